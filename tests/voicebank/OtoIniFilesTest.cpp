@@ -1,5 +1,7 @@
 #include "VoiceBankFixture.h"
 #include "support/FullDisk.h"
+#include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 #include "platform/SystemErrorText.h"
 
 #include "voicebank/OtoIniFiles.h"
@@ -205,19 +207,22 @@ TEST(OtoIniSave, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
 }
 
 TEST(OtoIniSave, AReadOnlyFolderKeepsItsFile) {
-    BankFolder bank;
+    // Run as a user without the administrator's rights: the folder takes no new file and the file
+    // itself is read-only, so nothing can be written.
+    UnprivilegedFolder bank;
+    ASSERT_TRUE(bank.isValid());
     const QByteArray old = "ka.wav=old,1,2,3,4,5\r\n";
-    bank.file(u"oto.ini"_s, old);
-    QFile::setPermissions(bank.root(), QFile::ReadOwner | QFile::ExeOwner);
-    if (::access(QFile::encodeName(bank.root()).constData(), W_OK) == 0) {
-        QFile::setPermissions(bank.root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "this user writes into read-only folders (root); the folder test above covers the failure";
-    }
-    QList<SampleRow> rows{row(u"ka.wav"_s, {u"new"_s})};
-    const OtoSaveResult r = SaveOtoIni(rows, bank.root(), QString(), {});
-    QFile::setPermissions(bank.root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(r.status, OtoSaveResult::Refused);
-    EXPECT_EQ(bank.bytes(u"oto.ini"_s), old);
+    bank.file(u"oto.ini"_s, old, 0444);
+    bank.chmod(QString(), 0555);
+    const QString root = bank.path();
+    EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                  QList<SampleRow> rows{row(u"ka.wav"_s, {u"new"_s})};
+                  const OtoSaveResult r = SaveOtoIni(rows, root, QString(), {});
+                  c.expect(r.status == OtoSaveResult::Refused, "the save was not refused");
+              }),
+              "");
+    EXPECT_EQ(readFile(bank.path(u"oto.ini"_s)), old);
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"oto.ini"_s});
 }
 
 TEST(OtoIniRoundTrip, Cp932BankWithSubFolderSavesUneditedByteForByte) {
