@@ -163,69 +163,107 @@ bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& temp
     return true;
 }
 
-bool SongImport::appendVsqTrack(const QString& path) {
-    NoteArrays added;
-    Song& song = window_.song();
-    float tempo = song.Tempo;
-    if (!readVsqTrack(path, added, tempo)) return false;
-    window_.SetTempoText(tempoText(tempo));
-    song.Tempo = tempo;
-    const qint32 first = song.noteCount();
-    song.resizeNotes(first + added.noteCount());
-    for (qint32 i = 0; i < added.noteCount(); ++i) {
-        song.Lengths[first + i] = added.Lengths[i];
-        song.Lyrics[first + i] = added.Lyrics[i];
-        song.NoteNums[first + i] = added.NoteNums[i];
-        song.NoteExt[first + i] = added.NoteExt[i];
-    }
-    return true;
-}
+namespace {
 
-void SongImport::AppendLoadProject(const QString& path) {
-    Song& song = window_.song();
-    ProjectSettings discarded;
-    qint32 index = song.noteCount();
-    NoteArrays notes = song;
-    QStringList problems;
-    ReadProjectFile(path, discarded, index, notes, &problems);
-    static_cast<NoteArrays&>(song) = std::move(notes);
-    // What the reader refused or cut is said, as when the project is opened.
-    ShowReadProblems(path, problems);
+// The window a render batch is read through for append-load: a song of its own that starts with the
+// open song's settings (the reader takes the voice folder, the project flags and the tempo in force
+// from it) and no notes, so that the reading touches nothing of the open song. The tempo box's text
+// the reader sets is kept for the open song's box.
+class AppendReadWindow : public ProjectWindow {
+public:
+    explicit AppendReadWindow(const Song& open) { song_.setProjectSettings(open.projectSettings()); }
+    Song& song() override { return song_; }
+    void NewProject() override {}
+    void SetTempoText(const QString& text) override { tempoText = text; }
+    void UpdateTempoStatus(float) override {}
+    void SetMode2Box(bool) override {}
+    void DrawBackground() override {}
+    void DrawNotes() override {}
+    void mnProjSetting_Click() override {}
+    void ShowVoiceName(const QString&) override {}
+    void ShowVoicePicture(const QString&) override {}
+
+    QString tempoText;  // empty while the reader set none
+
+private:
+    Song song_;
+};
+
+}  // namespace
+
+bool SongImport::readAppendedFile(const QString& path, NoteArrays& into, float& tempo, QString& tempoBoxText) {
+    const QString ext = extensionOf(path);
+    if (ext == u".tvx") {
+        // A project's settings (tempo included) are not taken; what the reader refused or cut is said,
+        // as when the project is opened.
+        ProjectSettings discarded;
+        qint32 index = 0;
+        QStringList problems;
+        ReadProjectFile(path, discarded, index, into, &problems);
+        ShowReadProblems(path, problems);
+        return true;
+    }
+    if (isSmfExtension(ext) || ext == u".wsq" || ext == u".vsq") {
+        qint32 count = 0;
+        const bool read = ext == u".vsq" ? readVsqTrack(path, into, tempo) : readSmfTrack(path, ext, into, count, tempo);
+        if (read) tempoBoxText = tempoText(tempo);
+        return read;
+    }
+    AppendReadWindow scratch(window_.song());
+    const bool read = RenderBatchReader(scratch, voices_).AppendBatchNotes(path);
+    // A batch that fails part-way keeps the notes it read before the failure.
+    static_cast<NoteArrays&>(into) = std::move(static_cast<NoteArrays&>(scratch.song()));
+    tempo = scratch.song().Tempo;
+    tempoBoxText = scratch.tempoText;
+    return read;
 }
 
 void SongImport::AppendLoadFile(const QString& path) {
     Song& song = window_.song();
-    const QString ext = extensionOf(path);
+    // The file is read apart from the song: only what it brings to sing reaches the song.
+    NoteArrays added;
+    float tempo = song.Tempo;
+    QString tempoBoxText;
+    const bool read = readAppendedFile(path, added, tempo, tempoBoxText);
+    if (!hasSungNote(added, 0)) {
+        if (read) {
+            // A file read without a note to sing (a track without notes or of rests only, the conductor
+            // track chosen, a project or batch without notes) says so, as the import does, and leaves
+            // the open song as it was: no rest, no tempo, no step, no change of the modified flag.
+            showNothingMessage();
+            return;
+        }
+        // A file that could not be read, or a track choice not made: the song is redrawn and marked
+        // modified, as after any append.
+        window_.DrawBackground();
+        window_.DrawNotes();
+        song.SetModified(true);
+        return;
+    }
+
     const qint32 first = song.noteCount();
     const float tempoBefore = song.Tempo;
-    bool read = true;
-    if (ext == u".tvx") AppendLoadProject(path);
-    else if (isSmfExtension(ext) || ext == u".wsq") read = ImportSmfTrack(path, ext);
-    else if (ext == u".vsq") read = appendVsqTrack(path);
-    else read = RenderBatchReader(window_, voices_).AppendBatchNotes(path);
-
-    const qint32 last = song.noteCount() - 1;
-    // A file that was read but adds no sung note (a track without notes, the conductor track chosen)
-    // says so, as the import does.
-    if (read && !hasSungNote(song, first)) showNothingMessage();
-    const bool tempoChanged = song.Tempo != tempoBefore;
-    if (first <= last || tempoChanged) {
-        QString undo, redo;
-        if (first <= last) {
-            for (qint32 i = first; i <= last; ++i) redo += CrLf + song.SerializeNote(QStringLiteral("INS"), i);
-            undo = QStringLiteral("DEL\t") + QString::number(first) + u'\t' + QString::number(last);
-        }
-        // The file's tempo replaced the project's: undoing the step brings the old tempo back.
-        if (tempoChanged) {
-            undo += CrLf + Song::TempoRecordLine(tempoBefore);
-            redo += CrLf + Song::TempoRecordLine(song.Tempo);
-        }
-        song.PushUndoRecord(undo, redo, GetMessage(QStringLiteral("追加で読込")));
-        if (first <= last) {
-            song.SelStart = first;
-            song.SelEnd = last;
-        }
+    if (!tempoBoxText.isEmpty()) window_.SetTempoText(tempoBoxText);
+    song.Tempo = tempo;
+    song.resizeNotes(first + added.noteCount());
+    for (qint32 i = 0; i < added.noteCount(); ++i) {
+        song.Lengths[first + i] = added.Lengths[i];
+        song.Lyrics[first + i] = std::move(added.Lyrics[i]);
+        song.NoteNums[first + i] = added.NoteNums[i];
+        song.NoteExt[first + i] = std::move(added.NoteExt[i]);
     }
+    const qint32 last = song.noteCount() - 1;
+    QString undo = QStringLiteral("DEL\t") + QString::number(first) + u'\t' + QString::number(last);
+    QString redo;
+    for (qint32 i = first; i <= last; ++i) redo += CrLf + song.SerializeNote(QStringLiteral("INS"), i);
+    // The file's tempo replaced the project's: undoing the step brings the old tempo back.
+    if (song.Tempo != tempoBefore) {
+        undo += CrLf + Song::TempoRecordLine(tempoBefore);
+        redo += CrLf + Song::TempoRecordLine(song.Tempo);
+    }
+    song.PushUndoRecord(undo, redo, GetMessage(QStringLiteral("追加で読込")));
+    song.SelStart = first;
+    song.SelEnd = last;
     window_.DrawBackground();
     window_.DrawNotes();
     song.SetModified(true);

@@ -39,12 +39,14 @@ public:
     bool ImportVsqTrack(const QString& path);
 
     // Append-load: by the file name's extension in any letter case, ".tvx" a project, ".mid", ".smf" and
-    // ".wsq" a MIDI track, ".vsq" a VSQ voice track, anything else a render batch. The notes added (and a
-    // change of the project tempo) form one undo step "追加で読込", and the new notes are selected. The
-    // window is redrawn and marked modified in any case.
+    // ".wsq" a MIDI track, ".vsq" a VSQ voice track, anything else a render batch. The file is read into
+    // notes of its own first (a project's settings are not taken). When they hold a note to sing they
+    // are added after the current notes and, with a change of the project tempo to the file's, form one
+    // undo step "追加で読込"; the new notes are selected, the window redrawn and marked modified. A file
+    // read without a note to sing says "読み込める音符がありませんでした" and leaves the song, its tempo,
+    // its modified flag and its history as they were; a file that cannot be read (said in a message) or
+    // a track choice not made records nothing but marks the song modified.
     void AppendLoadFile(const QString& path);
-    // The notes of a project file after the current ones; the file's project settings are not taken.
-    void AppendLoadProject(const QString& path);
 
 private:
     // The MIDI track the user chooses (track 2 of a ".wsq" file) added to `into` from index `count` on,
@@ -53,7 +55,10 @@ private:
     // file cannot be read (the format message is shown) or no track was chosen.
     bool readSmfTrack(const QString& path, const QString& ext, NoteArrays& into, qint32& count, float& tempo);
     bool readVsqTrack(const QString& path, NoteArrays& into, float& tempo);
-    bool appendVsqTrack(const QString& path);
+    // The file append-load reads into `into` (empty on entry) by its extension, with the tempo it brings
+    // (`tempo` goes in as the project's) and the text the tempo box is to show with it (empty: none).
+    // False when the file could not be read or no track was chosen.
+    bool readAppendedFile(const QString& path, NoteArrays& into, float& tempo, QString& tempoBoxText);
     void showFormatMessage();
     void showNothingMessage();
 

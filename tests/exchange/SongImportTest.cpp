@@ -198,6 +198,60 @@ TEST(SongImport, AppendsThatBringNoSungNote) {
     }
 }
 
+// An append-load that reads its file but finds nothing to sing leaves the open song exactly as it was:
+// no rest appended, the tempo and its box, the selection, the modified flag and the history untouched,
+// whichever reader the file went to. The files below carry what the reading could have taken (a rest to
+// the track's end, the conductor's tempo of 90, a tempo line of the batch).
+TEST(SongImport, AppendThatFindsNothingToSingChangesNothing) {
+    Track endsOnly;
+    endsOnly.name("Voice A").end(1920);  // a voice track that only ends, a bar after its start
+    Track restsOnly;
+    restsOnly.name("Voice A").lyric("R").on(0, 60).off(480, 60).end(1920);
+    const QByteArray tempo90 = file(1, 480, {conductor(666667), endsOnly});
+    const struct {
+        const char* what;
+        const char* name;
+        QByteArray data;
+        qint32 choice;
+    } cases[] = {
+        {"MIDI voice track that only ends", "a.mid", tempo90, 2},
+        {"the conductor chosen", "a.mid", tempo90, 1},
+        {"MIDI rests only", "a.mid", file(1, 480, {conductor(666667), restsOnly}), 2},
+        {"older .wsq whose track 2 only ends", "a.wsq", tempo90, 0},
+        {"VSQ voice track of a rest", "a.vsq", vsqFile({vsqText({{0, 1920, 72, "R"}})}, vsqMaster(666667)), 2},
+        {"project without notes", "a.tvx", "[#SETTING]\r\nTempo=90.00\r\n[#TRACKEND]\r\n", 2},
+        {"render batch of a rest at another tempo", "a.bat",
+         "@rem tempo=90\r\n\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 2000 0 0\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        r.setNotes({"あ", "い"});
+        r.song().Tempo = 125.0f;
+        r.window.tempoText = QStringLiteral("125.00");
+        r.song().PushUndoRecord(QStringLiteral("DEL\t1\t1"), QStringLiteral("INS\t1\t480\tい\t36"), QStringLiteral("step"));
+        r.song().SetModified(false);  // saved after that step
+        r.song().SelStart = r.song().SelEnd = 0;
+        r.chooser.answer = c.choice;
+        const QStringList extsBefore = r.song().NoteExt;
+        r.import.AppendLoadFile(r.file(QString::fromLatin1(c.name), c.data));
+
+        EXPECT_EQ(r.song().Lyrics, QStringList({"あ", "い"}));
+        EXPECT_EQ(r.song().Lengths, QList<qint32>({480, 480}));
+        EXPECT_EQ(r.song().NoteExt, extsBefore);
+        EXPECT_FLOAT_EQ(r.song().Tempo, 125.0f);
+        EXPECT_EQ(r.window.tempoText, "125.00");
+        EXPECT_FALSE(r.song().IsModified);
+        EXPECT_EQ(r.song().UndoPos, 1);
+        EXPECT_EQ(r.song().SavedUndoPos, 1);
+        EXPECT_EQ(r.song().UndoTexts, QStringList({"DEL\t1\t1"}));
+        EXPECT_EQ(r.song().SelStart, 0);
+        EXPECT_EQ(r.song().SelEnd, 0);
+        ASSERT_EQ(r.ports.messageBox.shown.size(), 1);
+        EXPECT_EQ(r.ports.messageBox.lastText(), NothingMessage);
+    }
+}
+
 // The chooser opens with the first entry that holds notes chosen, so that OK imports it; when no entry
 // holds a note, with none. A VSQ file's notes are in its voice tracks, from the second on.
 TEST(SongImport, ChooserOpensOnTheFirstTrackWithNotes) {
@@ -325,17 +379,23 @@ TEST(SongImport, AppendingMidiTakesItsTempoWithinTheUndoStep) {
     EXPECT_EQ(v.song().SelStart, 1);
 }
 
+// A MIDI or VSQ file that cannot be read is redrawn and marked modified as after any append; text read
+// as a render batch finds nothing to sing and leaves even the modified flag alone.
 TEST(SongImport, AppendingNothingRecordsNoStep) {
-    for (const char* name : {"bad.mid", "bad.vsq", "bad.txt"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        bool marked;
+    } cases[] = {{"bad.mid", true}, {"bad.vsq", true}, {"bad.txt", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Rig r;
         r.setNotes({"a", "b"});
         r.song().SelStart = r.song().SelEnd = 1;
-        r.import.AppendLoadFile(r.file(QString::fromLatin1(name), QByteArray("not a song\r\n")));
+        r.import.AppendLoadFile(r.file(QString::fromLatin1(c.name), QByteArray("not a song\r\n")));
         EXPECT_EQ(r.song().Lyrics, QStringList({"a", "b"}));
         EXPECT_TRUE(r.song().UndoTexts.isEmpty());
         EXPECT_EQ(r.song().SelStart, 1);
-        EXPECT_TRUE(r.song().IsModified);
-        EXPECT_GE(r.window.noteDraws, 1);
+        EXPECT_EQ(r.song().IsModified, c.marked);
+        EXPECT_EQ(r.window.noteDraws >= 1, c.marked);
     }
 }
