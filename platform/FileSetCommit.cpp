@@ -182,19 +182,30 @@ bool FileSetCommit::commit(QString* error) {
     return true;
 }
 
-void FileSetCommit::Recover(const QString& journal, const QStringList& targets) {
+QStringList FileSetCommit::Recover(const QString& journal, const QStringList& targets) {
     bool busy = false;
     const int lock = lockFolder(folderOf(journal), false, &busy);
     const auto unlock = qScopeGuard([lock] { unlockFolder(lock); });
-    if (busy) return;  // a save running now finishes or rolls back by itself
-    QStringList all = targets;
-    for (const QString& t : targets)
-        if (realFile(t) != t) all << realFile(t);
+    if (busy) return {};  // a save running now finishes or rolls back by itself
+    // The files a commit of these targets may have touched: each target, and the file a linked target
+    // stands for (a commit writes there and names it in its journal).
+    QStringList all;
+    for (const QString& t : targets) {
+        all << QDir::cleanPath(t);
+        const QString real = QDir::cleanPath(realFile(t));
+        if (!all.contains(real)) all << real;
+    }
+    QStringList ignored;
     QFile file(journal);
     const bool saved = exists(journal);
     if (saved && file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty()) all << QFileInfo(folderOf(journal), QString::fromUtf8(line)).absoluteFilePath();
+        // The journal only confirms that the set was saved; a line naming anything but one of the
+        // targets is not acted on.
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty()) continue;
+            const QString named = QString::fromUtf8(line);
+            if (!all.contains(QDir::cleanPath(QFileInfo(folderOf(journal), named).absoluteFilePath()))) ignored << named;
+        }
         file.close();
     }
     for (const QString& t : all) {
@@ -207,6 +218,7 @@ void FileSetCommit::Recover(const QString& journal, const QStringList& targets) 
     }
     for (const QString& t : all) removeFile(oldName(t));
     removeFile(journal + QStringLiteral(".tova-new"));
+    return ignored;
 }
 
 }  // namespace tova

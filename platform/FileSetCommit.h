@@ -21,7 +21,8 @@ namespace tova {
 //
 // `Recover` on a folder with a journal renames every new file still waiting over its target; without a
 // journal it removes the new files of a save that never reached its journal. Either way the second
-// names and the journal go. A commit holds a lock on the journal's folder while it runs, and `Recover`
+// names and the journal go. Only the targets the caller names are touched: the journal lies in a folder
+// that may come from elsewhere (a bank from an archive), so a line naming any other file is ignored. A commit holds a lock on the journal's folder while it runs, and `Recover`
 // leaves a set alone while another commit (of this or another program) holds it.
 class FileSetCommit {
 public:
@@ -40,8 +41,10 @@ public:
     bool commit(QString* error = nullptr);
 
     // Completes or cleans what a killed commit with this journal left. `targets` are the files such a
-    // commit may have touched (their leftovers are removed when there is no journal).
-    static void Recover(const QString& journal, const QStringList& targets);
+    // commit may have touched, absolute (their leftovers are removed when there is no journal); nothing
+    // else is renamed or removed. Gives the journal lines that named a file outside `targets`, as
+    // written, for the caller to report.
+    static QStringList Recover(const QString& journal, const QStringList& targets);
 
     static QString newName(const QString& target) { return target + QStringLiteral(".tova-new"); }
     static QString oldName(const QString& target) { return target + QStringLiteral(".tova-old"); }

@@ -5,6 +5,7 @@
 #include "platform/FileSetCommit.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "platform/Ports.h"
 #include "platform/Vb.h"
 #include "render/AliasLookup.h"
 #include "platform/Cp932.h"
@@ -163,7 +164,14 @@ void RecoverOtoSave(const QString& voiceFolder) {
     const QString otoIni = QStringLiteral("oto.ini");
     QStringList targets{PathText::join(folder, otoIni)};
     for (const QString& s : subFolders(folder)) targets << PathText::join(PathText::join(folder, s), otoIni);
-    FileSetCommit::Recover(OtoSaveJournal(folder), targets);
+    const QString journal = OtoSaveJournal(folder);
+    const QStringList ignored = FileSetCommit::Recover(journal, targets);
+    if (ignored.isEmpty()) return;
+    // A journal that came with the bank may name any file; only the bank's own oto.ini files were
+    // settled, and the user learns what was left alone.
+    QString text = journal + u'\n' + QStringLiteral("音源のoto.ini以外を指す次の行は無視しました。");
+    for (const QString& line : ignored) text += u'\n' + line;
+    Ports::msgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 void ClearOtoTable() {

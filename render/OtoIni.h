@@ -50,7 +50,8 @@ void LoadOtoIni(const QString& folder);
 QString OtoSaveJournal(const QString& voiceFolder);
 
 // Completes or cleans what a save of the voice folder's oto.ini files (its own and those of its direct
-// sub-folders) that was killed half way left behind.
+// sub-folders) that was killed half way left behind. Only those files are touched; journal lines naming
+// anything else are ignored and shown in a message.
 void RecoverOtoSave(const QString& voiceFolder);
 
 // Makes the table empty (one empty entry) and resets the prefix map to one empty record and one slot

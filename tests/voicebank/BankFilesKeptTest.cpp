@@ -432,6 +432,56 @@ TEST(FileSetCommit, AKillAtAnyStepLeavesAllOldOrAllNewAfterRecovery) {
     }
 }
 
+// A bank comes from elsewhere, and so can its journal: a line naming a file outside the bank's own
+// oto.ini files, relative or absolute, leaves that file and its companions as they were, and the user
+// is told. The bank's own half-done save is still completed.
+TEST(FileSetCommit, AJournalNamingFilesOutsideTheBankTouchesOnlyTheBank) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString bankFolder = root + u"/bank"_s;
+    QDir().mkpath(bankFolder + u"/sub"_s);
+    const QString outside = root + u"/outside.txt"_s;        // beside the bank
+    const QString absolute = root + u"/elsewhere/keep.txt"_s;  // named by its full path
+    QDir().mkpath(root + u"/elsewhere"_s);
+    for (const QString& f : {outside, absolute}) {
+        writeFile(f, "mine");
+        writeFile(FileSetCommit::newName(f), "planted");
+        writeFile(FileSetCommit::oldName(f), "kept copy");
+    }
+    const QString own = bankFolder + u"/oto.ini"_s;
+    const auto plant = [&] {
+        writeFile(own, "a.wav=old\r\n");
+        writeFile(FileSetCommit::newName(own), "a.wav=new\r\n");
+        writeFile(OtoSaveJournal(bankFolder), "oto.ini\n../outside.txt\n" + QFile::encodeName(absolute) +
+                                                  "\nsub/../../elsewhere/keep.txt\n");
+    };
+    const auto outsideUntouched = [&] {
+        for (const QString& f : {outside, absolute}) {
+            EXPECT_EQ(readFile(f), "mine") << f.toStdString();
+            EXPECT_EQ(readFile(FileSetCommit::newName(f)), "planted") << f.toStdString();
+            EXPECT_EQ(readFile(FileSetCommit::oldName(f)), "kept copy") << f.toStdString();
+        }
+    };
+
+    plant();
+    const QStringList ignored =
+        FileSetCommit::Recover(OtoSaveJournal(bankFolder), {own, bankFolder + u"/sub/oto.ini"_s});
+    outsideUntouched();
+    EXPECT_EQ(ignored, (QStringList{u"../outside.txt"_s, absolute, u"sub/../../elsewhere/keep.txt"_s}));
+    EXPECT_EQ(readFile(own), "a.wav=new\r\n");
+    EXPECT_FALSE(QFileInfo::exists(OtoSaveJournal(bankFolder)));
+
+    // Choosing the bank (loading its table) settles the same journal and says what it left alone.
+    ScopedFakePorts ports;
+    plant();
+    LoadOtoIni(bankFolder);
+    outsideUntouched();
+    EXPECT_EQ(readFile(own), "a.wav=new\r\n");
+    ASSERT_FALSE(ports.messageBox.shown.isEmpty());
+    EXPECT_TRUE(ports.messageBox.lastText().contains(u"../outside.txt"_s)) << ports.messageBox.lastText().toStdString();
+    ClearOtoTable();
+}
+
 // Another program's load of the bank while a save runs leaves the save alone: the save still replaces
 // the whole set and cleans up after itself.
 TEST(FileSetCommit, RecoveryLeavesASaveInProgressAlone) {
