@@ -44,7 +44,54 @@ QString withoutEndingNoCase(const QString& text, const QString& ending) {
     return text;
 }
 
+// Every letter-case spelling of an ending (".wav", ".WAV", ".Wav", ...), the lower-case one first.
+QStringList caseSpellings(const QString& ending) {
+    QStringList out{QString()};
+    for (const QChar c : ending) {
+        QStringList next;
+        for (const QString& s : out) {
+            next << s + c.toLower();
+            if (c.toUpper() != c.toLower()) next << s + c.toUpper();
+        }
+        out = next;
+    }
+    return out;
+}
+
+const QStringList& wavSpellings() {
+    static const QStringList spellings = caseSpellings(QStringLiteral(".wav"));
+    return spellings;
+}
+
+const QStringList& aiffSpellings() {
+    static const QStringList spellings = caseSpellings(QStringLiteral(".aiff"));
+    return spellings;
+}
+
+// The key of the first record whose file is `stem` with one of the spellings of an ending, or "".
+// Banks made where file names ignore letter case write "a.WAV" for the sample a user calls "a".
+QString firstSpelledKey(const clsMap& index, const QString& stem, const QStringList& spellings) {
+    QString key;
+    qlonglong first = -1;
+    for (const QString& ending : spellings) {
+        const QString candidate = stem + ending;
+        if (!index.ContainsKey(candidate)) continue;
+        const qlonglong at = index.Value(candidate).toLongLong();
+        if (first < 0 || at < first) {
+            first = at;
+            key = candidate;
+        }
+    }
+    return key;
+}
+
 }  // namespace
+
+QString WithoutSampleExtension(const QString& file) {
+    const QString withoutWav = withoutEndingNoCase(file, QStringLiteral(".wav"));
+    if (withoutWav.size() != file.size()) return withoutWav;
+    return withoutEndingNoCase(file, QStringLiteral(".aiff"));
+}
 
 QList<PrefixMapRecord>& PrefixMapEntries() {
     static QList<PrefixMapRecord> entries;
@@ -154,6 +201,13 @@ QStringList FindOtoAlias(QString& name) {
                 key = candidate;
                 return;
             }
+        // The extension in another letter case, in the name or in the bank's file: "a", "a.wav" and
+        // "a.WAV" all find the record of "a.WAV" (and of "a.wav").
+        const QString stem = WithoutSampleExtension(n);
+        if (stem.size() == n.size() || n.right(4).compare(QStringLiteral(".wav"), Qt::CaseInsensitive) == 0)
+            key = firstSpelledKey(index, stem, wavSpellings());
+        if (key.isNull() && (stem.size() == n.size() || n.right(5).compare(QStringLiteral(".aiff"), Qt::CaseInsensitive) == 0))
+            key = firstSpelledKey(index, stem, aiffSpellings());
     };
     find(name);
     // A lyric holds a sub-folder sample's path with "/" where the path has "\" before an "n" (the pair
@@ -165,20 +219,17 @@ QStringList FindOtoAlias(QString& name) {
     const QStringList& table = OtoTable();
     if (i < 0 || i >= table.size()) return emptyFields();  // a stale key of a cleared table
     QStringList fields = padded(table[i].split(u'\t'), 8);
-    QString file = fields[0];
-    if (file.endsWith(QStringLiteral(".wav"))) file.chop(4);
-    if (file.endsWith(QStringLiteral(".aiff"))) file.chop(5);
-    name = file;
+    name = WithoutSampleExtension(fields[0]);
     return fields;
 }
 
 QString GetSampleAlias(const QString& name) {
-    const QString aiff = name + QStringLiteral(".aiff");
-    const QString wav = name + QStringLiteral(".wav");
     for (const QString& entry : OtoTable()) {
         if (entry.isEmpty()) continue;
         const QStringList f = padded(entry.split(u'\t'), 8);
-        if (f[0] == aiff || f[0] == wav) return f[1].isEmpty() ? name : f[1];
+        // The sample's file is the name with ".wav" or ".aiff" in any letter case.
+        if (f[0].size() > name.size() && f[0].startsWith(name) && WithoutSampleExtension(f[0]).size() == name.size())
+            return f[1].isEmpty() ? name : f[1];
     }
     return name;
 }

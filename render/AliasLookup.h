@@ -49,13 +49,20 @@ QString ApplyPrefixMap(int32_t noteNum, const QString& lyric);
 // shows a message box and answers "".
 QString StripPrefixMap(int32_t noteNum, const QString& alias);
 
-// Looks a name up by alias or file name, then as the name with ".wav", then with ".aiff"; a name not
+// A sample's file name without a final ".wav" or ".aiff" in any letter case ("a.WAV" -> "a"); any
+// other name as it is. Banks made where file names ignore letter case spell extensions in capitals.
+QString WithoutSampleExtension(const QString& file);
+
+// Looks a name up by alias or file name, then as the name with ".wav", then with ".aiff"; then as the
+// name with that extension in any other letter case, where the first such record wins (a name that ends
+// in ".wav" or ".aiff" in any case is looked up so with its own extension's spellings). A name not
 // found that holds "/" is looked up again with "\" in their place (the sub-folder of a sample). On
-// success `name` becomes the record's sample file without its ".wav" or ".aiff" ending (sub-folder kept).
+// success `name` becomes the record's sample file without its ".wav" or ".aiff" ending in any letter
+// case (sub-folder kept).
 QStringList FindOtoAlias(QString& name);
 
-// The alias of the first record of a sample (name without extension), or the name itself when the
-// sample has no record or its alias is empty.
+// The alias of the first record of a sample (name without extension; the record's file has ".wav" or
+// ".aiff" in any letter case), or the name itself when the sample has no record or its alias is empty.
 QString GetSampleAlias(const QString& name);
 
 // The full lookup of a note: the prefixed lyric, and when that has no record and the CheckVoiceFile

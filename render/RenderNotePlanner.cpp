@@ -44,6 +44,25 @@ bool RenderNotePlanner::sampleExists(const QString& voiceDir, const QString& nam
     return exists;
 }
 
+QString RenderNotePlanner::spelledExtension(const QString& voiceDir, const QString& name, const QString& extension,
+                                            const QString& otoFile) {
+    // The record's own spelling when it is this sample's file with the extension in another case.
+    QString spelled = extension;
+    if (otoFile.size() == name.size() + extension.size() && otoFile.startsWith(name) &&
+        otoFile.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0)
+        spelled = otoFile.right(extension.size());
+    const QString path = PathText::join(voiceDir, name + spelled);
+    const auto known = spelledExtensions_.constFind(path);
+    if (known != spelledExtensions_.cend()) return *known;
+    // The file-system layer finds "a.wav" as "a.WAV" when only that is there: the tools get the file
+    // as it is spelled on disk, so that they read it, and name its frequency table, as the frequency
+    // table generator does, which goes by the files on disk.
+    const QString onDisk = FileSystem::resolve(path).right(extension.size());
+    const QString result = onDisk.compare(extension, Qt::CaseInsensitive) == 0 ? onDisk : spelled;
+    spelledExtensions_.insert(path, result);
+    return result;
+}
+
 float RenderNotePlanner::NoteLengthMs(qint32 ticks, float tempo) {
     return float(Vb::Int(double(ticks) / double(tempo) * 31250.0 + 0.5) * 0.001);
 }
@@ -127,6 +146,7 @@ RenderNotePlan RenderNotePlanner::Plan(qint32 i) {
     if (!sampleExists(song.VoiceDir, name, sampleExt) && sampleExists(song.VoiceDir, name, QStringLiteral(".aiff")))
         sampleExt = QStringLiteral(".aiff");
     p.noSample = name.isEmpty() || !sampleExists(song.VoiceDir, name, sampleExt);
+    if (!p.noSample) sampleExt = spelledExtension(song.VoiceDir, name, sampleExt, oto.value(0));
     p.name = name;
     p.sampleExt = sampleExt;
 

@@ -151,6 +151,67 @@ TEST_F(AliasLookupTest, FindOtoAliasTable) {
     EXPECT_EQ(name, u"あ"_qs);
 }
 
+// Banks made where file names ignore letter case spell the extension in any case: a sample is found
+// by its alias, its name and its name with the extension in any case, and its name comes back without
+// the extension however it is spelled. Only a final extension is an extension.
+TEST_F(AliasLookupTest, SampleExtensionsInAnyLetterCase) {
+    put(u"caps/oto.ini"_qs,
+        "a.wav=\x82\xa0,1,2,3,4,5\r\n"          // あ
+        "b.WAV=\x82\xa2,1,2,3,4,5\r\n"          // い
+        "c.Wav=\x82\xa4,1,2,3,4,5\r\n"          // う
+        "d=\x82\xa6,1,2,3,4,5\r\n"              // え: an entry without extension
+        "e.wav.x.WAV=\x82\xa8,1,2,3,4,5\r\n"    // お: ".wav" in the middle of the name
+        "f.AIFF=\x82\xa9,1,2,3,4,5\r\n"         // か
+        "g.wavs=\x82\xab,1,2,3,4,5\r\n");       // き: an ending that is no extension
+    put(u"caps/sub/oto.ini"_qs, "h.WAV=\x82\xad,1,2,3,4,5\r\n");  // く
+    LoadOtoIni(file(u"caps"_qs));
+    const struct {
+        const char16_t* name;
+        const char16_t* file;       // slot 0, "" when not found
+        const char16_t* rewritten;  // the name afterwards
+        const char16_t* alias;      // GetSampleAlias of the rewritten name
+    } cases[] = {
+        {u"あ", u"a.wav", u"a", u"あ"},
+        {u"a", u"a.wav", u"a", u"あ"},
+        {u"a.wav", u"a.wav", u"a", u"あ"},
+        {u"a.WAV", u"a.wav", u"a", u"あ"},
+        {u"い", u"b.WAV", u"b", u"い"},
+        {u"b", u"b.WAV", u"b", u"い"},
+        {u"b.WAV", u"b.WAV", u"b", u"い"},
+        {u"b.wav", u"b.WAV", u"b", u"い"},
+        {u"b.Wav", u"b.WAV", u"b", u"い"},
+        {u"う", u"c.Wav", u"c", u"う"},
+        {u"c", u"c.Wav", u"c", u"う"},
+        {u"え", u"d", u"d", u"d"},            // no extension: the name stays whole
+        {u"d", u"d", u"d", u"d"},
+        {u"お", u"e.wav.x.WAV", u"e.wav.x", u"お"},
+        {u"e.wav.x", u"e.wav.x.WAV", u"e.wav.x", u"お"},
+        {u"e", u"", u"e", u"e"},
+        {u"か", u"f.AIFF", u"f", u"か"},
+        {u"f", u"f.AIFF", u"f", u"か"},
+        {u"き", u"g.wavs", u"g.wavs", u"g.wavs"},
+        {u"g", u"", u"g", u"g"},
+        {u"く", u"sub\\h.WAV", u"sub\\h", u"く"},
+        {u"sub/h", u"sub\\h.WAV", u"sub\\h", u"く"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(FindOtoAlias(name).value(0), QString::fromUtf16(c.file));
+        EXPECT_EQ(name, QString::fromUtf16(c.rewritten));
+        EXPECT_EQ(GetSampleAlias(name), QString::fromUtf16(c.alias));
+    }
+    // The lower-case spelling of a capitalised entry stands for it only where no entry is spelled so.
+    put(u"both/oto.ini"_qs, "m.WAV=\x82\xa0,1,2,3,4,5\r\nm.wav=\x82\xa2,1,2,3,4,5\r\n");
+    LoadOtoIni(file(u"both"_qs));
+    for (const char16_t* n : {u"m", u"m.wav", u"い"}) {
+        QString name = QString::fromUtf16(n);
+        EXPECT_EQ(FindOtoAlias(name).value(0), u"m.wav"_qs);
+    }
+    QString name = u"m.WAV"_qs;
+    EXPECT_EQ(FindOtoAlias(name).value(0), u"m.WAV"_qs);
+}
+
 TEST_F(AliasLookupTest, LookupNoteOtoFallsBackToTheBareLyricOnlyWhenAsked) {
     loadBank();
     float pre = -1, ovl = -1;

@@ -4,6 +4,7 @@
 
 #include "core/Mci.h"
 #include "core/MciSystem.h"
+#include "platform/Cp932.h"
 #include "platform/PathText.h"
 #include "render/OtoIni.h"
 #include "platform/audio/FakeAudioDevices.h"
@@ -170,6 +171,43 @@ TEST_F(RenderRoadsTest, FoldersNamedBeyondCodePage932RenderTheSameWave) {
         EXPECT_FALSE(QFile::exists(output + QStringLiteral(".whd")));
     }
     EXPECT_TRUE(QFile::exists(bank + QString::fromUtf8("/a_wav.frq"))) << "tables beside the samples";
+}
+
+// A bank made on a system whose file names ignore letter case spells its extensions in capitals, in
+// the files and in oto.ini alike. It renders on every road the wave the bank spelled ".wav" renders,
+// for a note found by alias and for one found by the sample's name, and the frequency tables the tool
+// makes are named after the files as they are spelled.
+TEST_F(RenderRoadsTest, SamplesSpelledInCapitalsRenderAsTheirLowerCaseTwins) {
+    addNote("ka", 960, 33, "");
+    const struct { const char* from; const char* to; } spellings[] = {
+        {"a.wav", "a.WAV"}, {"ka.wav", "ka.Wav"}, {"sub/i.wav", "sub/i.WAV"}};
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        QByteArray waves[2];
+        for (int k = 0; k < 2; ++k) {
+            layOut(dir.filePath(QString::fromLatin1(roadName(road)) + (k == 0 ? "/lower" : "/capitals")));
+            if (k == 1) {
+                for (const auto& s : spellings) ASSERT_TRUE(QFile::rename(bank + '/' + s.from, bank + '/' + s.to));
+                writeFile(bank + "/oto.ini", Cp932::encode(QStringLiteral("a.WAV=あ,30,80,-300,60,15\r\nka.Wav=か,25,90,-320,75,20\r\n")));
+                writeFile(bank + "/sub/oto.ini", Cp932::encode(QStringLiteral("i.WAV=い,30,80,-300,55,12\r\n")));
+                LoadOtoIni(bank);
+            }
+            clearCache();
+            const QString output = QDir(root).filePath(QStringLiteral("my songs/out.wav"));
+            EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+            EXPECT_EQ(takeRendered().size(), 5);
+            waves[k] = readFile(output);
+        }
+        EXPECT_GT(WaveDurationMs(waves[0]), 2000);
+        EXPECT_TRUE(waves[0] == waves[1]) << "the wave differs from the one of the bank spelled \".wav\"";
+        for (const char* table : {"a.WAV.frq", "ka.Wav.frq", "sub/i.WAV.frq"})
+            EXPECT_TRUE(QFile::exists(bank + '/' + table)) << table;
+        EXPECT_FALSE(QFile::exists(bank + "/a_wav.frq"));
+        // The cache files are named after the sample without its extension, as for the ".wav" bank.
+        ASSERT_FALSE(song.CacheDir.isEmpty());
+        EXPECT_EQ(QDir(song.CacheDir).entryList({"0_a_*.wav"}, QDir::Files).size(), 1);
+    }
 }
 
 // Notes whose lyric the bank has no sample for come out silent: the finish message of every road says
