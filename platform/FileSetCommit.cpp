@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/SystemErrorText.h"
+#include "platform/lean/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,31 +23,70 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
+bool exists(const QString& path) { return ::access(native(path).constData(), F_OK) == 0; }
+
 // "<path>: <the reason of the last system error in words>".
 QString failureText(const QString& path) { return path + QStringLiteral(": ") + SystemErrorText(errno); }
 
-// Writes the bytes to a new file and flushes them to the disk.
-bool writeSynced(const QString& path, const QByteArray& bytes, QString* error) {
+// Writes the bytes to a new file and flushes them to the disk; the file keeps the owner, group and mode
+// of `keepFrom` when that exists. Answers 0, or the error number with `error` set.
+int writeSynced(const QString& path, const QByteArray& bytes, QString* error, const QString& keepFrom = QString()) {
+    const auto failed = [&](int fd) {
+        const int number = errno;
+        *error = failureText(path);
+        if (fd >= 0) ::close(fd);
+        return number;
+    };
     const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return *error = failureText(path), false;
+    if (fd < 0) return failed(-1);
+    if (!keepFrom.isEmpty()) lean::Files::keepOwnerGroupAndMode(fd, native(keepFrom).toStdString());
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;  // a write that takes nothing: a full device
-            *error = failureText(path);
-            ::close(fd);
-            return false;
+            return failed(fd);
         }
         done += n;
     }
-    if (::fsync(fd) != 0) {
-        *error = failureText(path);
-        ::close(fd);
+    if (::fsync(fd) != 0) return failed(fd);
+    if (::close(fd) != 0) return failed(-1);
+    return 0;
+}
+
+// A folder that takes no new file, or lets no file of another owner be replaced.
+bool refusesNewFiles(int number) { return number == EACCES || number == EPERM; }
+
+// A file of another owner in a shared folder (one with the sticky bit, as /tmp): only the file's owner,
+// the folder's owner and the administrator may replace it or remove a second name of it.
+bool othersFileInSharedFolder(const QString& target) {
+    struct stat file {}, folder {};
+    if (::stat(native(target).constData(), &file) != 0 || ::stat(native(QFileInfo(target).absolutePath()).constData(), &folder) != 0)
         return false;
+    const uid_t me = ::geteuid();
+    return (folder.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && folder.st_uid != me;
+}
+
+// Writes every new content into its target itself, for folders that take no new file: room for all of
+// them first (nothing has changed when that fails), then the contents. `why` is the error that made a
+// new file impossible, told for a target that does not exist (none can be made).
+bool writeInPlace(const QStringList& targets, const QList<QByteArray>& contents, int why, QString* error) {
+    std::vector<std::unique_ptr<lean::InPlaceFile>> files;
+    for (const QString& target : targets) {
+        if (!exists(target)) return *error = target + QStringLiteral(": ") + SystemErrorText(why), false;
+        files.push_back(std::make_unique<lean::InPlaceFile>(native(target).toStdString()));
+        if (!files.back()->isOpen())
+            return *error = target + QStringLiteral(": ") + SystemErrorText(files.back()->errorNumber()), false;
     }
-    if (::close(fd) != 0) return *error = failureText(path), false;
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        if (!files[size_t(i)]->reserve(contents[i].size()))
+            return *error = targets[i] + QStringLiteral(": ") + SystemErrorText(files[size_t(i)]->errorNumber()), false;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        lean::InPlaceFile& file = *files[size_t(i)];
+        if (!file.write(0, contents[i].constData(), size_t(contents[i].size())) || !file.finish(true))
+            return *error = targets[i] + QStringLiteral(": ") + SystemErrorText(file.errorNumber()), false;
+    }
     return true;
 }
 
@@ -58,8 +100,6 @@ void syncFolder(const QString& folder) {
 bool renameOver(const QString& from, const QString& to) { return ::rename(native(from).constData(), native(to).constData()) == 0; }
 
 void removeFile(const QString& path) { ::unlink(native(path).constData()); }
-
-bool exists(const QString& path) { return ::access(native(path).constData(), F_OK) == 0; }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
@@ -91,6 +131,18 @@ void unlockFolder(int fd) {
 
 }  // namespace
 
+QString FileSetCommit::newName(const QString& target) {
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString name = target.mid(slash + 1);
+    return target.left(slash + 1) + QFile::decodeName(QByteArray::fromStdString(lean::Files::temporaryStem(native(name).toStdString()))) +
+           QStringLiteral(".tova-new");
+}
+
+QString FileSetCommit::oldName(const QString& target) {
+    const QString waiting = newName(target);
+    return waiting.left(waiting.size() - 3) + QStringLiteral("old");
+}
+
 FileSetCommit::Hook& FileSetCommit::testHook() {
     static Hook hook;
     return hook;
@@ -121,15 +173,33 @@ bool FileSetCommit::commit(QString* error) {
         return false;
     };
 
+    // Where no new file can be made or put in place, the targets are written into themselves.
+    const auto inPlace = [&](int why) {
+        cleanUp(true);
+        QList<QByteArray> contents;
+        for (const File& f : files_) contents << f.bytes;
+        QString why2;
+        if (writeInPlace(targets, contents, why, &why2)) return true;
+        if (error) *error = why2;
+        return false;
+    };
+
+    // 0. A target the user may not write stays as it is, though its folder would let it be replaced.
+    for (const QString& t : targets)
+        if (exists(t))
+            if (const int denied = lean::Files::mayWrite(native(t).toStdString())) {
+                errno = denied;
+                return fail(failureText(t));
+            }
+    for (const QString& t : targets)
+        if (othersFileInSharedFolder(t)) return inPlace(EPERM);
     // 1. Every new file complete beside its target.
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const Fault f = fault(Step::WriteNew, targets[i]);
         if (f == Fault::Kill) return false;
-        if (f == Fault::Fail || !writeSynced(newName(targets[i]), files_[i].bytes, &reason))
-            return fail(reason.isEmpty() ? newName(targets[i]) : reason);
-        // The new file keeps the permissions of the one it replaces.
-        struct stat st{};
-        if (::stat(native(targets[i]).constData(), &st) == 0) ::chmod(native(newName(targets[i])).constData(), st.st_mode & 07777);
+        if (f == Fault::Fail) return fail(newName(targets[i]));
+        if (const int number = writeSynced(newName(targets[i]), files_[i].bytes, &reason, targets[i]))
+            return refusesNewFiles(number) ? inPlace(number) : fail(reason);
     }
     // 2. The old files kept under a second name, so that a failed replacement can put them back.
     for (qsizetype i = 0; i < targets.size(); ++i) {
@@ -153,8 +223,10 @@ bool FileSetCommit::commit(QString* error) {
         const QString temp = journal_ + QStringLiteral(".tova-new");
         const Fault f = fault(Step::Journal, journal_);
         if (f == Fault::Kill) return false;
-        if (f == Fault::Fail || !writeSynced(temp, text, &reason) || !renameOver(temp, journal_))
-            return fail(reason.isEmpty() ? failureText(journal_) : reason);
+        if (f == Fault::Fail) return fail(failureText(journal_));
+        if (const int number = writeSynced(temp, text, &reason))
+            return refusesNewFiles(number) ? inPlace(number) : fail(reason);
+        if (!renameOver(temp, journal_)) return refusesNewFiles(errno) ? inPlace(errno) : fail(failureText(journal_));
         syncFolder(base);
     }
     // 4. The new files over their targets.
@@ -162,6 +234,7 @@ bool FileSetCommit::commit(QString* error) {
         const Fault f = fault(Step::Replace, targets[i]);
         if (f == Fault::Kill) return false;
         if (f == Fault::None && renameOver(newName(targets[i]), targets[i])) continue;
+        const int number = f == Fault::None ? errno : 0;
         reason = failureText(targets[i]);
         // Put back what was replaced. Each new file gets its waiting name again first, so that a kill
         // while the journal still stands completes the whole set instead of leaving a mixed one; the
@@ -173,6 +246,8 @@ bool FileSetCommit::commit(QString* error) {
         }
         for (qsizetype k = 0; k < targets.size(); ++k) syncFolder(folderOf(targets[k]));
         removeFile(journal_);
+        // A folder that lets no file of another owner be replaced (a shared folder with the sticky bit).
+        if (refusesNewFiles(number)) return inPlace(number);
         return fail(reason);
     }
     for (const QString& t : targets) syncFolder(folderOf(t));

@@ -19,6 +19,12 @@ namespace tova {
 // renamed over their targets; a failure there puts the old files back from their second names. At the
 // end the journal and the second names are removed.
 //
+// A target the user may not write (a read-only file) fails the set before anything is written. Where a
+// folder takes no new file, or will not let a target be replaced, the set is written into the targets
+// themselves instead: room for every new content is taken first (a full disk fails there, with every
+// file as it was), then each file gets its new content. A new file cannot be made in such a folder.
+// Each new file keeps the owner, group and mode of the file it replaces (lean::Files::keepOwnerGroupAndMode).
+//
 // `Recover` on a folder with a journal renames every new file still waiting over its target; without a
 // journal it removes the new files of a save that never reached its journal. Either way the second
 // names and the journal go. Only the targets the caller names are touched: the journal lies in a folder
@@ -46,8 +52,10 @@ public:
     // written, for the caller to report.
     static QStringList Recover(const QString& journal, const QStringList& targets);
 
-    static QString newName(const QString& target) { return target + QStringLiteral(".tova-new"); }
-    static QString oldName(const QString& target) { return target + QStringLiteral(".tova-old"); }
+    // The names beside a target: its name (or the short stand-in of a long one, as temporary files
+    // take it) followed by ".tova-new" and ".tova-old".
+    static QString newName(const QString& target);
+    static QString oldName(const QString& target);
 
     // Set by tests only.
     static Hook& testHook();

@@ -54,9 +54,12 @@ int RenderLeftovers::Remove(const QString& output, const QStringList& noteFolder
     if (!output.isEmpty()) {
         const QString name = PathText::filePart(output);
         const QString folder = PathText::folderPart(output);
-        removed += removeIn(folder, [&](const QString& target) {
-            return target == name || target == name + QStringLiteral(".whd") || target == name + QStringLiteral(".dat");
-        });
+        // A long name stands in temporary names as its short stand-in.
+        const auto stem = [](const QString& n) {
+            return QFile::decodeName(QByteArray::fromStdString(lean::Files::temporaryStem(QFile::encodeName(n).toStdString())));
+        };
+        const QStringList names{stem(name), stem(name + QStringLiteral(".whd")), stem(name + QStringLiteral(".dat"))};
+        removed += removeIn(folder, [&](const QString& target) { return names.contains(target); });
     }
     for (const QString& folder : noteFolders) removed += removeIn(folder, isNoteFile);
     if (!cacheFolder.isEmpty())

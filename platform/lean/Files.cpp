@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -432,17 +433,46 @@ double processStart(long long pid) {
     return double(boot) + double(ticks) / double(hz);
 }
 
-// The process that wrote a temporary file last modified at `written` is gone: no process has its id,
-// or the one that has it started after the file was written (the id was given to a new process).
-// A process of another user counts as running. Two seconds allow for the coarse boot time.
+// The process that wrote a temporary file last modified at `written` is gone. Another process's id:
+// no process has it (one of another user counts as running). This process's own id: the file was
+// written before this process started, so by an earlier run given the same id (what this process
+// writes is newer). Two seconds allow for the coarse boot time.
 bool writerGone(long long pid, std::time_t written) {
     if (pid <= 0 || pid > 0x7fffffff) return false;
-    if (::kill(pid_t(pid), 0) != 0) return errno == ESRCH;
+    if (pid != ::getpid()) return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
     const double started = processStart(pid);
     return started > 0 && started > double(written) + 2;
 }
 
+// The longest name kept whole in temporary names: 255 bytes less the longest suffix, ".<10 digits>-<10
+// digits>.tmp". Longer names give a stand-in of `kStandInHead` bytes, "~", 16 digits and an extension
+// of up to `kStandInExtension` bytes.
+constexpr std::size_t kLongestWholeStem = 229;
+constexpr std::size_t kStandInHead = 96;
+constexpr std::size_t kStandInExtension = 32;
+
 }  // namespace
+
+std::string Files::temporaryStem(std::string_view fileName) {
+    if (fileName.size() <= kLongestWholeStem) return std::string(fileName);
+    // FNV-1a: the same stand-in for the same name in every run, so that leftovers are found later.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : fileName) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) hex[std::size_t(i)] = digits[hash & 15];
+    std::string_view extension;
+    const std::size_t dot = fileName.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && fileName.size() - dot <= kStandInExtension)
+        extension = fileName.substr(dot);
+    // The head ends before a letter, not inside one (a UTF-8 continuation byte does not start one).
+    std::size_t head = kStandInHead;
+    while (head > 0 && (static_cast<unsigned char>(fileName[head]) & 0xC0) == 0x80) --head;
+    return std::string(fileName.substr(0, head)) + "~" + hex + std::string(extension);
+}
 
 bool Files::temporaryTarget(std::string_view fileName, std::string* target, long long* processId) {
     if (fileName.size() < 4 || fileName.substr(fileName.size() - 4) != ".tmp") return false;
@@ -464,9 +494,8 @@ int Files::removeLeftovers(const std::string& folder, const std::function<bool(c
     while (const dirent* e = ::readdir(dir)) {
         std::string target;
         long long pid = 0;
-        // This process's own id counts like any other: a file under it written before this process
-        // started is an earlier run's (a sandbox gives the same id at every start); what this process
-        // writes is newer than its start and locked.
+        // Whose file it is (another running process's, an ended one's, or an earlier run's under this
+        // process's own id) is told by writerGone below.
         if (temporaryTarget(e->d_name, &target, &pid) && ours(target)) names.emplace_back(e->d_name);
     }
     ::closedir(dir);
@@ -491,13 +520,116 @@ int Files::removeLeftovers(const std::string& folder, const std::function<bool(c
     return removed;
 }
 
+int Files::mayWrite(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+void Files::keepOwnerGroupAndMode(int fd, const std::string& oldPath) {
+    struct stat old {};
+    if (::stat(oldPath.c_str(), &old) != 0) return;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+    (void)::fchmod(fd, old.st_mode & 07777);
+}
+
+InPlaceFile::InPlaceFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) errorNumber_ = errno;
+}
+
+InPlaceFile::~InPlaceFile() {
+    if (fd_ < 0) return;
+    // Nothing written yet: the file gets its old size back, so that its content is as it was.
+    struct stat st {};
+    if (!written_ && oldSize_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size != oldSize_) (void)::ftruncate(fd_, oldSize_);
+    ::close(fd_);
+}
+
+bool InPlaceFile::failed(int number) {
+    errorNumber_ = number;
+    return false;
+}
+
+bool InPlaceFile::reserve(std::int64_t size) {
+    if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return failed(errno);
+    oldSize_ = st.st_size;
+    // A file-size limit stops writes beyond it even inside an existing file (a file that grows meets
+    // it in the allocation below).
+    rlimit limit {};
+    if (size <= oldSize_ && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > std::int64_t(limit.rlim_cur))
+        return failed(EFBIG);
+    const auto giveBack = [this] {
+        struct stat now {};
+        if (::fstat(fd_, &now) == 0 && now.st_size != oldSize_) (void)::ftruncate(fd_, oldSize_);
+    };
+    if (size > 0) {
+        // Every block up to the new size, holes of the old file too, is allocated; the file grows to
+        // the new size when that is larger.
+        int r;
+        while ((r = ::fallocate(fd_, 0, 0, size)) != 0 && errno == EINTR) {}
+        if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            const int error = errno;
+            giveBack();
+            return failed(error);
+        }
+        if (r != 0 && size > oldSize_) {
+            // A file system that allocates no blocks ahead: the file grows by zeros written past its end.
+            static const char zeros[65536] = {};
+            for (std::int64_t at = oldSize_; at < size;) {
+                const ssize_t n = ::pwrite(fd_, zeros, std::size_t(std::min<std::int64_t>(size - at, sizeof zeros)), at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    const int error = n < 0 ? errno : ENOSPC;
+                    giveBack();
+                    return failed(error);
+                }
+                at += n;
+            }
+        }
+    }
+    size_ = size;
+    return true;
+}
+
+bool InPlaceFile::write(std::int64_t offset, const char* data, std::size_t size) {
+    if (fd_ < 0 || size_ < 0) return failed(EBADF);
+    written_ = true;
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, data, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failed(n < 0 ? errno : ENOSPC);
+        data += n;
+        offset += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool InPlaceFile::finish(bool syncToDisk) {
+    if (fd_ < 0 || size_ < 0) return failed(EBADF);
+    written_ = true;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return failed(errno);
+    if (st.st_size != size_ && ::ftruncate(fd_, size_) != 0) return failed(errno);
+    if (syncToDisk && ::fdatasync(fd_) != 0 && errno != EINVAL) return failed(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && errno != EINTR) return failed(errno);
+    return true;
+}
+
 AtomicFile::AtomicFile(const std::string& path, Leftovers leftovers) : target_(linkTarget(path)) {
     // Only a regular file is replaced. A folder is refused, and so is a disk (a block device: a save
     // typed over one must not overwrite it); anything else of that name (a device such as /dev/null,
     // a pipe) is written into as it stands, never replaced by a file, and a pipe without a reader
     // fails at once instead of waiting.
     struct stat standing {};
-    if (::stat(target_.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
+    const bool exists = ::stat(target_.c_str(), &standing) == 0;
+    if (exists && !S_ISREG(standing.st_mode)) {
         if (S_ISDIR(standing.st_mode)) {
             errorNumber_ = EISDIR;
         } else if (S_ISBLK(standing.st_mode)) {
@@ -517,33 +649,49 @@ AtomicFile::AtomicFile(const std::string& path, Leftovers leftovers) : target_(l
         error_ = "cannot write " + path + ": " + std::strerror(errorNumber_);
         return;
     }
-    if (leftovers == Leftovers::Remove) {
-        const std::size_t slash = target_.rfind('/');
-        const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-        Files::removeLeftovers(folderOf(target_), [&name](const std::string& target) { return target == name; });
+    // A file the user may not write (made read-only on purpose) stays as it is, though its folder
+    // would let it be replaced.
+    if (exists) {
+        if (const int denied = Files::mayWrite(target_)) {
+            errorNumber_ = denied;
+            error_ = "cannot write " + path + ": " + std::strerror(denied);
+            return;
+        }
     }
+    const std::size_t slash = target_.rfind('/');
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    const std::string stem = Files::temporaryStem(name);
+    if (leftovers == Leftovers::Remove)
+        Files::removeLeftovers(folderOf(target_), [&stem](const std::string& target) { return target == stem; });
     // A new name beside the target, created here and now (mode 0666 less the umask, or the old file's).
+    // It is opened for reading too, so that its content can go into the file itself should the folder
+    // refuse the rename.
+    const std::string prefix = target_.substr(0, slash == std::string::npos ? 0 : slash + 1) + stem;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = target_ + "." + std::to_string(::getpid()) + "-" + std::to_string(temporaryCount++) + ".tmp";
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ = prefix + "." + std::to_string(::getpid()) + "-" + std::to_string(temporaryCount++) + ".tmp";
+        fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
         errorNumber_ = errno;
-        error_ = "cannot create " + path + ": " + Files::lastError();
+        // A folder that takes no new file: a file the user may write is written into itself.
+        if (exists && (errorNumber_ == EACCES || errorNumber_ == EPERM)) {
+            inPlace_ = std::make_unique<InPlaceFile>(target_);
+            if (inPlace_->isOpen()) {
+                errorNumber_ = 0;
+                return;
+            }
+            errorNumber_ = inPlace_->errorNumber();
+            inPlace_.reset();
+        }
+        error_ = "cannot create " + path + ": " + std::strerror(errorNumber_);
         return;
     }
     pending_ = true;
     // Held until the file is renamed or dropped (and released by the system when the process dies).
     // A file system without locks writes all the same.
     (void)::flock(fd_, LOCK_EX | LOCK_NB);
-    // The new file takes the old one's owner and group where the system lets it (the group alone
-    // when only that may be given), then its mode (a change of owner clears set-id bits).
-    struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0) {
-        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, uid_t(-1), old.st_gid);
-        (void)::fchmod(fd_, old.st_mode & 07777);
-    }
+    Files::keepOwnerGroupAndMode(fd_, target_);
 }
 
 AtomicFile::~AtomicFile() { cancel(); }
@@ -553,6 +701,9 @@ void AtomicFile::cancel() {
     pending_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    inPlace_.reset();
+    held_.clear();
+    held_.shrink_to_fit();
 }
 
 namespace {
@@ -581,35 +732,45 @@ ssize_t writeWithoutPipeSignal(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+bool AtomicFile::fail(int number) {
+    errorNumber_ = number;
+    error_ = "cannot write " + target_ + ": " + std::strerror(number);
+    cancel();
+    return false;
+}
+
 bool AtomicFile::write(const char* data, std::size_t size) {
+    if (inPlace_) {
+        held_.append(data, size);
+        return true;
+    }
     while (fd_ >= 0 && size > 0) {
         // Only what stands at the name (a pipe) can raise SIGPIPE; a file of our own cannot.
         const ssize_t n = direct_ ? writeWithoutPipeSignal(fd_, data, size) : ::write(fd_, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // A write that takes nothing without an error is a full device too.
-            errorNumber_ = n < 0 ? errno : ENOSPC;
-            error_ = "cannot write " + target_ + ": " + std::strerror(errorNumber_);
-            cancel();
-            return false;
-        }
+        // A write that takes nothing without an error is a full device too.
+        if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
         data += n;
         size -= std::size_t(n);
     }
     return fd_ >= 0;
 }
 
+bool AtomicFile::commitInPlace(bool syncToDisk) {
+    InPlaceFile& file = *inPlace_;
+    const bool done = file.reserve(std::int64_t(held_.size())) && file.write(0, held_.data(), held_.size()) &&
+                      file.finish(syncToDisk);
+    if (!done) return fail(file.errorNumber());
+    cancel();
+    return true;
+}
+
 bool AtomicFile::commit(bool syncToDisk) {
+    if (inPlace_) return commitInPlace(syncToDisk);
     if (fd_ < 0) {
         if (errorNumber_ == 0) errorNumber_ = EBADF;
         return false;
     }
-    const auto fail = [this](int number) {
-        errorNumber_ = number;
-        error_ = "cannot write " + target_ + ": " + std::strerror(number);
-        cancel();
-        return false;
-    };
     // A file system that cannot sync (EINVAL) keeps what it has; a device that reports an error on
     // the sync has lost what was written.
     if (direct_) {
@@ -627,7 +788,32 @@ bool AtomicFile::commit(bool syncToDisk) {
     const int closeError = errno;
     fd_ = lock;
     if (closed != 0 && closeError != EINTR) return fail(closeError);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        // A folder that lets no file of another owner be replaced (a shared folder with the sticky
+        // bit): a file the user may write takes the new content into itself.
+        if ((error == EPERM || error == EACCES) && fd_ >= 0 && Files::mayWrite(target_) == 0) {
+            struct stat st {};
+            std::string content;
+            if (::fstat(fd_, &st) == 0) content.resize(std::size_t(st.st_size));
+            std::size_t got = 0;
+            while (got < content.size()) {
+                const ssize_t n = ::pread(fd_, content.data() + got, content.size() - got, off_t(got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += std::size_t(n);
+            }
+            if (got == content.size()) {
+                auto inPlace = std::make_unique<InPlaceFile>(target_);
+                if (!inPlace->isOpen()) return fail(inPlace->errorNumber());
+                cancel();
+                inPlace_ = std::move(inPlace);
+                held_ = std::move(content);
+                return commitInPlace(syncToDisk);
+            }
+        }
+        return fail(error);
+    }
     pending_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

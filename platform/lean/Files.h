@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,15 +58,34 @@ public:
     // on any failure, `to` unchanged then.
     static bool copy(const std::string& from, const std::string& to);
 
-    // The name a temporary file of AtomicFile stands for ("out.wav" for "out.wav.123-0.tmp") and the id
-    // of the process that wrote it; false when the name is not of that form.
+    // The part of a file name that the names of its temporary files begin with: the name itself, or for
+    // a name too long to take a suffix within the system's 255 bytes a short stand-in of it (its first
+    // bytes, "~", 16 hexadecimal digits of a hash of the whole name, and its extension when that is
+    // short), so that "<stem>.<process id>-<count>.tmp" and "<stem>.tova-new" always fit.
+    static std::string temporaryStem(std::string_view fileName);
+    // The stem (see temporaryStem) a temporary file of AtomicFile stands for ("out.wav" for
+    // "out.wav.123-0.tmp") and the id of the process that wrote it; false when the name is not of that
+    // form.
     static bool temporaryTarget(std::string_view fileName, std::string* target = nullptr, long long* processId = nullptr);
-    // Removes the temporary files AtomicFile left in a folder for the targets `ours` accepts, once the
-    // process that wrote each is gone: only regular files of exactly that form that belong to this user,
-    // whose process id names no running process (or one started after the file was last written: the
-    // id was given again, as in a sandbox that gives the same id at every start) and that no one holds
-    // open for writing (the writer keeps a lock on its file). Answers the number removed.
+    // Removes the temporary files AtomicFile left in a folder for the stems `ours` accepts, once the
+    // process that wrote each is gone: only regular files of exactly that form that belong to this user
+    // and that no one holds open for writing (the writer keeps a lock on its file), whose process id
+    // names no running process. A file under the id of another running process is never removed, however
+    // old it is (a file copied with its time kept is as old as its copy). One under this process's own id
+    // is removed when it was last written before this process started: only an earlier run given the
+    // same id (a sandbox gives the same id at every start) can have written it, as everything this
+    // process writes is newer and locked. Answers the number removed.
     static int removeLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours);
+
+    // 0 when the running user may open an existing file for writing, as the system's own open would
+    // decide it (its mode, its access lists, a read-only disk; the administrator may write any file),
+    // else the error number that open would give.
+    static int mayWrite(const std::string& path);
+    // The one rule for what a file that replaces another keeps of it, applied to the new file's open
+    // descriptor: the old file's owner where the system lets it be given, else its group where that may
+    // be given (a group the user belongs to), then its mode (after the owner, as a change of owner clears
+    // set-id bits). Nothing is done when the old file cannot be looked at.
+    static void keepOwnerGroupAndMode(int fd, const std::string& oldPath);
 
     // The text of the last system error.
     static std::string lastError();
@@ -101,13 +121,47 @@ public:
     static std::string currentFolder();
 };
 
-// A file written under a temporary name beside its path, "<name>.<process id>-<count>.tmp", and put in
-// place whole by `commit`; dropped when it goes without one. Every write, the sync, the close and the
-// rename are checked: on any failure the old file stays as it was and `errorNumber` tells why. The
-// temporary file is locked while it is written, so that a cleaner can tell it from one a killed
-// process left. The new file keeps the old one's mode, owner and group (as far as the system lets it).
-// A link is written through to the end of its chain. Only a regular file is replaced: a folder is
-// refused, and a device or pipe of that name is written into as it stands.
+// A new content written into an existing file itself, for a file that cannot be replaced because its
+// folder takes no new file. Room for the whole new content is taken before any byte changes (`reserve`:
+// the file grows to the new size with its blocks allocated), so that a full disk or a file-size limit
+// fails there with the file as it was; only a failure of the device itself while writing can leave it
+// part old, part new. The file keeps its owner, group, mode and links.
+class InPlaceFile {
+public:
+    explicit InPlaceFile(const std::string& path);  // opened for writing, nothing truncated
+    ~InPlaceFile();  // gives back what an unwritten `reserve` added, and closes
+    InPlaceFile(const InPlaceFile&) = delete;
+    InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // Room for `size` bytes; false (the file as it was) when the disk or the limits cannot give it.
+    bool reserve(std::int64_t size);
+    // Writes at an offset below the reserved size.
+    bool write(std::int64_t offset, const char* data, std::size_t size);
+    // Cuts the file to the reserved size, has it reach the disk when asked, and closes it.
+    bool finish(bool syncToDisk);
+    int errorNumber() const { return errorNumber_; }
+
+private:
+    bool failed(int number);
+    int fd_ = -1;
+    std::int64_t oldSize_ = -1, size_ = -1;  // set by a reserve
+    bool written_ = false;
+    int errorNumber_ = 0;
+};
+
+// A file written under a temporary name beside its path, "<stem>.<process id>-<count>.tmp" (see
+// Files::temporaryStem), and put in place whole by `commit`; dropped when it goes without one. Every
+// write, the sync, the close and the rename are checked: on any failure the old file stays as it was
+// and `errorNumber` tells why. The temporary file is locked while it is written, so that a cleaner can
+// tell it from one a killed process left. The new file keeps the old one's owner, group and mode
+// (Files::keepOwnerGroupAndMode). A link is written through to the end of its chain. Only a regular
+// file is replaced: a folder is refused, and a device or pipe of that name is written into as it
+// stands.
+// An existing file is written only when the running user may open it for writing (a read-only file is
+// refused, though its folder would let it be replaced). Where its folder takes no new file, or will not
+// let it be replaced (a shared folder of which others own the files), the content is held and written
+// into the file itself at `commit` (InPlaceFile), leaving no other file behind.
 class AtomicFile {
 public:
     // `Remove` first removes the temporary files killed writers left for the same target (see
@@ -118,7 +172,7 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || inPlace_ != nullptr; }
     bool write(const char* data, std::size_t size);
     // `syncToDisk` has the content reach the disk before the rename, so that a crash leaves the old or
     // the new file whole. False when the file cannot be put in place (the old one stays).
@@ -129,7 +183,11 @@ public:
     int errorNumber() const { return errorNumber_; }
 
 private:
+    bool fail(int number);
+    bool commitInPlace(bool syncToDisk);
     std::string target_, temporary_, error_;
+    std::unique_ptr<InPlaceFile> inPlace_;  // the file itself is written at the commit
+    std::string held_;                      // what is written into it then
     int fd_ = -1;
     bool pending_ = false;  // the temporary file stands under its name
     bool direct_ = false;   // written into what stands at the name (no regular file: a device, a pipe)

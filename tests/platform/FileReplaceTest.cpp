@@ -109,23 +109,23 @@ TEST(FileReplace, TheNextSaveRemovesOnlyWhatEndedWritersLeft) {
     const auto name = [&](long long pid, int n) { return u"song.tvx."_s + QString::number(pid) + u'-' + QString::number(n) + u".tmp"_s; };
     const auto leave = [&](const QString& file) { test::writeFile(dir.filePath(file), "left"); };
 
-    // Gone: a killed writer, a process that has ended, a process id given again to a process that
-    // started after the file was last written.
+    // Gone: a killed writer, a process that has ended.
     const QString killed = test::killedWriterLeftover(path);
     ASSERT_FALSE(killed.isEmpty());
     const QString ended = name(endedProcess(), 0);
     leave(ended);
-    LivingProcess newer;
-    const QString reused = name(newer.pid, 0);
-    leave(reused);
-    makeOld(dir.filePath(reused), 3600);
 
-    // Kept: a process that runs and started before it wrote, an ended writer's file that someone holds
-    // locked (a writer of another machine on a shared folder), a link, another file's leftover, and a
-    // name not of the writer's form.
+    // Kept: anything under the id of a process that runs, also when the file is older than that
+    // process (copied with its time kept: cp -p, unzip, rsync), an ended writer's file that someone
+    // holds locked (a writer of another machine on a shared folder), a link, another file's leftover,
+    // and a name not of the writer's form.
     LivingProcess older;
     const QString running = name(older.pid, 0);
     leave(running);
+    LivingProcess newer;
+    const QString copied = name(newer.pid, 0);
+    leave(copied);
+    makeOld(dir.filePath(copied), 3600);
     const QString locked = name(endedProcess(), 1);
     leave(locked);
     const int lock = ::open(QFile::encodeName(dir.filePath(locked)).constData(), O_RDONLY);
@@ -139,12 +139,12 @@ TEST(FileReplace, TheNextSaveRemovesOnlyWhatEndedWritersLeft) {
 
     ASSERT_TRUE(ReplaceFile(path, "new"));
     ::close(lock);
-    QStringList kept{running, locked, link, other, foreign};
+    QStringList kept{running, copied, locked, link, other, foreign};
     kept.sort();
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
     left.removeAll(u"song.tvx"_s);
     left.sort();
-    EXPECT_EQ(left, kept) << killed.toStdString() << ' ' << ended.toStdString() << ' ' << reused.toStdString();
+    EXPECT_EQ(left, kept) << killed.toStdString() << ' ' << ended.toStdString();
     EXPECT_EQ(test::readFile(path), QByteArray("new"));
 }
 

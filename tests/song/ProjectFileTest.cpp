@@ -404,11 +404,14 @@ TEST(ProjectFile, SecondFileAppendsAndOverwritesNamedSettings) {
 
 TEST(ProjectFile, FailedSaveLeavesTheOldFileAndIsReported) {
     QTemporaryDir dir;
-    // A name so long that no temporary file can be made beside it.
-    const QString path = dir.filePath(QString(250, u'p'));
+    // A disk that takes no more than a few bytes of the new file.
+    const QString path = dir.filePath(u"song.tvx"_s);
     test::writeFile(path, "old");
     NoteArrays notes = emptySong();
-    EXPECT_THROW(WriteProjectFile(path, ProjectSettings(), notes), TovaError);
+    {
+        test::FileSizeLimit full(16);
+        EXPECT_THROW(WriteProjectFile(path, ProjectSettings(), notes), TovaError);
+    }
     EXPECT_EQ(test::readFile(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 

@@ -3,6 +3,7 @@
 #include "CatenaFixtures.h"
 #include "platform/Cp932.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 #include "tools/batrun/BatchLineError.h"
 #include "tools/batrun/BatchRunner.h"
 #include "tools/batrun/BatchText.h"
@@ -15,6 +16,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -290,6 +293,61 @@ TEST_F(BatrunTest, Statements) {
         EXPECT_EQ(log, r.log) << lastWarnings.join(" / ").toStdString();
         for (const auto& [name, bytes] : r.after) EXPECT_EQ(readFile(at(name)), bytes) << name;
         for (const char* name : r.gone) EXPECT_FALSE(QFileInfo::exists(at(name))) << name;
+    }
+}
+
+// copy decides as the system's own open for writing decides for the user who runs the batch: a file the
+// user may not write stays as it is and the warning names it and says why; a writable file in a folder
+// that takes no new file gets the copy written into it; a name of 255 bytes takes a copy. Run as a user
+// without the administrator's rights.
+TEST_F(BatrunTest, CopyWritesWhatTheUserMayWriteWhereverItStands) {
+    struct Row {
+        const char* what;
+        mode_t folderMode;
+        mode_t destinationMode;  // 0: no file stands at the name
+        QString destination;
+        bool copied;
+    } rows[] = {
+        {"a read-only file", 0755, 0444, "out.bin", false},
+        {"a writable file in a read-only folder", 0555, 0640, "out.bin", true},
+        {"a new file in a read-only folder", 0555, 0, "out.bin", false},
+        {"a name of 255 bytes", 0755, 0644, QString(251, u'n') + ".bin", true},
+        {"a new name of 255 bytes", 0755, 0, QString(251, u'm') + ".bin", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::UnprivilegedFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        folder.file("src.bin", "SOURCE BYTES");
+        if (r.destinationMode != 0) folder.file(r.destination, "OLD", r.destinationMode);
+        folder.file("main.bat", Cp932::encode("copy /B src.bin \"" + r.destination + "\"\r\n"));
+        folder.chmod(QString(), r.folderMode);
+        const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QString root = folder.path();
+        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& c) {
+                      RecordingHost host(root);
+                      Runner runner(host, environment, root + "/prog");
+                      runner.run(root + "/main.bat");
+                      const std::string warned = host.warnings.join(" / ").toStdString();
+                      if (r.copied) {
+                          c.expect(host.warnings.isEmpty(), "warned: " + warned);
+                      } else {
+                          c.expect(host.warnings.size() == 1, "warnings: " + warned);
+                          c.expect(host.warnings.value(0).contains(r.destination), "the file not named: " + warned);
+                          c.expect(host.warnings.value(0).contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                                   "no reason: " + warned);
+                      }
+                  }),
+                  "");
+        folder.chmod(QString(), 0755);
+        const QString destination = folder.path(r.destination);
+        if (r.copied)
+            EXPECT_EQ(readFile(destination), QByteArray("SOURCE BYTES"));
+        else if (r.destinationMode != 0)
+            EXPECT_EQ(readFile(destination), QByteArray("OLD"));
+        QStringList after = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (r.destinationMode == 0 && r.copied) after.removeAll(r.destination);
+        EXPECT_EQ(after, before);
     }
 }
 

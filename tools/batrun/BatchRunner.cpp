@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 #include <locale.h>
@@ -461,8 +462,12 @@ BatchRunner::Flow BatchRunner::copyStatement(const BatchString& rest) {
     if (isFolder(dest)) dest = join(dest, namePart(sources[0]));
 
     lean::AtomicFile out(batchUtf8(dest));
+    // The destination named with the system's reason in words (a read-only file, a full disk).
+    const auto cannotWrite = [&] {
+        host_.warn(u"copy: cannot write " + groups[1][0] + u": " + batchText(std::strerror(out.errorNumber())));
+    };
     if (!out.isOpen()) {
-        host_.warn(u"copy: cannot write " + groups[1][0]);
+        cannotWrite();
         return Flow::Next;
     }
     std::vector<char> chunk(std::size_t(1) << 20);
@@ -486,7 +491,7 @@ BatchRunner::Flow BatchRunner::copyStatement(const BatchString& rest) {
         if (!out.isOpen()) break;
     }
     if (!out.commit())
-        host_.warn(u"copy: cannot write " + groups[1][0]);
+        cannotWrite();
     else
         listings_.added(batchUtf8(dest));
     return Flow::Next;
