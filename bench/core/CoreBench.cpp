@@ -1,9 +1,12 @@
 // Speed of the string map at voice-bank sizes (the alias index holds two keys per oto.ini line), of
-// the digests and of the existence test in a voice-bank-sized folder.
+// the digests and of the existence test in a voice-bank-sized folder; the cost of a save by
+// replacement (a temporary file renamed over the old one) against a save into the file itself (where
+// the folder takes no new file), for an oto.ini of 3,300 and of 33,000 lines.
 #include "core/Md5.h"
 #include "core/Digests.h"
 #include "core/FileHelpers.h"
 #include "core/clsMap.h"
+#include "platform/lean/Files.h"
 
 #include <QFile>
 #include <QStringList>
@@ -74,6 +77,30 @@ void BM_SafeDirExistence(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SafeDirExistence)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMicrosecond);
+
+// arg 0: lines of 33 bytes; arg 1: 0 replaces the file, 1 writes into it. Nothing is synced to the
+// disk, so that the figure is the writers' own cost.
+void BM_SaveOtoIni(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = QFile::encodeName(dir.filePath(QStringLiteral("oto.ini"))).toStdString();
+    std::string bytes;
+    for (int i = 0; i < state.range(0); ++i) bytes += "s" + std::to_string(100000 + i) + ".wav=ka,10,120,-40,60,15\r\n";
+    std::string ignored;
+    lean::Files::writeAtomically(path, bytes, &ignored, false);
+    const bool inPlace = state.range(1) != 0;
+    for (auto _ : state) {
+        if (inPlace) {
+            lean::InPlaceFile file(path);
+            const bool done = file.reserve(std::int64_t(bytes.size())) && file.write(0, bytes.data(), bytes.size()) &&
+                              file.finish(false);
+            if (!done) state.SkipWithError("in-place save failed");
+        } else if (!lean::Files::writeAtomically(path, bytes, &ignored, false)) {
+            state.SkipWithError(ignored.c_str());
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_SaveOtoIni)->Args({3300, 0})->Args({3300, 1})->Args({33000, 0})->Args({33000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
