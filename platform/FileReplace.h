@@ -13,11 +13,13 @@ namespace tova {
 
 // The one way the editor's libraries replace a file (a project, the settings, an ini file, a caption
 // file, a wave, oto.ini, prefix.map, an export, ...). The new content is written under a temporary
-// name beside the file, "<name>.<process id>-<count>.tmp", every write, the sync and the close are
-// checked, and only a whole file is renamed over the old one: on any failure (a full disk, a file
-// size limit, no right to write) the old file stays as it was and the reason is given in words.
-// Temporary files that killed writers left for the same file are removed first, once their process
-// no longer runs.
+// name beside the file, "<name>.<process id>-<count>.tmp" (a long name shortened, see
+// lean::Files::temporaryStem), every write, the sync and the close are checked, and only a whole file
+// is renamed over the old one: on any failure (a full disk, a file size limit, no right to write) the
+// old file stays as it was and the reason is given in words. A file the user may not write is not
+// replaced; a file the user may write in a folder that takes no new file is written into itself, with
+// room for the whole content taken first (lean::AtomicFile). Temporary files that killed writers left
+// for the same file are removed first, once their process no longer runs.
 class ReplacingFile {
 public:
     // `path` is resolved as FileSystem::resolve does ("\" read as "/", letter case found on disk).

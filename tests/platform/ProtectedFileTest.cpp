@@ -71,7 +71,8 @@ std::string entries(const QString& folder) {
 // writable file in a folder that takes no new file is written into itself, with room for the whole new
 // content taken before the first byte changes, so that a full disk still keeps the old file. Nothing
 // is left in the folder either way. Every row runs for both writers, as a user without the
-// administrator's rights.
+// administrator's rights; where the suite runs as the administrator, it also saves over each read-only
+// file.
 TEST(ProtectedFile, WhetherASaveWritesIsDecidedByTheUsersRightToWriteTheFile) {
     const QByteArray old = "ka.wav=old,1,2,3,4,5\r\n"
                            "sa.wav=old,6,7,8,9,10\r\n";
@@ -146,28 +147,14 @@ TEST(ProtectedFile, WhetherASaveWritesIsDecidedByTheUsersRightToWriteTheFile) {
             }
             if (writer == Writer::Set) EXPECT_EQ(readFile(folder.path(u"second.ini"_s)), saved ? "second new" : "second old");
             EXPECT_EQ(entries(folder.path()), before);
+            // The administrator, whom the system lets write any file, still saves over a read-only
+            // file, which keeps its mode.
+            if (r.error == EACCES && r.fileMode >= 0 && unprivilegedUser().dropsRights) {
+                EXPECT_EQ(save(writer, path, "by the administrator"), QString());
+                EXPECT_EQ(readFile(path), QByteArray("by the administrator"));
+                EXPECT_EQ(attributesOf(path).mode, mode_t(r.fileMode));
+            }
         }
-    }
-}
-
-// The administrator, whom the system lets write any file, still saves over a read-only file; the file
-// keeps its mode.
-TEST(ProtectedFile, TheAdministratorStillWritesAReadOnlyFile) {
-    if (::geteuid() != 0) {
-        // A user may give back their own file's write right; without that right the save is refused.
-        SUCCEED() << "the suite runs as a user: the refusal is shown by the test above";
-        return;
-    }
-    for (const Writer writer : {Writer::One, Writer::Set}) {
-        SCOPED_TRACE(writerName(writer));
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"oto.ini"_s);
-        writeFile(path, "old");
-        writeFile(dir.filePath(u"second.ini"_s), "second old");
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-        EXPECT_EQ(save(writer, path, "new"), QString());
-        EXPECT_EQ(readFile(path), QByteArray("new"));
-        EXPECT_EQ(attributesOf(path).mode, mode_t(0444));
     }
 }
 
