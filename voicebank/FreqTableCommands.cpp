@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
+#include "render/AliasLookup.h"
 #include "render/CacheFiles.h"
 #include "voicebank/OtoIniFiles.h"
 #include "voicebank/Tool2Calls.h"
@@ -22,12 +23,6 @@ namespace tova {
 namespace {
 
 const QString kMark = QStringLiteral("○");
-
-QString withoutSampleExtension(QString name) {
-    if (name.endsWith(QStringLiteral(".wav"))) name.chop(4);
-    else if (name.endsWith(QStringLiteral(".aiff"))) name.chop(5);
-    return name;
-}
 
 // The sample's path on disk, or "" when the row names no existing sample of the bank.
 QString existingSample(const VoiceBankManager& manager, const QString& name) {
@@ -61,7 +56,7 @@ bool FreqTableCommands::GenerateFreqTable(VoiceBankManager& manager, const QStri
     tool_.runAndWait(QuoteString(ToolPath()) + u' ' + QuoteString(sample) + u' ' +
                      QuoteString(PathText::join(TempFolder, QStringLiteral("temp.wav"))) +
                      QStringLiteral(" 100 100 GN 0 100"));
-    DeleteVoiceCacheFiles(manager.CacheFolder, withoutSampleExtension(name));
+    DeleteVoiceCacheFiles(manager.CacheFolder, WithoutSampleExtension(name));
     return true;
 }
 
@@ -121,7 +116,7 @@ void FreqTableCommands::runMany(VoiceBankManager& manager) {
         const QString sample = existingSample(manager, r.text);
         if (sample.isEmpty() || !tableExists(sample)) continue;
         r.item(7) = kMark;
-        DeleteVoiceCacheFiles(manager.CacheFolder, withoutSampleExtension(r.text));
+        DeleteVoiceCacheFiles(manager.CacheFolder, WithoutSampleExtension(r.text));
     }
     manager.ShowParams();
 }
@@ -149,7 +144,7 @@ void FreqTableCommands::runOne(VoiceBankManager& manager) {
             manager.rows[row].item(7) = kMark;
             if (manager.rows[row].key == manager.CurrentKey) manager.cmdFreqListEnabled = true;
         }
-        DeleteVoiceCacheFiles(manager.CacheFolder, withoutSampleExtension(name));
+        DeleteVoiceCacheFiles(manager.CacheFolder, WithoutSampleExtension(name));
     }
     manager.RepeatCount = manager.RepeatCount < 0 ? 0 : manager.RepeatCount + 1;
 }

@@ -48,12 +48,7 @@ void SamplePicker::FillList(const std::function<void()>& processEvents) {
     for (const QString& name : names) {
         if (processEvents) processEvents();
         if (Abort || run != fillRun_) return;
-        QString stem = name;
-        if (stem.endsWith(QStringLiteral(".wav")))
-            stem.chop(4);
-        else if (stem.endsWith(QStringLiteral(".aiff")))
-            stem.chop(5);
-        items << GetSampleAlias(stem);
+        items << GetSampleAlias(WithoutSampleExtension(name));
     }
 }
 

@@ -175,9 +175,9 @@ void TimingEditor::CommitEntry() {
     manager->ListChanged = true;
     manager->CurrentKey = row.key;
     manager->ShowParams();
-    QString name = row.text + u';';
-    name.replace(QStringLiteral(".wav;"), QString());
-    if (name.endsWith(u';')) name.chop(1);
+    // The renderings are named after the sample without ".wav" (in any letter case).
+    QString name = row.text;
+    if (name.right(4).compare(QStringLiteral(".wav"), Qt::CaseInsensitive) == 0) name.chop(4);
     DeleteVoiceCacheFiles(cacheFolder, name);
 }
 

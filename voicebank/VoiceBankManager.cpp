@@ -10,6 +10,7 @@
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
+#include "render/AliasLookup.h"
 #include "render/CacheFiles.h"
 #include "platform/Cp932Lines.h"
 #include "render/OtoIni.h"
@@ -45,12 +46,6 @@ QStringList sevenFields(const QString& entry) {
     while (f.size() < 7) f << QString();
     if (f.size() > 7) f.resize(7);
     return f;
-}
-
-QString withoutSampleExtension(const QString& name) {
-    if (name.endsWith(QStringLiteral(".wav"))) return name.left(name.size() - 4);
-    if (name.endsWith(QStringLiteral(".aiff"))) return name.left(name.size() - 5);
-    return name;
 }
 
 QString cutBeforeLastDot(const QString& name) {
@@ -346,7 +341,7 @@ bool VoiceBankManager::SelectEntryByName(const QString& name) {
     for (int i = 0; i < rows.size() && found < 0; ++i)
         if (rows[i].item(1) == name) found = i;
     for (int i = 0; i < rows.size() && found < 0; ++i)
-        if (rows[i].text == name + QStringLiteral(".wav") || rows[i].text == name + QStringLiteral(".aiff")) found = i;
+        if (rows[i].text.size() > name.size() && WithoutSampleExtension(rows[i].text) == name) found = i;
     if (found < 0) return false;
     selectRow(found);
     scrollToSelected = true;
@@ -458,7 +453,7 @@ void VoiceBankManager::cmdSet_Click() {
     r.item(4) = numberText(signedValue(txtEndBlank));
     r.item(5) = numberText(ParseParamText(txtOffset2));
     r.item(6) = numberText(signedValue(txtOverlap));
-    DeleteVoiceCacheFiles(CacheFolder, withoutSampleExtension(r.text));
+    DeleteVoiceCacheFiles(CacheFolder, WithoutSampleExtension(r.text));
     ListChanged = true;
 }
 
@@ -573,7 +568,7 @@ void VoiceBankManager::mnExtension_Click(int) {
     QString path;
     ReloadEntry(selectedRow, path);
     QString name = rows[selectedRow].text;
-    if (name.endsWith(QStringLiteral(".wav"))) name.chop(4);
+    if (name.right(4).compare(QStringLiteral(".wav"), Qt::CaseInsensitive) == 0) name.chop(4);
     DeleteVoiceCacheFiles(CacheFolder, name);
 }
 
@@ -594,7 +589,7 @@ void VoiceBankManager::AliasFromFileName() {
                                  : GetMessage(QStringLiteral("全てのエントリのファイル名（.wav抜き）をエイリアスに設定します"));
     if (Ports::msgBox(question, MsgButtons::OKCancel, MsgIcon::Question) == MsgResult::OK) {
         for (SampleRow& r : rows)
-            if (!multiSelect || r.selected) r.item(1) = withoutSampleExtension(r.text.mid(PathText::lastSeparator(r.text) + 1));
+            if (!multiSelect || r.selected) r.item(1) = WithoutSampleExtension(r.text.mid(PathText::lastSeparator(r.text) + 1));
         ListChanged = true;
     }
     ShowParams();

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace tova;
 using namespace tova::test;
@@ -402,6 +403,82 @@ TEST_F(ToolsTest, TheEditorIsOpenedOnTheSelectedSampleAndAChangeDropsItsRenderin
     EXPECT_EQ(view.editors, QStringList({QDir(bank.root()).filePath(u"か.wav"_s)}));
     EXPECT_TRUE(cacheLeft().isEmpty());
     EXPECT_EQ(m.RepeatCount, 0);
+}
+
+// A bank made where file names ignore letter case spells its extensions in capitals, in its files
+// and in oto.ini. A command that changes one of its samples drops that sample's renderings (named
+// after the sample without its extension) and no other's; its table is made for the file as spelled.
+struct CapitalsTest : BankTest {
+    FakeTool tool;
+    FakeView view;
+    VoiceBankToolSet tools{tool, view};
+    VoiceBankManager m{&tools};
+    const QStringList renderings{u"1_ta_C4_480.wav"_s, u"2_ma_C4_480.wav"_s, u"3_ha_C4_480.wav"_s};
+
+    void SetUp() override {
+        bank.oto(u"oto.ini"_s, u"ta.WAV=た,1,2,3,4,5\r\nma.Wav=ま,1,2,3,4,5\r\nha.wav=は,1,2,3,4,5\r\n"_s);
+        for (const QString& n : {u"ta.WAV"_s, u"ma.Wav"_s, u"ha.wav"_s}) bank.file(n, "RIFF");
+        LoadOtoIni(bank.root());
+        ASSERT_TRUE(m.BeginShow(bank.root(), QString(), QString(), bank.path(u"cache"_s), false));
+    }
+    void TearDown() override { ClearOtoTable(); }
+    int row(const QString& text) const {
+        for (int i = 0; i < m.rows.size(); ++i)
+            if (m.rows[i].text == text) return i;
+        return -1;
+    }
+};
+
+TEST_F(CapitalsTest, ChangingASampleDropsItsOwnRenderings) {
+    const struct {
+        const char* command;
+        const char16_t* row;
+        const char16_t* dropped;
+        std::function<void(CapitalsTest&)> run;
+    } cases[] = {
+        {"values set", u"ta.WAV", u"1_ta_C4_480.wav", [](CapitalsTest& t) {
+             t.m.txtOffset = u"9"_s;
+             t.m.cmdSet_Click();
+         }},
+        {"entry read again", u"ma.Wav", u"2_ma_C4_480.wav", [](CapitalsTest& t) { t.m.mnExtension_Click(0); }},
+        {"table made", u"ma.Wav", u"2_ma_C4_480.wav", [](CapitalsTest& t) {
+             t.answer({MsgResult::OK});
+             t.m.cmdDeleteFreqList_Click();
+         }},
+        {"table edited", u"ta.WAV", u"1_ta_C4_480.wav", [](CapitalsTest& t) {
+             t.view.editorAnswer = true;
+             t.m.cmdFreqList_Click();
+         }},
+        {"lower-case sample", u"ha.wav", u"3_ha_C4_480.wav", [](CapitalsTest& t) { t.m.mnExtension_Click(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QDir(bank.path(u"cache"_s)).removeRecursively();
+        for (const QString& n : renderings) bank.file(u"cache/"_s + n, "x");
+        m.selectRow(row(QString::fromUtf16(c.row)));
+        m.CurrentKey = m.rows[m.selectedRow].key;
+        c.run(*this);
+        QStringList left = renderings;
+        left.removeOne(QString::fromUtf16(c.dropped));
+        EXPECT_EQ(QDir(bank.path(u"cache"_s)).entryList(QDir::Files), left);
+    }
+    // The table was made for the file as it is spelled, and the row shows it.
+    ASSERT_EQ(tool.commands.size(), 1);
+    EXPECT_TRUE(tool.commands[0].endsWith(u"/ma.Wav\" nul 100 100 GN 0 100"_s)) << tool.commands[0].toStdString();
+    EXPECT_TRUE(QFile::exists(bank.path(u"ma.Wav.frq"_s)));
+    EXPECT_EQ(m.rows[row(u"ma.Wav"_s)].item(7), u"○"_s);
+}
+
+// Names without the extension stand for the samples, in any letter case of the extension.
+TEST_F(CapitalsTest, AliasesFromFileNamesAndLookupByNameLeaveTheExtensionOut) {
+    EXPECT_TRUE(m.SelectEntryByName(u"ma"_s));
+    EXPECT_EQ(m.rows[m.selectedRow].text, u"ma.Wav"_s);
+    answer({MsgResult::OK});
+    m.AliasFromFileName();
+    QStringList aliases;
+    for (const SampleRow& r : m.rows) aliases << r.text + u'=' + r.item(1);
+    aliases.sort();
+    EXPECT_EQ(aliases, (QStringList{u"ha.wav=ha"_s, u"ma.Wav=ma"_s, u"ta.WAV=ta"_s}));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -71,6 +71,18 @@ TEST_F(SamplePickerTest, TheListShowsEverySampleByAliasAndIsKeptForTheSameFolder
     EXPECT_FALSE(p.Abort);
 }
 
+// Samples whose extension is spelled in capitals (a bank made where file names ignore letter case) are
+// listed by alias, or by name without the extension, as the others are.
+TEST_F(SamplePickerTest, SamplesSpelledInCapitalsAreListedByAlias) {
+    bank.oto(u"oto.ini"_s, u"KA.WAV=か,0,0,0,0,0\r\n"_s);
+    QFile::rename(bank.path(u"ka.wav"_s), bank.path(u"KA.WAV"_s));
+    QFile::rename(bank.path(u"sa.wav"_s), bank.path(u"sa.Wav"_s));
+    QFile::rename(bank.path(u"o.aiff"_s), bank.path(u"o.AIFF"_s));
+    LoadOtoIni(bank.root());
+    open();
+    EXPECT_EQ(p.items, (QStringList{u"か"_s, u"n"_s, u"o"_s, u"sa"_s, u"sub\\x"_s}));
+}
+
 TEST_F(SamplePickerTest, OpeningAnotherFolderDuringAFillEndsTheOlderFill) {
     BankFolder other;
     other.samples({u"x1.wav"_s, u"x2.wav"_s});

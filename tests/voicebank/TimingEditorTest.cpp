@@ -147,6 +147,31 @@ TEST_F(TimingTest, EveryFinishedDragIsWrittenIntoTheRowInWholeMilliseconds) {
     EXPECT_EQ(e.hintText(TimingEditor::Overlap, 25 * 44.1), u"Overlap 25ms"_s);
 }
 
+// A sample whose extension is spelled in capitals (a bank made where file names ignore letter case):
+// a finished drag drops the renderings named after the sample without its extension.
+TEST(TimingCapitals, AFinishedDragDropsTheRenderingsOfASampleSpelledInCapitals) {
+    BankFolder bank;
+    ScopedFakePorts ports;
+    VoiceBankManager m;
+    TimingEditor e;
+    PlaybackTool tool;
+    settings() = Settings{};
+    bank.oto(u"oto.ini"_s, u"KA.WAV=か,100,50,-200,30,10\r\n"_s);
+    writeFlatWave(bank.path(u"KA.WAV"_s), 44100, 44100, 1000);
+    LoadOtoIni(bank.root());
+    ASSERT_TRUE(m.BeginShow(bank.root(), u"か"_s, QString(), bank.path(u"cache"_s), false));
+    e.tool = &tool;
+    ASSERT_TRUE(e.Begin(m, bank.root(), bank.path(u"cache"_s)));
+    bank.file(u"cache/1_KA_C4_480.wav"_s, "x");
+    bank.file(u"cache/2_sa_C4_480.wav"_s, "x");
+    e.value[TimingEditor::Offset] = 20 * 44.1;
+    e.modified = true;
+    e.CommitEntry();
+    EXPECT_EQ(m.rows[m.selectedRow].item(2), u"20"_s);
+    EXPECT_EQ(QDir(bank.path(u"cache"_s)).entryList(QDir::Files), QStringList({u"2_sa_C4_480.wav"_s}));
+    ClearOtoTable();
+}
+
 TEST_F(TimingTest, ADragChangesOnlyTheDraggedValue) {
     m.rows[m.selectedRow].item(4) = u"-200.25"_s;
     m.rows[m.selectedRow].item(5) = u"85.5"_s;
