@@ -2,11 +2,15 @@
 
 #include "core/NoteNames.h"
 #include "core/Settings.h"
+#include "platform/Ports.h"
 #include "platform/Vb.h"
 #include "song/NoteArrays.h"
 #include "song/FreeText.h"
 #include "song/NoteExtension.h"
 #include "song/ProjectSettings.h"
+#include "song/ReservedNoteVariables.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -282,21 +286,35 @@ void NotePropertyDialog::cmdGen_Click() {
 }
 
 void NotePropertyDialog::cmdOthers_Click(const TextEditor& editor) {
-    QString text = othersText;
     // The tempo the note had before the edit: kept as it is when left alone, whatever its value.
     QString tempoBefore;
-    for (const QString& entry : othersText.split(OptionSeparator()))
-        if (entry.startsWith(u"tempo=")) tempoBefore = entry.mid(6);
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-    text.replace(u' ', u',');
+    // Each entry as the editor shows it (blanks as commas), and the entry it stands for: a line left
+    // as it was shown gives back the entry exactly as the note had it, whatever its key.
+    QHash<QString, QString> shownEntries;
+    QStringList shownLines;
+    if (!othersText.isEmpty()) {
+        for (const QString& entry : othersText.split(OptionSeparator())) {
+            if (entry.startsWith(u"tempo=")) tempoBefore = entry.mid(6);
+            QString line = entry;
+            line.replace(u' ', u',');
+            if (!shownEntries.contains(line)) shownEntries.insert(line, entry);
+            shownLines << line;
+        }
+    }
+    QString text = shownLines.join(QStringLiteral("\r\n"));
     editor(text);
     // One entry per line (any line break); blanks are dropped (the editor shows them as commas), and
     // each key and value is made safe for the option list, so that a TAB or a stray "=" cannot add a
     // field to the note or an entry to the list. A line without a value gives no entry (an option
-    // with an empty value is no option).
-    QStringList entries;
+    // with an empty value is no option). A typed variable the render could not carry is not taken.
+    QStringList entries, refused;
     for (QString line : text.split(u'\n')) {
         line.remove(u'\r');
+        const auto kept = shownEntries.constFind(line);
+        if (kept != shownEntries.constEnd()) {
+            entries << *kept;
+            continue;
+        }
         line.remove(u' ');
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) continue;
@@ -304,6 +322,10 @@ void NotePropertyDialog::cmdOthers_Click(const TextEditor& editor) {
         key.remove(u' ');
         QString value = SafeFreeText(line.mid(eq + 1), FreeTextUse::OptionValue);
         if (key.isEmpty() || value.isEmpty()) continue;
+        if (NoteVariableKeyFault(key, true) != NoteVariableFault::None) {
+            if (!refused.contains(key)) refused << key;
+            continue;
+        }
         // A tempo change typed here is held to the tempos the tempo boxes take, as typed there; the
         // note's own tempo, untouched, stays (a project file carries 4..600).
         const double tempo = Vb::Val(value);
@@ -312,6 +334,12 @@ void NotePropertyDialog::cmdOthers_Click(const TextEditor& editor) {
         entries << key + u'=' + value;
     }
     othersText = entries.join(OptionSeparator());
+    if (!refused.isEmpty()) {
+        QStringList said;
+        for (const QString& key : refused)
+            said << QStringLiteral("オプション「%1」は%2、設定しませんでした。").arg(key, NoteVariableFaultReason(key));
+        Ports::msgBox(said.join(QStringLiteral("\r\n")), MsgButtons::OK, MsgIcon::Exclamation);
+    }
 }
 
 void NotePropertyDialog::OKButton_Click() {

@@ -62,10 +62,10 @@ struct RenderBatchReader::State {
 };
 
 namespace {
-// What the reading left out, said in one message naming the file.
-QStringList refusedProblems(const QStringList& refused) {
+// The variables the reading kept that the render will not carry, said in one message naming the file.
+QStringList unrenderedProblems(const QStringList& keys) {
     QStringList problems;
-    for (const QString& key : refused) problems << RefusedNoteVariableProblem(key);
+    for (const QString& key : keys) problems << UnrenderedNoteVariableProblem(key);
     return problems;
 }
 }  // namespace
@@ -122,13 +122,13 @@ double RenderBatchReader::tempoFor(const State& st) const {
 
 void RenderBatchReader::ReadBatchNotes(const QString& path) {
     readLines(ReadCp932Lines(path), false);
-    ShowReadProblems(path, refusedProblems(refused_));
+    ShowReadProblems(path, unrenderedProblems(unrendered_));
 }
 
 bool RenderBatchReader::AppendBatchNotes(const QString& path) {
     try {
         readLines(ReadCp932Lines(path), true);
-        ShowReadProblems(path, refusedProblems(refused_));
+        ShowReadProblems(path, unrenderedProblems(unrendered_));
         return true;
     } catch (const TovaError& e) {
         Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::None, GetMessage(QStringLiteral("予期せぬエラー")));
@@ -150,7 +150,7 @@ QString RenderBatchReader::readFlags(const QString& text) const {
 }
 
 void RenderBatchReader::readLines(const QStringList& lines, bool append) {
-    refused_.clear();
+    unrendered_.clear();
     Song& song = window_.song();
     State st;
     st.append = append;
@@ -257,14 +257,15 @@ qsizetype RenderBatchReader::readNoteGroup(const QStringList& lines, qsizetype i
             velocity = line.mid(9);
         } else if (line.startsWith(u"@set temp=") || line.startsWith(u"@set expression=")) {
             // Render plumbing of the note (its cache file, its encoded expression), not note options.
-        } else if (NoteVariableEntryFault(QString(u'@' + line.mid(5))) != NoteVariableFault::None) {
-            // A note may not set a variable naming the render's programs or paths, nor one without a
-            // plain name: said at the end.
-            const QString key = u'@' + line.mid(5).section(u'=', 0, 0);
-            if (!refused_.contains(key)) refused_ << key;
         } else {
-            // A batch variable set for this note only: the note's "@" option of that name.
-            variables << u'@' + line.mid(5);
+            // A batch variable set for this note only: the note's "@" option of that name, whatever the
+            // name. One the render will not carry is said at the end.
+            const QString entry = u'@' + line.mid(5);
+            if (NoteVariableEntryFault(entry) != NoteVariableFault::None) {
+                const QString key = entry.section(u'=', 0, 0);
+                if (!unrendered_.contains(key)) unrendered_ << key;
+            }
+            variables << entry;
         }
     }
 

@@ -164,15 +164,15 @@ struct SectionLosses {
 };
 
 void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      qsizetype& pitchBudget, QStringList* refused, SectionLosses* losses = nullptr);
+                      qsizetype& pitchBudget, QStringList* unrendered, SectionLosses* losses = nullptr);
 
-// Takes in one note section; the keys of the options refused there come back in `refused`, what else
-// was left out or changed in `losses`.
+// Takes in one note section; the keys of the variables kept there that the render will not carry come
+// back in `unrendered`, what was left out or changed in `losses`.
 void commitSection(const QString& section, qint32& current, NoteArrays& notes, qsizetype& pitchBudget,
-                   QStringList& refused, SectionLosses& losses) {
+                   QStringList& unrendered, SectionLosses& losses) {
     notes.resizeNotes(current + 1);
     parseNoteSection(section, notes.Lengths[current], notes.Lyrics[current], notes.NoteNums[current],
-                     notes.NoteExt[current], pitchBudget, &refused, &losses);
+                     notes.NoteExt[current], pitchBudget, &unrendered, &losses);
     if (notes.Lengths[current] < 1) notes.Lengths[current] = 60;
     ++current;
 }
@@ -240,11 +240,12 @@ void appendNoteSection(QString& out, QStringView header, qint32 length, const QS
     if (!f[ExtFlags].isEmpty()) appendLine(out, QLatin1StringView("Flags="), f[ExtFlags]);
     if (!f[ExtOptions].isEmpty()) {
         // One line per option entry; only the keys are renamed, values are written as they are, with
-        // their blanks as commas.
+        // their blanks as commas. A key is written as it stands, blanks included: the reader takes it
+        // back as it was, and a comma would make it another key.
         for (const QString& entry : f[ExtOptions].split(OptionSeparator())) {
             const qsizetype eq = entry.indexOf(u'=');
-            const qsizetype from = out.size();
             out += keyOnDisk(eq < 0 ? entry : entry.left(eq));
+            const qsizetype from = out.size();
             if (eq >= 0) out += QStringView(entry).mid(eq);
             for (qsizetype k = from; k < out.size(); ++k)
                 if (out.at(k) == u' ') out[k] = u',';
@@ -299,7 +300,7 @@ namespace {
 
 // ParseNoteSection with a budget of pitch values that the note's list may take from (and uses up).
 void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      qsizetype& pitchBudget, QStringList* refused, SectionLosses* losses) {
+                      qsizetype& pitchBudget, QStringList* unrendered, SectionLosses* losses) {
     // At most a screenful of keys a section: a damaged file with many thousands of keys in one note
     // must not make the reading slow (the message shows no more than that anyway).
     const auto lost = [losses](QStringList SectionLosses::*list, QStringView key) {
@@ -427,10 +428,6 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
                              threeDecimals(value, v));
             else
                 refuse();
-        } else if (NoteVariableKeyFault(key, eq >= 0) != NoteVariableFault::None) {
-            // A note may not name the render's programs, batches or paths, nor set a variable without a
-            // plain name and an "=".
-            if (refused) *refused << key.toString();
         } else if (key == u"PBW" || key == u"PBY" || key == u"PBM") {
             // A note's portamento points: kept up to Mode2PointLimit, each point read and drawn on
             // every redraw (a million would hold the program for seconds).
@@ -443,7 +440,13 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
             if (cut >= 0) lost(&SectionLosses::cut, key);
             if (!value.isEmpty()) options.set(key.toString(), cut >= 0 ? value.left(cut) : value);
         } else if (isKeptOpaqueKey(key)) {
-            if (!value.isEmpty()) options.set(key.toString(), value);
+            // Kept whatever its name; a variable the render will not carry is said.
+            if (!value.isEmpty()) {
+                options.set(key.toString(), value);
+                if (unrendered && unrendered->size() < MaxLossesShown && !unrendered->contains(key) &&
+                    NoteVariableKeyFault(key, true) != NoteVariableFault::None)
+                    *unrendered << key.toString();
+            }
         } else if (key == u"PBType") {
             oldData = value == u"OldData";
         } else if (!key.startsWith(u"[#")) {
@@ -464,9 +467,9 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
 }  // namespace
 
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      QStringList* refused) {
+                      QStringList* unrendered) {
     qsizetype budget = MaxPitchValuesPerFile;
-    parseNoteSection(text, length, lyric, noteNum, ext, budget, refused);
+    parseNoteSection(text, length, lyric, noteNum, ext, budget, unrendered);
 }
 
 qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, NoteArrays& notes,
@@ -502,12 +505,12 @@ qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, N
         ++known->notes;
     };
     const auto commit = [&] {
-        QStringList refused;
+        QStringList unrendered;
         SectionLosses lost;
-        commitSection(section, current, notes, pitchBudget, refused, lost);
-        for (const QString& key : refused) tell(sectionLine, RefusedNoteVariableProblem(key));
+        commitSection(section, current, notes, pitchBudget, unrendered, lost);
         if (!problems) return;
         const auto shown = [](const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; };
+        for (const QString& key : unrendered) noteLoss(UnrenderedNoteVariableProblem(shown(key)));
         for (const QString& key : lost.unknown)
             noteLoss(QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shown(key)));
         for (const QString& key : lost.refused)

@@ -29,10 +29,10 @@ void WriteProjectFile(const QString& path, const ProjectSettings& settings, cons
 // What a hostile or damaged file can claim is bounded: a settings value is kept up to 4096 characters
 // (the flags up to 1024), a note's pitch list up to what the note can use (PitchValuesForLength) and
 // all pitch lists of the file together up to MaxPitchValuesPerFile. A tempo, of the song or of a
-// note, that ReadableTempo refuses keeps the value in force. A note option that would set one of the
-// render's program or path variables, or a variable without a plain name or an "=" (see
-// song/ReservedNoteVariables.h), is not taken. Each such event, and text that does
-// not decode cleanly, adds a line to `problems` (when given) naming the line of the file.
+// note, that ReadableTempo refuses keeps the value in force. Every "@" and "$" option with a value is
+// kept as it stands, whatever its name; a variable the render will not carry (one of its program or
+// path names, a name it cannot carry: song/ReservedNoteVariables.h) is said. Each such event, and text
+// that does not decode cleanly, adds a line to `problems` (when given) naming the line of the file.
 qint32 ReadProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
                        QStringList* problems = nullptr);
 // The same from the decoded file text.
@@ -44,9 +44,9 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
                           const QString& ext);
 // Applies the lines of one note section (separated by CR LF, LF, CR or backslash-n; the header line may
 // be included) to a note. Keys that are absent or whose values are rejected leave the note's values.
-// An option that would set a batch variable a note must not set, or one without a plain name or an "="
-// (song/ReservedNoteVariables.h), is not taken; its key is added to `refused` when given.
+// Every "@" and "$" option with a value is kept whatever its name; the key of a variable the render
+// will not carry (song/ReservedNoteVariables.h) is added to `unrendered` when given.
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      QStringList* refused = nullptr);
+                      QStringList* unrendered = nullptr);
 
 }  // namespace tova

@@ -2,6 +2,8 @@
 
 #include "platform/lean/VariableName.h"
 
+#include <QChar>
+
 namespace tova {
 
 namespace {
@@ -10,7 +12,32 @@ std::u16string_view view(QStringView s) { return {reinterpret_cast<const char16_
 
 }  // namespace
 
-bool IsNoteVariableName(QStringView name) { return lean::isNoteVariableName(view(name)); }
+bool IsNoteVariableName(QStringView name) {
+    if (name.isEmpty()) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isSurrogate(c)) {
+            // A character beyond the basic plane is a pair; half of one is no character.
+            if (!QChar::isHighSurrogate(c) || i + 1 >= name.size() || !name.at(i + 1).isLowSurrogate()) return false;
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        if (c == U'_' || c == U'-' || c == U'.') continue;
+        switch (QChar::category(c)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit: continue;
+        default: return false;
+        }
+    }
+    return true;
+}
 
 bool IsReservedNoteVariable(QStringView name) {
     // The render batch's own programs, batches and paths.
@@ -43,11 +70,15 @@ NoteVariableFault NoteVariableEntryFault(QStringView entry) {
     return NoteVariableKeyFault(eq < 0 ? entry : entry.left(eq), eq >= 0);
 }
 
-QString RefusedNoteVariableProblem(const QString& key) {
-    if (IsReservedNoteVariable(QStringView(key).mid(1)))
-        return QStringLiteral("オプション「%1」は描画に使うプログラムやファイルの名前を変えるため、読み込みませんでした。").arg(key);
-    return QStringLiteral("オプション「%1」は「@名前=値」の形でないか、名前に英数字と「_」以外の文字があるため、読み込みませんでした。")
-        .arg(key);
+QString NoteVariableFaultReason(const QString& key) {
+    if (!key.startsWith(u'@')) return QString();
+    if (IsReservedNoteVariable(QStringView(key).mid(1))) return QStringLiteral("描画に使うプログラムやファイルの名前を変えるため");
+    return QStringLiteral("「@名前=値」の形でないか、名前に文字、数字、「_」「-」「.」以外の文字があるため");
+}
+
+QString UnrenderedNoteVariableProblem(const QString& key) {
+    return QStringLiteral("オプション「%1」は%2、描画では使えません（オプションはそのまま残しました）。")
+        .arg(key, NoteVariableFaultReason(key));
 }
 
 }  // namespace tova

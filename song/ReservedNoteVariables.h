@@ -7,10 +7,16 @@
 namespace tova {
 
 // A note option whose key begins with "@" sets a batch variable of the same name for that note. The
-// name is made of ASCII letters, digits and "_" only, and names are compared without regard to the case
-// of ASCII letters alone, by the function the batch runner compares its variables with
-// (platform/lean/VariableName.h): a letter of another script (a dotless "ı") never passes here as a name
-// of the note's own and reaches the runner as one of the render's.
+// readers (project, append, plug-in reply, opened batch) keep every such option as it stands, whatever
+// its name; the one rule below decides which of them the render carries, and the note property
+// dialog refuses a typed option the render would refuse.
+//
+// The render carries a name of letters of any script, digits, "_", "-" and ".": the batch takes such a
+// name as a variable, and no character of it changes what the batch line does ("%", "!", "&", "|",
+// "<", ">", "^", quotes, "=", blanks and control characters would). Names are compared without regard
+// to the case of ASCII letters alone, by the function the batch runner compares its variables with
+// (platform/lean/VariableName.h): a letter of another script (a dotless "ı") never turns a name of the
+// note's own into one of the render's.
 //
 // Some names must never be set by a note, because the render batch, its per-note batch or the batch
 // runner use the variable as a program, a batch or a path (a note could otherwise run any program or
@@ -21,17 +27,17 @@ namespace tova {
 // starts; these stay refused all the same.) Every other name (`flag`, `vel`, a name of the user's own)
 // stays a note's to set.
 
-// Whether a batch variable name (without the "@") is one a note may use at all: ASCII letters, digits
-// and "_", at least one.
+// Whether a batch variable name (without the "@") is one the render carries: letters of any script
+// (with their combining marks), digits, "_", "-" and ".", at least one.
 bool IsNoteVariableName(QStringView name);
 
 // Whether a batch variable name (without the "@") is one a note must not set.
 bool IsReservedNoteVariable(QStringView name);
 
-// What keeps an option from setting a variable of the note.
+// What keeps an option from setting a variable of the note when the song renders.
 enum class NoteVariableFault {
     None,       // not an "@" option, or one that sets a variable of the note's own
-    Malformed,  // no "=", or a name that is empty or holds another character than A-Z, a-z, 0-9, "_"
+    Malformed,  // no "=", or a name that is empty or holds a character IsNoteVariableName refuses
     Reserved,   // a name the note must not set
 };
 
@@ -40,7 +46,12 @@ NoteVariableFault NoteVariableKeyFault(QStringView key, bool hasEquals);
 // The fault of a whole option entry ("@name=value", "@name").
 NoteVariableFault NoteVariableEntryFault(QStringView entry);
 
-// The line a reader adds to its load message for an option it did not take, by its key ("@name").
-QString RefusedNoteVariableProblem(const QString& key);
+// Why the render does not carry an option, by its key ("@name"), in words that follow "オプション「@name」は"
+// (empty for an option the render carries).
+QString NoteVariableFaultReason(const QString& key);
+
+// The line a reader adds to its load message for an option it kept that the render will not carry,
+// by its key ("@name").
+QString UnrenderedNoteVariableProblem(const QString& key);
 
 }  // namespace tova

@@ -36,21 +36,22 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
         case PluginRun::Outcome::Abandoned:
             return QString();
     }
-    QStringList refused;
-    ApplyPluginReply(SanitizePluginReply(run.text), first, last, song_, &refused);
-    if (!refused.isEmpty()) {
-        refused.removeDuplicates();
-        // Said in one message, by reason: the render's own names, then names that are no plain name.
+    QStringList unrendered;
+    ApplyPluginReply(SanitizePluginReply(run.text), first, last, song_, &unrendered);
+    if (!unrendered.isEmpty()) {
+        unrendered.removeDuplicates();
+        // Kept, and said in one message, by reason: the render's own names, then names it cannot carry.
         QStringList reserved, malformed;
-        for (const QString& key : refused) (IsReservedNoteVariable(QStringView(key).mid(1)) ? reserved : malformed) << key;
+        for (const QString& key : unrendered)
+            (IsReservedNoteVariable(QStringView(key).mid(1)) ? reserved : malformed) << key;
         QStringList said;
         if (!reserved.isEmpty())
             said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、描画に使うプログラムやファイルの名前を変えるため、"
-                                              "取り込みませんでした。"),
+                                              "描画では使えません（オプションはそのまま取り込みました）。"),
                                name, reserved.join(u' '));
         if (!malformed.isEmpty())
-            said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、「@名前=値」の形でないか、名前に英数字と「_」以外の"
-                                              "文字があるため、取り込みませんでした。"),
+            said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、「@名前=値」の形でないか、名前に文字、数字、"
+                                              "「_」「-」「.」以外の文字があるため、描画では使えません（オプションはそのまま取り込みました）。"),
                                name, malformed.join(u' '));
         Ports::msgBox(said.join(kCrLf), MsgButtons::OK, MsgIcon::Exclamation);
     }

@@ -9,16 +9,6 @@ char16_t asciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (
 
 }  // namespace
 
-bool isNoteVariableName(std::u16string_view name) {
-    if (name.empty()) return false;
-    for (const char16_t c : name) {
-        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-        const bool digit = c >= u'0' && c <= u'9';
-        if (!letter && !digit && c != u'_') return false;
-    }
-    return true;
-}
-
 int compareVariableNames(std::u16string_view a, std::u16string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {

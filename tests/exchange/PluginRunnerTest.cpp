@@ -16,6 +16,7 @@
 #include "song/NoteExtension.h"
 #include "song/ProjectFile.h"
 #include "song/Song.h"
+#include "support/NoteOptionNames.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -316,18 +317,21 @@ TEST_F(PluginRunner, AnExchangeFileSwappedForAPipeIsRefusedWithoutWaiting) {
     }
 }
 
-// A reply that would give a note the render's programs or paths, or a variable without a plain name, is
-// applied without those options, and the user is told which the plug-in returned, by reason.
-TEST_F(PluginRunner, OptionsNamingTheRendersProgramsAreRefusedAndSaid) {
+// A reply's options are all taken, whatever their names; those the render cannot carry as variables
+// (its own programs or paths, a name with a character that would change a batch line) are said, by
+// reason, so that the user knows before a render refuses them.
+TEST_F(PluginRunner, OptionsTheRenderCannotCarryAreKeptAndSaid) {
     // Marked UTF-8: the dotless "ı" is not in the code page.
-    reply("\xEF\xBB\xBF[#0001]\r\nLyric=z\r\n@tool=/bin/rm\r\n@cachedır=/tmp/x\r\n@output=/etc/x\r\n@mine=1\r\n@own\r\n");
+    reply("\xEF\xBB\xBF[#0001]\r\nLyric=z\r\n@tool=/bin/rm\r\n@cachedır=/tmp/x\r\n@output=/etc/x\r\n@mine=1\r\n@a+b=1\r\n@own\r\n");
     ASSERT_TRUE(run(1, 1));
     EXPECT_EQ(song.Lyrics[1], u"z"_s);
-    EXPECT_EQ(GetNoteAtEntries(song.NoteExt[1]), u"@mine=1\r\n"_s);
+    EXPECT_EQ(GetNoteAtEntries(song.NoteExt[1]), u"@tool=/bin/rm\r\n@cachedır=/tmp/x\r\n@output=/etc/x\r\n@mine=1\r\n@a+b=1\r\n"_s);
     ASSERT_EQ(ports.messageBox.shown.size(), 1);
     const QString said = ports.messageBox.lastText();
     EXPECT_TRUE(said.contains(u"@tool @output"_s)) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"@cachedır @own"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"@a+b"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"@cachedır"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"@own"_s)) << said.toStdString();
 }
 
 TEST_F(PluginRunner, APluginThatCannotStartIsReported) {
@@ -471,25 +475,26 @@ TEST(PluginExchange, ManyOptionLinesOnANoteAreAllKept) {
     EXPECT_EQ(entries.last(), u"@k14999=v14999"_s);
 }
 
-// A plug-in's reply cannot give a note the render's programs or paths, nor a variable whose name is not
-// made of ASCII letters, digits and "_" (a dotless "ı" included), is empty or has no "=": such options are
-// not taken and their keys are handed back; the note's other options are.
-TEST(PluginExchange, RepliesCannotSetTheRendersProgramsOrPaths) {
-    Song song;
-    song.resizeNotes(2);
-    song.Lyrics = QStringList{u"a"_s, u"b"_s};
-    QStringList refused;
-    qint32 last = 1;
-    ApplyPluginReply(u"[#0000]\r\nLyric=x\r\n@tool=/bin/rm\r\n@mine=1\r\n@cachedır=/tmp/x\r\n@=x\r\n[#0001]\r\n"
-                     u"@Output=/etc/x\r\n@LD_PRELOAD=/tmp/e.so\r\n@TMPDıR=/tmp/x\r\n@own\r\n@TZDıR=/tmp/x\r\n@Own_2=2\r\n"
-                     u"[#INSERT]\r\nLyric=y\r\n@vorsa=/bin/sh\r\n"_s,
-                     0, last, song, &refused);
-    EXPECT_EQ(refused, (QStringList{u"@tool"_s, u"@cachedır"_s, u"@"_s, u"@Output"_s, u"@LD_PRELOAD"_s, u"@TMPDıR"_s,
-                                    u"@own"_s, u"@TZDıR"_s, u"@vorsa"_s}));
-    ASSERT_EQ(song.noteCount(), 3);
-    EXPECT_EQ(GetNoteAtEntries(song.NoteExt[0]), u"@mine=1\r\n"_s);
-    EXPECT_EQ(GetNoteAtEntries(song.NoteExt[1]), u"@Own_2=2\r\n"_s);
-    EXPECT_EQ(GetNoteAtEntries(song.NoteExt[2]), QString());
+// A plug-in's reply keeps every "@" and "$" option of a note byte for byte, whatever its name, in its
+// place among the note's options, and a save writes it as the reply gave it. The keys of variables the
+// render cannot carry are handed back to be said.
+TEST(PluginExchange, RepliesKeepEveryOptionByteForByte) {
+    for (const test::NamedOption& o : test::kNamedOptions) {
+        const QString entry = QString::fromUtf16(o.entry);
+        SCOPED_TRACE(entry.toStdString());
+        Song song;
+        song.resizeNotes(2);
+        song.Lyrics = QStringList{u"a"_s, u"b"_s};
+        QStringList refused;
+        qint32 last = 0;
+        ApplyPluginReply(u"[#0000]\r\nLyric=x\r\n@mine=1\r\n"_s + entry + u"\r\n$direct=1\r\n[#NEXT]\r\n@own=2\r\n"_s, 0,
+                         last, song, &refused);
+        ASSERT_EQ(song.noteCount(), 2);
+        EXPECT_EQ(NoteExtField(song.NoteExt[0], ExtOptions), u"@mine=1\\n"_s + entry + u"\\n$direct=1"_s);
+        EXPECT_EQ(NoteExtField(song.NoteExt[1], ExtOptions), u"@own=2"_s);
+        EXPECT_EQ(refused, o.renders ? QStringList() : QStringList{entry.section(u'=', 0, 0)});
+        EXPECT_TRUE(ProjectFileText(song.projectSettings(), song).contains(u"\r\n@mine=1\r\n"_s + entry + u"\r\n$direct=1\r\n"_s));
+    }
 }
 
 // Only a "[#" that begins a line heads a section: a lyric, a label or an option holding "[#0001]",

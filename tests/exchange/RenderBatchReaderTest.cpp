@@ -7,6 +7,8 @@
 #include "platform/FakePorts.h"
 #include "song/NoteExtension.h"
 #include "song/PitchText.h"
+#include "song/ProjectFile.h"
+#include "support/NoteOptionNames.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -156,29 +158,38 @@ TEST_F(ReaderFixture, TemposBeyondASongsAreHeldToItsRange) {
     }
 }
 
-// A batch's per-note variables that name the render's programs or paths, or whose name is not made of
-// ASCII letters, digits and "_" (a dotless "ı" included), is empty or has no "=", do not become note
-// options, and the reading says which it left out; a batch without them says nothing.
-TEST_F(ReaderFixture, VariablesNamingTheRendersProgramsOrPathsAreNotTaken) {
+// A batch's per-note variables become the note's "@" options byte for byte, whatever their names, and
+// a save writes them as the batch set them. Those the render cannot carry (its own programs or paths, a
+// name with a character that would change a batch line, an empty name) are kept and said, naming each;
+// a batch without them says nothing.
+TEST_F(ReaderFixture, EveryVariableOfANoteBecomesItsOptionByteForByte) {
     RenderBatchReader(window, voices).ReadBatchNotes(writeBatch(dir, writerBatch()));
     EXPECT_TRUE(ports.messageBox.shown.isEmpty());
-    QStringList lines = writerBatch();
-    const qsizetype at = lines.indexOf(u"@set foo=1"_qs);
-    ASSERT_GE(at, 0);
-    const QStringList refused = {u"@set Tool=/bin/rm"_qs, u"@set LD_PRELOAD=/tmp/e.so"_qs, u"@set output=/etc/passwd"_qs,
-                                 u"@set cachedır=/tmp/x"_qs, u"@set =x"_qs, u"@set own"_qs};
-    for (const QString& line : refused) lines.insert(at + 1, line);
-    // Marked UTF-8: the dotless "ı" is not in the code page.
-    const QString path = dir.filePath(u"song.bat"_qs);
-    writeFile(path, Cp932::encodeMarked(lines.join(u"\r\n"_qs) + u"\r\n"_qs));
-    RenderBatchReader(window, voices).ReadBatchNotes(path);
-    ASSERT_EQ(window.theSong.noteCount(), 4);
-    EXPECT_EQ(field(2, ExtOptions), u"tempo=100.00\\nenv=0 10 30 0 90 100 0 % 3 4 50\\nstp=5\\n@foo=1"_qs);
-    ASSERT_EQ(ports.messageBox.shown.size(), 1);
-    const QString said = ports.messageBox.shown[0].text;
-    for (const QString& line : refused) {
-        const QString key = u'@' + line.mid(5).section(u'=', 0, 0);
-        EXPECT_TRUE(said.contains(u"オプション「"_qs + key + u"」"_qs)) << said.toStdString();
+    for (const NamedOption& o : kNamedOptions) {
+        const QString entry = QString::fromUtf16(o.entry);
+        if (!entry.startsWith(u'@')) continue;  // a batch sets variables only
+        SCOPED_TRACE(entry.toStdString());
+        ports.messageBox.shown.clear();
+        QStringList lines = writerBatch();
+        const qsizetype at = lines.indexOf(u"@set foo=1"_qs);
+        ASSERT_GE(at, 0);
+        lines.insert(at + 1, u"@set "_qs + entry.mid(1));
+        // Marked UTF-8 where the code page lacks a character.
+        const QString path = dir.filePath(u"song.bat"_qs);
+        writeFile(path, Cp932::encodeMarked(lines.join(u"\r\n"_qs) + u"\r\n"_qs));
+        window.NewProject();
+        RenderBatchReader(window, voices).ReadBatchNotes(path);
+        ASSERT_EQ(window.theSong.noteCount(), 4);
+        EXPECT_EQ(field(2, ExtOptions), u"tempo=100.00\\nenv=0 10 30 0 90 100 0 % 3 4 50\\nstp=5\\n@foo=1\\n"_qs + entry);
+        EXPECT_TRUE(ProjectFileText(window.theSong.projectSettings(), window.theSong)
+                        .contains(u"\r\n@foo=1\r\n"_qs + entry + u"\r\n"_qs));
+        if (o.renders) {
+            EXPECT_TRUE(ports.messageBox.shown.isEmpty());
+        } else {
+            ASSERT_EQ(ports.messageBox.shown.size(), 1);
+            const QString said = ports.messageBox.shown[0].text;
+            EXPECT_TRUE(said.contains(u"オプション「"_qs + entry.section(u'=', 0, 0) + u"」"_qs)) << said.toStdString();
+        }
     }
 }
 

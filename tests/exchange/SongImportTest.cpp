@@ -335,19 +335,20 @@ TEST(SongImport, AppendingAProjectIsOneUndoStep) {
     EXPECT_EQ(r.song().Lengths.mid(5), QList<qint32>({480, 960, 240}));
 }
 
-// An appended project's note options that would set the render's programs or paths are not taken, and
-// said so with the file's name; the notes come in.
-TEST(SongImport, AppendingAProjectSaysWhatItRefused) {
+// An appended project's note options all come in, whatever their names; one that would set the
+// render's programs or paths is said with the file's name, as the render will refuse it.
+TEST(SongImport, AppendingAProjectKeepsEveryOptionAndSaysWhatTheRenderWillRefuse) {
     Rig r;
     r.setNotes({"a"});
     const QString path = r.file("hostile.tvx", QByteArray("[#SETTING]\r\nTempo=120\r\n[#0000]\r\nLength=480\r\nLyric=x\r\n"
-                                                          "NoteNum=60\r\n@tool=/bin/rm\r\n@mine=1\r\n[#TRACKEND]\r\n"));
+                                                          "NoteNum=60\r\n@tool=/bin/rm\r\n@mine=1\r\n@my-var=2\r\n[#TRACKEND]\r\n"));
     r.import.AppendLoadFile(path);
     EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x"}));
-    EXPECT_EQ(GetNoteAtEntries(r.song().NoteExt[1]), QStringLiteral("@mine=1\r\n"));
+    EXPECT_EQ(GetNoteAtEntries(r.song().NoteExt[1]), QStringLiteral("@tool=/bin/rm\r\n@mine=1\r\n@my-var=2\r\n"));
     ASSERT_EQ(r.ports.messageBox.shown.size(), 1);
     EXPECT_TRUE(r.ports.messageBox.lastText().startsWith(path)) << r.ports.messageBox.lastText().toStdString();
     EXPECT_TRUE(r.ports.messageBox.lastText().contains(QStringLiteral("「@tool」"))) << r.ports.messageBox.lastText().toStdString();
+    EXPECT_FALSE(r.ports.messageBox.lastText().contains(QStringLiteral("@my-var"))) << r.ports.messageBox.lastText().toStdString();
 }
 
 TEST(SongImport, AppendingMidiTakesItsTempoWithinTheUndoStep) {

@@ -231,18 +231,21 @@ TEST_F(HostileRenderTest, NoteOptionsCannotSetTheRendersProgramsOrPaths) {
     EXPECT_EQ(treeHash(canary), before);
 }
 
-// A note variable's name is made of ASCII letters, digits and "_", and compares with the render's own
-// names without regard to ASCII case only. A dotless "ı" once made "cachedır" pass as a name of the note's
-// own while the runner took it for "CACHEDIR": the per-note batch then deleted the note's files in the
-// folder the note named, and the clearing line after the note left the later notes without their cache.
-// Such a name, an empty one or an entry without "=" is refused before anything is written, naming the
-// note, on every road; nothing outside the project is deleted and the later notes' cache stays.
-TEST_F(HostileRenderTest, NoteVariablesWithoutAPlainNameAreRefusedOnEveryRoad) {
+// A note variable's name compares with the render's own names without regard to ASCII case only. A
+// dotless "ı" once made "cachedır" pass as a name of the note's own while the runner took it for
+// "CACHEDIR": the per-note batch then deleted the note's files in the folder the note named, and the
+// clearing line after the note left the later notes without their cache. Names of letters of any
+// script, digits, "_", "-" and "." render on every road as variables of their own: nothing outside the
+// project is deleted and the later notes' cache stays. A name the batch cannot carry (a blank, a
+// character that would change the batch line, an empty one) or an entry without "=" is refused before
+// anything is written, naming the note.
+TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
     writeFile(canary + u"/1_victim.wav"_s, "a note file of another folder");
     before = treeHash(canary);
     const QString cache = QDir(root).filePath(u"my songs/song.cache"_s);
-    const QString entries[] = {u"@cachedır="_s + canary, u"@TMPDıR="_s + canary, u"@TZDıR="_s + canary,
-                               u"@=x"_s, u"@mine"_s, u"@na me=1"_s};
+    const QString carried[] = {u"@cachedır="_s + canary, u"@TMPDıR="_s + canary, u"@TZDıR="_s + canary,
+                               u"@ブレス=30"_s, u"@my-var=2"_s, u"@v.1="_s + canary};
+    const QString refused[] = {u"@=x"_s, u"@mine"_s, u"@na me=1"_s, u"@a%cachedir%=1"_s, u"@a&del=1"_s, u"@a|b=1"_s};
     const QString output = dir.filePath(u"out.wav"_s);
     const QStringList ext = song.NoteExt;
     for (Road road : {Road::Batch, Road::Program, Road::Library}) {
@@ -250,50 +253,73 @@ TEST_F(HostileRenderTest, NoteVariablesWithoutAPlainNameAreRefusedOnEveryRoad) {
         clearCache();
         song.NoteExt = ext;
         ASSERT_EQ(generate(output), output + u"を作成しました。"_s) << roadName(road);
-        // The cache of the notes after the hostile one, as the first render left it.
+        // The cache of the notes after the one under test, as the first render left it.
         const QStringList later = QDir(cache).entryList({u"3_*.wav"_s, u"4_*.wav"_s}, QDir::Files, QDir::Name);
         ASSERT_EQ(later.size(), 2) << roadName(road);
         takeRendered();
-        for (const QString& entry : entries) {
-            SCOPED_TRACE(std::string(roadName(road)) + ": " + entry.toStdString());
-            // The hostile note's own cache is gone, so that its per-note batch would render it anew.
-            for (const QString& f : QDir(cache).entryList({u"1_*.wav"_s}, QDir::Files)) QFile::remove(cache + u'/' + f);
-            song.NoteExt = ext;
-            song.NoteExt[1] = ext[1] + OptionSeparator() + u"@mine=1"_s + OptionSeparator() + entry;
-            const QString shown = generate(output);
-            EXPECT_TRUE(shown.contains(u"ノート1"_s)) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(u"「"_s + entry.section(u'=', 0, 0) + u"」"_s)) << shown.toStdString();
-            EXPECT_EQ(treeHash(canary), before);
-            EXPECT_EQ(QDir(cache).entryList({u"3_*.wav"_s, u"4_*.wav"_s}, QDir::Files, QDir::Name), later);
-            EXPECT_TRUE(takeRendered().isEmpty());
+        for (const QString* list : {carried, refused}) {
+            const bool renders = list == carried;
+            for (const QString* entry = list; entry != list + 6; ++entry) {
+                SCOPED_TRACE(std::string(roadName(road)) + ": " + entry->toStdString());
+                // The note's own cache is gone, so that its per-note batch renders it anew.
+                for (const QString& f : QDir(cache).entryList({u"1_*.wav"_s}, QDir::Files)) QFile::remove(cache + u'/' + f);
+                song.NoteExt = ext;
+                song.NoteExt[1] = ext[1] + OptionSeparator() + u"@mine=1"_s + OptionSeparator() + *entry;
+                const QString shown = generate(output);
+                if (renders) {
+                    EXPECT_EQ(shown, output + u"を作成しました。"_s);
+                    EXPECT_FALSE(takeRendered().isEmpty());
+                } else {
+                    EXPECT_TRUE(shown.contains(u"ノート1"_s)) << shown.toStdString();
+                    EXPECT_TRUE(shown.contains(u"「"_s + entry->section(u'=', 0, 0) + u"」"_s)) << shown.toStdString();
+                    EXPECT_TRUE(takeRendered().isEmpty());
+                }
+                EXPECT_EQ(treeHash(canary), before);
+                EXPECT_EQ(QDir(cache).entryList({u"3_*.wav"_s, u"4_*.wav"_s}, QDir::Files, QDir::Name), later);
+            }
         }
     }
     song.NoteExt = ext;
 }
 
-// The same entries in a saved project: opening it drops them and names each; the song then renders on
-// every road, the same wave, and deletes nothing outside the project.
-TEST_F(HostileRenderTest, VariablesAProjectCannotHoldAreDroppedAtOpenAndEveryRoadRendersTheSame) {
+// The same entries in a saved project: opening it keeps every one of them, and names those the render
+// cannot carry; the render then refuses the note naming such an option. Without them the song renders
+// on every road, the same wave, and deletes nothing outside the project.
+TEST_F(HostileRenderTest, VariablesAProjectHoldsAreKeptAtOpenAndEveryRoadRendersTheSame) {
     writeFile(canary + u"/1_victim.wav"_s, "a note file of another folder");
     before = treeHash(canary);
-    const QString entries[] = {u"@cachedır="_s + canary, u"@TMPDıR="_s + canary, u"@TZDıR="_s + canary,
-                               u"@=x"_s, u"@mine"_s, u"@na-me=1"_s};
+    const QString carried[] = {u"@cachedır="_s + canary, u"@TMPDıR="_s + canary, u"@TZDıR="_s + canary,
+                               u"@ブレス=30"_s, u"@my-var=2"_s};
+    const QString refused[] = {u"@=x"_s, u"@na-me!=1"_s, u"@a%cachedir%=1"_s};
     const QStringList ext = song.NoteExt;
-    for (const QString& entry : entries) song.NoteExt[1] += OptionSeparator() + entry;
-    song.NoteExt[1] += OptionSeparator() + u"@own=1"_s;
+    QString entries;
+    for (const QString& entry : carried) entries += OptionSeparator() + entry;
+    for (const QString& entry : refused) song.NoteExt[1] += OptionSeparator() + entry;
+    song.NoteExt[1] += entries + OptionSeparator() + u"@own=1"_s;
     WriteProjectFile(project, song.projectSettings(), song);
-    song.NoteExt = ext;
     ProjectSettings settings = song.projectSettings();
     NoteArrays opened;
     QStringList problems;
     qint32 index = 0;
     ReadProjectFile(project, settings, index, opened, &problems);
     ASSERT_EQ(index, song.noteCount());
-    EXPECT_EQ(GetNoteAtEntries(opened.NoteExt[1]), u"@own=1\r\n"_s);
-    ASSERT_EQ(problems.size(), std::size(entries));
+    EXPECT_EQ(GetNoteAtEntries(opened.NoteExt[1]), GetNoteAtEntries(song.NoteExt[1]));
+    EXPECT_TRUE(GetNoteAtEntries(opened.NoteExt[1]).startsWith(u"@=x\r\n"_s));
+    ASSERT_EQ(problems.size(), std::size(refused));
     for (qsizetype i = 0; i < problems.size(); ++i)
-        EXPECT_TRUE(problems[i].contains(u"「"_s + entries[i].section(u'=', 0, 0) + u"」"_s)) << problems[i].toStdString();
+        EXPECT_TRUE(problems[i].contains(u"「"_s + refused[i].section(u'=', 0, 0) + u"」"_s)) << problems[i].toStdString();
     song.NoteExt = opened.NoteExt;
+    const QString refusedOutput = dir.filePath(u"refused.wav"_s);
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        const QString shown = generate(refusedOutput);
+        EXPECT_TRUE(shown.contains(u"ノート1"_s)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u"「@」"_s)) << shown.toStdString();
+        EXPECT_FALSE(QFile::exists(refusedOutput));
+    }
+    song.NoteExt = ext;
+    song.NoteExt[1] += entries + OptionSeparator() + u"@own=1"_s;
     QByteArray first;
     for (Road road : {Road::Batch, Road::Program, Road::Library}) {
         SCOPED_TRACE(roadName(road));

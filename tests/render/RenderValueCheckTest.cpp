@@ -46,5 +46,50 @@ TEST(RenderValueCheckTest, ARefusedNoteValueNamesItsNoteAndField) {
     }
 }
 
+// A note variable "@name=value" renders when its name is made of letters of any script, digits, "_",
+// "-" and "." and is none of the render's own program and path names. Any other name (one that would
+// change what the batch line does, a blank, a control character, an empty one) or an entry without "="
+// is refused naming the note and the option, before anything is written.
+TEST(RenderValueCheckTest, NoteVariableNamesTheBatchCanCarryRender) {
+    std::vector<RenderNotePlan> notes(2);
+    for (int i = 0; i < 2; ++i) {
+        notes[std::size_t(i)].index = i;
+        notes[std::size_t(i)].name = QStringLiteral("a");
+        notes[std::size_t(i)].sampleExt = QStringLiteral(".wav");
+        notes[std::size_t(i)].userVariables << QStringLiteral("@mine=1");
+    }
+    const char16_t* carried[] = {u"@ブレス=30", u"@my-var=2", u"@v.1=3", u"@cachedır=/tmp/x", u"@TMPDıR=x",
+                                 u"@Ｘ１=1",     u"@\U00020BB7=1", u"@e\u0301t=1", u"@Flag_2=g-5", u"@tools=x",
+                                 u"@ёлка=1",    u"@٣=1"};
+    for (const char16_t* entry : carried) {
+        SCOPED_TRACE(QString::fromUtf16(entry).toStdString());
+        std::vector<RenderNotePlan> plan = notes;
+        plan[1].userVariables << QString::fromUtf16(entry);
+        EXPECT_NO_THROW(CheckRenderValues({}, plan));
+    }
+    const char16_t* refused[] = {u"@a%b%=1", u"@a!b=1", u"@a&b=1", u"@a|b=1", u"@a<b=1", u"@a>b=1", u"@a^b=1",
+                                 u"@a\"b=1", u"@na me=1", u"@a\u3000b=1", u"@a\u0001b=1", u"@a\u007fb=1",
+                                 u"@a+b=1", u"@a/b=1", u"@=x", u"@mine2", u"@tool=/bin/rm", u"@Cachedir=/tmp",
+                                 u"@LD_PRELOAD=x"};
+    for (const char16_t* entry : refused) {
+        const QString e = QString::fromUtf16(entry);
+        SCOPED_TRACE(e.toStdString());
+        std::vector<RenderNotePlan> plan = notes;
+        plan[1].userVariables << e;
+        try {
+            CheckRenderValues({}, plan);
+            ADD_FAILURE() << "not refused";
+        } catch (const RenderValueError& error) {
+            const QString said = error.description();
+            EXPECT_TRUE(said.startsWith(QStringLiteral("ノート1のオプション「"))) << said.toStdString();
+            // The key as the message shows it: control characters as their code.
+            QString key = e.section(u'=', 0, 0);
+            key.replace(QChar(0x01), QStringLiteral("<U+0001>")).replace(QChar(0x7f), QStringLiteral("<U+007F>"));
+            EXPECT_TRUE(said.contains(u'「' + key + u'」')) << said.toStdString();
+            EXPECT_TRUE(said.endsWith(QStringLiteral("wavファイルを生成しません。"))) << said.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tova

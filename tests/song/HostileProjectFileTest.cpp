@@ -5,6 +5,7 @@
 #include "song/NoteExtension.h"
 #include "song/PitchText.h"
 #include "song/ProjectFile.h"
+#include "support/NoteOptionNames.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -72,36 +73,75 @@ TEST(HostileProjectFile, AnOutOfRangeTempoKeepsItsValueAndTheRestLoads) {
     EXPECT_TRUE(notes.problems[0].contains(u"Tempo"_s));
 }
 
-// A note option "@name" sets the batch variable "name" when the note renders. Not taken, and said with
-// the note's line and the option's key: one that names the render's programs, batches or paths (or what
-// a started program's loader reads), and one whose name is not made of ASCII letters, digits and "_" (a
-// dotless "ı" that another reader would take for "I", a blank, a full-width letter), is empty, or has no
-// "=". Only a difference in ASCII case makes a name that of a render variable. Every other option of the
-// note stays, in order.
-TEST(HostileProjectFile, NoteVariablesARenderCannotTakeAreRefusedAndSaid) {
-    QStringList entries;
-    for (const QString& key : {u"@tool"_s, u"@vorsa"_s, u"@helper"_s, u"@output"_s, u"@oto"_s, u"@cachedir"_s, u"@temp"_s,
-                               u"@TOOL"_s, u"@ Output "_s, u"@Path"_s, u"@LD_PRELOAD"_s, u"@ld_audit"_s, u"@GCONV_PATH"_s,
-                               u"@TMPDIR"_s, u"@HOME"_s})
-        entries << key + u"=/bin/rm"_s;
-    entries << u"@cachedır=/tmp/x"_s << u"@TMPDıR=/tmp/x"_s << u"@TZDıR=/tmp/x"_s << u"@=x"_s << u"@own"_s << u"@na me=1"_s
-            << u"@ｍine=1"_s << u"@TOOL\u0130=x"_s << u"@Cachedir=/tmp/x"_s;
-    for (const QString& entry : entries) {
+// A project of one note between options of its own, as the writer lays it out.
+QString projectWithOption(const QString& entry) {
+    return u"[#SETTING]\r\nTempo=120.00\r\nTracks=1\r\nProjectName=\r\nVoiceDir=\r\nOutFile=\r\nCacheDir=\r\n"
+           u"Tool1=\r\nTool2=\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n@mine=1\r\n"_s +
+           entry + u"\r\n$direct=1\r\n[#TRACKEND]\r\n"_s;
+}
+
+// Every "@" and "$" option a project holds comes back byte for byte through an open and a save, whatever
+// its name, in its place among the note's options; so does one read behind the notes of an open song
+// (an append). A name the render cannot carry is kept and said, with the note's line and the key.
+TEST(HostileProjectFile, EveryNoteOptionComesBackByteForByte) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"song.tvx"_s), saved = dir.filePath(u"saved.tvx"_s);
+    const QString base = dir.filePath(u"base.tvx"_s);
+    writeFile(base, Cp932::encode(u"[#0000]\r\nLength=240\r\nLyric=い\r\nNoteNum=62\r\n[#TRACKEND]\r\n"_s));
+    for (const NamedOption& o : kNamedOptions) {
+        const QString entry = QString::fromUtf16(o.entry);
         SCOPED_TRACE(entry.toStdString());
-        const Loaded l = load(u"[#SETTING]\r\nTempo=120\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n@mine=1\r\n"_s +
-                              entry + u"\r\n@flag=g-5\r\n$direct=1\r\n[#TRACKEND]\r\n"_s);
-        ASSERT_EQ(l.notes.noteCount(), 1);
-        EXPECT_EQ(SplitNoteExt(l.notes.NoteExt[0])[ExtOptions], u"@mine=1\\n@flag=g-5\\n$direct=1"_s);
-        ASSERT_EQ(l.problems.size(), 1);
-        EXPECT_TRUE(l.problems[0].startsWith(u"3行目"_s)) << l.problems[0].toStdString();
-        EXPECT_TRUE(l.problems[0].contains(u"「"_s + entry.section(u'=', 0, 0) + u"」"_s)) << l.problems[0].toStdString();
+        const QString text = projectWithOption(entry);
+        const QByteArray bytes = Cp932::encodeMarked(text);
+        writeFile(path, bytes);
+
+        ProjectSettings settings;
+        NoteArrays notes;
+        QStringList problems;
+        qint32 index = 0;
+        ReadProjectFile(path, settings, index, notes, &problems);
+        ASSERT_EQ(index, 1);
+        EXPECT_EQ(SplitNoteExt(notes.NoteExt[0])[ExtOptions], u"@mine=1\\n"_s + entry + u"\\n$direct=1"_s);
+        WriteProjectFile(saved, settings, notes);
+        EXPECT_TRUE(readFile(saved) == bytes) << readFile(saved).toStdString();
+        const QString key = entry.section(u'=', 0, 0);
+        if (o.renders) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(problems.size(), 1);
+            EXPECT_TRUE(problems[0].startsWith(u"10行目"_s)) << problems[0].toStdString();
+            EXPECT_TRUE(problems[0].contains(u"「"_s + key + u"」"_s)) << problems[0].toStdString();
+        }
+
+        // Appended behind the note of another project.
+        ProjectSettings appendSettings;
+        NoteArrays song;
+        index = 0;
+        ReadProjectFile(base, appendSettings, index, song);
+        ProjectSettings discarded;
+        problems.clear();
+        ReadProjectFile(path, discarded, index, song, &problems);
+        ASSERT_EQ(index, 2);
+        WriteProjectFile(saved, appendSettings, song);
+        const QString both = u"[#SETTING]\r\nTempo=120.00\r\nTracks=1\r\nProjectName=\r\nVoiceDir=\r\nOutFile=\r\n"
+                             u"CacheDir=\r\nTool1=\r\nTool2=\r\n[#0000]\r\nLength=240\r\nLyric=い\r\nNoteNum=62\r\n"
+                             u"[#0001]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n@mine=1\r\n"_s +
+                             entry + u"\r\n$direct=1\r\n[#TRACKEND]\r\n"_s;
+        EXPECT_TRUE(readFile(saved) == Cp932::encodeMarked(both)) << readFile(saved).toStdString();
+        EXPECT_EQ(problems.size(), o.renders ? 0 : 1);
     }
-    // Names near the refused ones are the note's own.
-    const Loaded own = load(u"[#0000]\r\nLyric=あ\r\n@tools=1\r\n@outputs=2\r\n@LD=3\r\n@mypath=4\r\n@Flag_2=5\r\n"_s);
-    EXPECT_EQ(SplitNoteExt(own.notes.NoteExt[0])[ExtOptions], u"@tools=1\\n@outputs=2\\n@LD=3\\n@mypath=4\\n@Flag_2=5"_s);
-    EXPECT_TRUE(own.problems.isEmpty());
-    // An entry whose value is empty is no variable: left out without a word, as always.
-    const Loaded empty = load(u"[#0000]\r\nLyric=あ\r\n@own=\r\n@mine=1\r\n[#TRACKEND]\r\n"_s);
+    // A name the render cannot carry is said once for all the notes that hold it.
+    QString many = u"[#SETTING]\r\n"_s;
+    for (int i = 0; i < 50; ++i) many += u"[#%1]\r\nLyric=あ\r\n@a+b=1\r\n"_s.arg(i);
+    const Loaded l = load(many + u"[#TRACKEND]\r\n"_s);
+    ASSERT_EQ(l.notes.noteCount(), 50);
+    EXPECT_EQ(GetNoteOption(l.notes.NoteExt[49], u"@a+b"_s), u"1"_s);
+    ASSERT_EQ(l.problems.size(), 1);
+    EXPECT_TRUE(l.problems[0].startsWith(u"2行目"_s)) << l.problems[0].toStdString();
+    EXPECT_TRUE(l.problems[0].contains(u"50"_s)) << l.problems[0].toStdString();
+    // An entry whose value is empty, or that has no "=", is no option: left out without a word, as always.
+    const Loaded empty = load(u"[#0000]\r\nLyric=あ\r\n@own=\r\n@mine=1\r\n@bare\r\n$none=\r\n[#TRACKEND]\r\n"_s);
     EXPECT_EQ(SplitNoteExt(empty.notes.NoteExt[0])[ExtOptions], u"@mine=1"_s);
     EXPECT_TRUE(empty.problems.isEmpty());
 }
