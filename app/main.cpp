@@ -8,11 +8,14 @@
 
 #include "core/ui/ProgramFont.h"
 #include "mainwindow/ProgramInfo.h"
+#include "platform/lean/FileSizeSignal.h"
 #include "platform/ui/QtMessageBox.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // A write beyond a file-size limit fails as on a full disk instead of ending the editor.
+    tova::lean::catchFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tova"));
     QApplication::setFont(tova::programFont());

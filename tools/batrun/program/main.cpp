@@ -2,6 +2,7 @@
 //   batrun BATCH [ARGUMENTS...]
 // The batch runs in its own folder. Exit code 0 when it ran to its end, 1 when it stopped at a line it
 // cannot run (named on standard error), 2 when the batch file cannot be read or no file was given.
+#include "platform/lean/FileSizeSignal.h"
 #include "tools/batrun/BatchLineError.h"
 #include "tools/batrun/BatchRunner.h"
 #include "tools/batrun/EditorTie.h"
@@ -27,6 +28,9 @@ std::string programFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file beyond a file-size limit fails as on a full disk; the programs the batch starts find the
+    // signal at its default.
+    tova::lean::catchFileSizeSignal();
     // Started by the editor: ends when the editor ends, and tells it how the batch ended.
     tova::EditorTie::watchEditor();
     if (argc < 2) {

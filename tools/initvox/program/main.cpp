@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "platform/lean/FileSizeSignal.h"
 #include "tools/initvox/EspeakSpeech.h"
 #include "tools/initvox/SyllableTable.h"
 #include "tools/initvox/VoiceBankGenerator.h"
@@ -35,6 +36,8 @@ QString programPath(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A sample beyond a file-size limit fails with a message instead of ending the generator.
+    tova::lean::catchFileSizeSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.size() > 2) {
