@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
+#include "platform/SystemErrorText.h"
 #include "platform/SystemPaths.h"
 #include "platform/Vb.h"
 
@@ -21,7 +22,11 @@
 #include <QDir>
 #include <QDateTime>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tova {
 namespace {
@@ -136,6 +141,42 @@ QString defaultToolPath(const char* name) {
     return PathText::join(SystemPaths::programFolder(), QString::fromLatin1(name));
 }
 
+// Whether this user may write the settings file, as the system answers for the running user: a file
+// that is there must take writes, a missing one needs a folder that takes a new file. Answers the
+// system's error number, 0 when the file can be written; `what` gets the file or folder that refuses.
+int settingsRefused(const QString& path, QString& what) {
+    const QString onDisk = FileSystem::resolve(path);
+    const bool there = QFileInfo::exists(onDisk);
+    const QString folder = PathText::folderPart(onDisk);
+    const QByteArray folderName = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0 && !there) {
+        what = SystemPaths::programFolder();
+        return errno;
+    }
+    if (there && ::faccessat(AT_FDCWD, QFile::encodeName(onDisk).constData(), W_OK, AT_EACCESS) != 0) {
+        const int number = errno;
+        // A folder that takes nothing is named for a file that it holds as well.
+        const bool folderToo = ::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0;
+        what = folderToo ? SystemPaths::programFolder() : path;
+        return number;
+    }
+    return 0;
+}
+
+// Said once at start, when the settings file cannot be written: the changes of this run will be lost.
+void reportSettingsNotKept() {
+    QString what;
+    const int refused = settingsRefused(settingsPath(), what);
+    if (refused == 0) return;
+    const QString text = GetMessage(QStringLiteral("{1}に書き込めないため、設定は保存されません。"), what) + u'\n' +
+                         SystemErrorText(refused);
+    try {
+        Ports::msgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+}
+
 }  // namespace
 
 void InitDefaultColors() { ResetSettings(settings(), SettingGroup::Colours); }
@@ -177,6 +218,7 @@ bool LoadSettings(MainWindowPlacement* window) {
     }
     if (s.Tool1Path.isEmpty()) s.Tool1Path = defaultToolPath("catena");
     if (s.Tool2Path.isEmpty()) s.Tool2Path = defaultToolPath("vorsa");
+    reportSettingsNotKept();
     return read;
 }
 
@@ -250,10 +292,10 @@ QString settingsText(const MainWindowPlacement* window) {
     return out;
 }
 
-void reportSaveFailure(const QString& description) {
-    const QString text = GetMessage(QStringLiteral("予期せぬエラー：{1}"), description);
+void reportSaveFailure(const QString& path, const QString& reason) {
+    const QString text = GetMessage(QStringLiteral("{1}を保存できませんでした。"), path) + u'\n' + reason;
     try {
-        Ports::msgBox(text, MsgButtons::OK, MsgIcon::Critical);
+        Ports::msgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
     } catch (...) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
@@ -267,11 +309,11 @@ bool SaveSettings(const MainWindowPlacement* window) {
         const QByteArray bytes = Cp932::encodeMarked(settingsText(window));
         QString reason;
         if (!ReplaceFile(path, bytes, &reason)) {
-            reportSaveFailure(path + QStringLiteral(": ") + reason);
+            reportSaveFailure(path, reason);
             return false;
         }
     } catch (const TovaError& e) {
-        reportSaveFailure(path + QStringLiteral(": ") + e.description());
+        reportSaveFailure(path, e.description());
         return false;
     }
     return true;

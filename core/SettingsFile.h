@@ -32,13 +32,15 @@ void RemoveStaleSettingsTemps();
 // text after the first "="; a number that does not parse or does not fit its type leaves that setting
 // unchanged and the following lines are still read. A "MainWindow" line places `window` (when given).
 // Afterwards an empty or missing tool path becomes the program folder's "catena" or "vorsa". The event
-// guard reads DebugMode from settings() itself.
+// guard reads DebugMode from settings() itself. When this user cannot write the file (a program folder
+// that takes no new file, a read-only file), a message says that the settings will not be kept, naming
+// the folder (or the file) and the reason.
 bool LoadSettings(MainWindowPlacement* window = nullptr);
 
 // Writes "setting.ini" from settings() and the window's placement (when given). The file is written
 // to a temporary file and renamed over the old one, so a failure never leaves a half-written file.
-// A failure is reported through the message box ("予期せぬエラー：{1}") and gives false; it never throws,
-// so the program can always go on to exit.
+// A failure is reported through the message box ("{1}を保存できませんでした。" with the file, then the
+// reason) and gives false; it never throws, so the program can always go on to exit.
 bool SaveSettings(const MainWindowPlacement* window = nullptr);
 
 // Puts the path at position 1 of the recent-file history (moving it up when already present).

@@ -353,7 +353,8 @@ TEST_F(SettingsFileTest, FailedSaveIsReportedAndLeavesNoFile) {
     ScopedFakePorts ports;
     EXPECT_FALSE(SaveSettings());
     ASSERT_EQ(ports.messageBox.shown.size(), 1);
-    EXPECT_TRUE(ports.messageBox.lastText().startsWith(QStringLiteral("予期せぬエラー：")));
+    EXPECT_TRUE(ports.messageBox.lastText().startsWith(file(QStringLiteral("setting.ini")) + QStringLiteral("を保存できませんでした。")))
+        << ports.messageBox.lastText().toStdString();
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     // A good save replaces the old file whole.

@@ -1,0 +1,84 @@
+// A program folder that takes no settings (a shared or read-only install): the start says once that
+// the settings will not be kept and why, and the quit names the file and the reason plainly.
+#include "core/Settings.h"
+#include "core/SettingsFile.h"
+#include "platform/FakePorts.h"
+#include "platform/SystemPaths.h"
+#include "support/TestSupport.h"
+#include "support/Unprivileged.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace tova {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::ChildChecks;
+using test::runUnprivileged;
+using test::UnprivilegedFolder;
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+TEST(SettingsKept, AReadOnlyProgramFolderIsToldAtStartAndAtQuit) {
+    struct Case {
+        const char* name;
+        bool settingsFile;  // the folder holds a setting.ini (read-only, as the folder)
+    } cases[] = {{"no settings file yet", false}, {"a read-only settings file", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        UnprivilegedFolder program;
+        ASSERT_TRUE(program.isValid());
+        const QByteArray old = "History1=/songs/old.tvx\r\n";
+        if (k.settingsFile) program.file(u"setting.ini"_s, old, 0444);
+        program.chmod(QString(), 0555);
+        const QString folder = program.path();
+        const QString path = program.path(u"setting.ini"_s);
+        EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                      ScopedFakePorts ports;
+                      SystemPaths::setProgramFolder(folder);
+                      settings() = Settings{};
+                      LoadSettings();
+                      c.expectEq(ports.messageBox.shown.size(), qsizetype(1), "one message at start");
+                      if (ports.messageBox.shown.size() != 1) return;
+                      const MessageRequest start = ports.messageBox.shown.back();
+                      c.expect(start.text.contains(folder), "the start names the folder: " + text(start.text));
+                      c.expect(start.text.contains(u"設定は保存されません"_s), "the start says the settings are not kept: " + text(start.text));
+                      c.expect(start.text.contains(u"書き込む権限がありません。"_s), "the start gives the reason: " + text(start.text));
+                      c.expect(start.icon != MsgIcon::Critical, "the start's message is no error box");
+
+                      settings().History << u"/songs/new.tvx"_s;
+                      c.expect(!SaveSettings(), "the save did not fail");
+                      c.expectEq(ports.messageBox.shown.size(), qsizetype(2), "one message at quit");
+                      if (ports.messageBox.shown.size() != 2) return;
+                      const MessageRequest quit = ports.messageBox.shown.back();
+                      c.expect(quit.text.contains(path), "the quit names the file: " + text(quit.text));
+                      c.expect(quit.text.contains(u"書き込む権限がありません。"_s), "the quit gives the reason: " + text(quit.text));
+                      c.expect(!quit.text.contains(u"予期せぬエラー"_s), "the quit calls it unexpected: " + text(quit.text));
+                      c.expect(quit.icon != MsgIcon::Critical, "the quit's message is an error box");
+                  }),
+                  "");
+        EXPECT_EQ(test::readFile(path), k.settingsFile ? old : QByteArray());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), k.settingsFile ? 1 : 0);
+    }
+}
+
+TEST(SettingsKept, AWritableProgramFolderSaysNothing) {
+    UnprivilegedFolder program;
+    ASSERT_TRUE(program.isValid());
+    const QString folder = program.path();
+    EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                  ScopedFakePorts ports;
+                  SystemPaths::setProgramFolder(folder);
+                  settings() = Settings{};
+                  c.expect(!LoadSettings(), "a settings file was read");
+                  c.expect(SaveSettings(), "the save failed");
+                  c.expect(LoadSettings(), "the saved file was not read");
+                  c.expect(ports.messageBox.shown.isEmpty(), "a message was shown: " + text(ports.messageBox.lastText()));
+              }),
+              "");
+}
+
+}  // namespace
+}  // namespace tova
