@@ -90,6 +90,7 @@ void KeptTextFile::setLine(qsizetype i, const QString& text) {
     lines[i].text = text;
     lines[i].raw = encode(text);
     lines[i].clean = true;
+    edited = true;
 }
 
 void KeptTextFile::append(const QString& text) {
@@ -100,6 +101,7 @@ void KeptTextFile::append(const QString& text) {
     line.raw = encode(text);
     line.ending = end;
     lines << line;
+    edited = true;
 }
 
 bool KeptTextFile::convertToUtf8() {
@@ -109,6 +111,7 @@ bool KeptTextFile::convertToUtf8() {
     encoding = Encoding::Utf8;
     mark = Cp932::utf8Mark();
     for (Line& l : lines) l.raw = l.text.toUtf8();
+    edited = true;
     return true;
 }
 

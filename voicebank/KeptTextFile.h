@@ -38,6 +38,10 @@ public:
     Encoding encoding = Encoding::Cp932;
     QByteArray mark;          // the byte-order mark the file began with, or empty
     QList<Line> lines;
+    // The lines may give other bytes than `original`: a line was replaced, added or removed, the file
+    // was turned into UTF-8, or its lines were read from another file. A file without it is written
+    // back as it was read, so a save need not put its bytes together again to know.
+    bool edited = false;
 
     // True when the file's encoding can hold every character of the text.
     bool canHold(const QString& text) const;
@@ -46,7 +50,10 @@ public:
     // Adds a line at the end with the line end the file uses (the first line's, CR LF for a file
     // without one); a last line that had no end gets that end first.
     void append(const QString& text);
-    void removeLine(qsizetype i) { lines.removeAt(i); }
+    void removeLine(qsizetype i) {
+        lines.removeAt(i);
+        edited = true;
+    }
     // Turns the file into UTF-8 after the byte-order mark (for a text code page 932 cannot hold); every
     // line is encoded again from its text. False, changing nothing, when a line did not decode cleanly.
     bool convertToUtf8();

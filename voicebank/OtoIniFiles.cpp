@@ -275,9 +275,11 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
     }
 
     RecoverOtoSave(base);  // a set another save left half done is settled before the disk is compared
+    // Only the files an edit reached are put together and compared; every other one keeps the bytes it
+    // was read with.
     QList<const KeptTextFile*> changed;
     for (const KeptTextFile& f : files)
-        if (f.changed()) changed << &f;
+        if (f.edited && f.changed()) changed << &f;
     for (const KeptTextFile* f : changed)
         if (!MayOverwrite(*f)) return refused(QString());
     if (changed.isEmpty()) return result;

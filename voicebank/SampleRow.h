@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTypeInfo>
 
 #include <array>
 
@@ -33,3 +34,8 @@ struct SampleRow {
 };
 
 }  // namespace tova
+
+// Both hold only texts and numbers, so a list moves them as bytes: inserting a row into a list of tens of
+// thousands moves the rows after it with one copy of memory.
+Q_DECLARE_TYPEINFO(tova::OtoOrigin, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tova::SampleRow, Q_RELOCATABLE_TYPE);

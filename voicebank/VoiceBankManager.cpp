@@ -22,6 +22,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <numeric>
 
 #include <cmath>
 
@@ -136,6 +137,7 @@ void VoiceBankManager::addRow(SampleRow row) {
     const bool first = rows.isEmpty();
     row.selected = first;
     rows.append(std::move(row));
+    inOrder_ = false;
     if (first) selectedRow = 0;
 }
 
@@ -155,9 +157,18 @@ void VoiceBankManager::buildRow(const QString& entry, const OtoOrigin& origin, i
 
 void VoiceBankManager::sortRows() {
     const QString selectedKey = selectedRow >= 0 ? rows[selectedRow].key : QString();
-    std::stable_sort(rows.begin(), rows.end(), [](const SampleRow& a, const SampleRow& b) {
-        return QString::compare(a.item(8), b.item(8), Qt::CaseInsensitive) < 0;
+    // The positions are sorted and the rows then moved once each: a row holds ten texts, which a merge
+    // sort would otherwise move at every pass.
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return QString::compare(rows[a].item(8), rows[b].item(8), Qt::CaseInsensitive) < 0;
     });
+    QList<SampleRow> sortedRows;
+    sortedRows.reserve(rows.size());
+    for (const int i : order) sortedRows.append(std::move(rows[i]));
+    rows = std::move(sortedRows);
+    inOrder_ = true;
     selectedRow = selectedKey.isEmpty() ? -1 : rowOfKey(selectedKey);
 }
 
@@ -180,6 +191,7 @@ void VoiceBankManager::readFiles(const QString& argument) {
             opened.path = own.path;
             opened.existed = own.existed;
             opened.original = own.original;
+            opened.edited = true;  // its lines are another file's
         }
         ReadOtoSubFolders(VoiceFolder, read);
     }
@@ -243,6 +255,7 @@ void VoiceBankManager::FillList() {
         for (qsizetype i = 0; i <= n; ++i) {
             const QStringList f = sevenFields(EntryTable[i]);
             SampleRow& row = rows[i];
+            inOrder_ = false;
             row.text = f[0];
             for (int k = 1; k <= 6; ++k) row.item(k) = f[k];
             row.item(7) = marks.mark(f[0], QStringLiteral("\u3000"));
@@ -455,6 +468,7 @@ void VoiceBankManager::cmdSet_Click() {
     r.item(6) = numberText(signedValue(txtOverlap));
     DeleteVoiceCacheFiles(CacheFolder, WithoutSampleExtension(r.text));
     ListChanged = true;
+    lastEdit = ListEdit{true, -1, row};
 }
 
 void VoiceBankManager::cmdDel_Click() {
@@ -512,9 +526,14 @@ void VoiceBankManager::cmdCopy_Click() {
     rows.insert(row, std::move(copy));
     ++selectedRow;
     sorted = true;
-    sortRows();
+    // In a list that stands in sort-key order the copy, inserted just before its source with the same
+    // sort key, already stands where sorting would put it; only a list loaded without sorting (quick
+    // open) is sorted here, as the list control sorts when its sort column is set.
+    const bool inPlace = inOrder_;
+    if (!inPlace) sortRows();
     ListChanged = true;
     RepeatCount = 0;
+    if (inPlace) lastEdit = ListEdit{true, row, -1};
 }
 
 void VoiceBankManager::cmdEditGUI_Click() {

@@ -57,6 +57,16 @@ public:
     bool cmdFreqListEnabled = false;
     QString statusText;  // the main window's status panel 3 while rows load
     bool scrollToSelected = false;  // the form scrolls the selected row into view (and clears this)
+    // What the last command did to the list, so that the form shows only that row: the position of
+    // the one row it inserted, or of the one row whose texts it changed. A command that cannot tell
+    // leaves `known` false, and the form then shows every row again; the form clears this each time it
+    // shows the list.
+    struct ListEdit {
+        bool known = false;
+        int inserted = -1;
+        int changed = -1;
+    };
+    ListEdit lastEdit;
 
     // ---- entering and leaving (ShowDialog) ----
     // Steps before the window is shown: true when it is to be shown modally; false when it is not
@@ -179,6 +189,7 @@ private:
 
     VoiceBankManagerTools* tools_;
     QSet<QString> keys_;
+    bool inOrder_ = false;     // the rows stand in sort-key order (they were sorted and none was added since)
     QString passedFolder_;     // the voice folder ShowDialog was given
     bool saved_ = false;       // OK saved the list already
     int lastEditResult_ = 0;   // the timing editor's last answer

@@ -146,10 +146,21 @@ int Files::compareFolded(std::string_view a, std::string_view b) {
 }
 
 void Files::sortFolded(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int c = compareFolded(a, b);
-        return c != 0 ? c < 0 : a < b;
+    // Each name is folded once: folding inside the comparison would fold every name log n times, and a
+    // folder of tens of thousands of samples is listed several times when a bank is opened.
+    std::vector<std::u32string> keys;
+    keys.reserve(names.size());
+    for (const std::string& n : names) keys.push_back(folded(n));
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : names[a] < names[b];
     });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(names[i]));
+    names.swap(sorted);
 }
 
 bool Files::isFolder(const std::string& path) {

@@ -122,6 +122,33 @@ TEST_F(BankKept, AnUneditedSaveTouchesNoFileAndCreatesNone) {
     EXPECT_EQ(row(u"nooto\\n.wav"_s, u""_s) >= 0, true);
 }
 
+// A file no edit reaches keeps its bytes and is not written again, whatever its line ends and bytes;
+// the edited file changes in its line only.
+TEST_F(BankKept, AFileNoEditReachesIsNotWrittenAgain) {
+    const QByteArray odd = "a.wav=\x82\xa0,1,2,3,4,5\r"    // a lone CR
+                           "b.wav=\xff\xfe,1,2,3,4,5\n"    // bytes that do not decode
+                           "\r\n"
+                           "c.wav=c,1,2,3,4,5\r\n"
+                           "d.wav=\xef\xbd,1";             // a cut character, no line end
+    bank.file(u"odd/oto.ini"_s, odd);
+    QFile file(bank.path(u"odd/oto.ini"_s));
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTime().addDays(-400), QFileDevice::FileModificationTime);
+    file.close();
+    const Snapshot before(bank.root());
+    ASSERT_TRUE(open([&] {
+        m.rows[row(u"ka.wav"_s, u"か"_s)].item(2) = u"11"_s;
+        m.cmdOK_Click();
+    }));
+    const Snapshot after(bank.root());
+    for (const QString& f : {u"odd/oto.ini"_s, u"sub/oto.ini"_s, u"utf/oto.ini"_s}) {
+        EXPECT_EQ(after.bytes.value(f), before.bytes.value(f)) << f.toStdString();
+        EXPECT_EQ(after.times.value(f), before.times.value(f)) << f.toStdString();
+    }
+    EXPECT_EQ(after.bytes.value(u"oto.ini"_s),
+              Cp932::encode(QString(kRoot).replace(u"ka.wav=か,10,"_s, u"ka.wav=か,11,"_s)));
+}
+
 // A TAB inside a line reads as a field separator, as a comma does: the row matches its line, so an
 // unedited save leaves the line alone.
 TEST_F(BankKept, ALineWithATabIsKeptByAnUneditedSave) {

@@ -187,6 +187,35 @@ TEST_F(ManagerTest, DuplicateAndClear) {
     EXPECT_EQ(bank.bytes(u"oto.ini"_s).count("ka.wav="), 4);
 }
 
+// A copy stands where sorting the list puts it: in a list sorted at opening that is just before its
+// source, nothing else moving; a list shown in file order (quick open) is sorted by the copy.
+TEST_F(ManagerTest, ACopyStandsWhereTheSortedListPutsIt) {
+    const struct {
+        const char* what;
+        bool quick;
+        QStringList keys;
+    } cases[] = {
+        {"a sorted list", false,
+         {u"ka.wav"_s, u"ka.wav0"_s, u"n.aiff"_s, u"sa.wav0"_s, u"sa.wav"_s, u"sub\\x.wav"_s, u"か.wav"_s}},
+        {"a list in file order", true, {u"ka.wav"_s, u"ka.wav0"_s, u"sa.wav0"_s, u"sa.wav"_s, u"sub\\x.wav"_s, u"か.wav"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool shown = false;
+        m.ShowDialog(bank.root(), u"か"_s, QString(), bank.path(u"cache"_s), c.quick, [&] {
+            shown = true;
+            m.selectRow(m.rowOfKey(u"sa.wav"_s));
+            m.CurrentKey = u"sa.wav"_s;
+            m.cmdCopy_Click();
+            EXPECT_EQ(keys(), c.keys);
+            EXPECT_EQ(m.rows[m.selectedRow].key, u"sa.wav"_s);
+            EXPECT_EQ(m.rows[m.rowOfKey(u"sa.wav0"_s)].item(1), u"か"_s);
+            m.cmdClose_Click();
+        });
+        EXPECT_TRUE(shown);
+    }
+}
+
 TEST_F(ManagerTest, ReloadEntryNeedsNameAndAlias) {
     open(u"か"_s, [&] {
         const int first = m.rowOfKey(u"ka.wav"_s);

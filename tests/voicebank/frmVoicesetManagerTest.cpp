@@ -7,9 +7,11 @@
 #include "platform/FakePorts.h"
 #include "render/OtoIni.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +78,47 @@ TEST_F(ManagerWindowTest, AliasWinsOverFileAndOffsetBelowZeroStoresZero) {
     EXPECT_TRUE(saved);
     EXPECT_TRUE(bank.bytes(u"oto.ini"_s).contains(Cp932::encode(u"さ.wav=か,0,20,30,40,50\r\n"_s)));
     EXPECT_EQ(OtoTable()[1], u"さ.wav\tか\t0\t20\t30\t40\t50"_s);
+}
+
+// A copy and a set value reach the list as that one row, without resetting or redrawing the whole list
+// (the model's signals are checked as they come), and the list then shows every row as the manager
+// holds it.
+TEST_F(ManagerWindowTest, ACopyAndASetValueShowInTheirRows) {
+    const auto shownAsHeld = [](frmVoicesetManager& w) {
+        const QList<SampleRow>& rows = w.logic().rows;
+        ASSERT_EQ(w.ListView1->model()->rowCount(), rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(cell(w, r, 0), rows[r].text) << r;
+            for (int c = 1; c <= 8; ++c) EXPECT_EQ(cell(w, r, c), rows[r].item(c)) << r << "," << c;
+        }
+    };
+    open(u"た"_s, [&](frmVoicesetManager& w) {
+        QAbstractItemModel* model = w.ListView1->model();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QTest::mouseClick(w.cmdCopy, Qt::LeftButton);
+        EXPECT_EQ(resets.count(), 0);
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted[0][1].toInt(), 2);
+        EXPECT_EQ(inserted[0][2].toInt(), 2);
+        EXPECT_EQ(cell(w, 2, 0), u"た.wav"_s);
+        EXPECT_EQ(cell(w, 3, 0), u"た.wav"_s);
+        EXPECT_EQ(shownRow(w), 3);
+        shownAsHeld(w);
+        w.txtOffset->clear();
+        QTest::keyClicks(w.txtOffset, u"7"_s);
+        changed.clear();
+        QTest::mouseClick(w.cmdSet, Qt::LeftButton);
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed[0][0].toModelIndex().row(), 3);
+        EXPECT_EQ(changed[0][1].toModelIndex().row(), 3);
+        EXPECT_EQ(cell(w, 3, 2), u"7"_s);
+        EXPECT_EQ(cell(w, 2, 2), u"5"_s);
+        shownAsHeld(w);
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
 }
 
 TEST_F(ManagerWindowTest, ClearedAliasesComeBackAfterCancel) {

@@ -34,8 +34,18 @@ QVariant SampleListModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-void SampleListModel::refresh() {
+void SampleListModel::refresh(const VoiceBankManager::ListEdit& edit) {
     const int now = int(logic_.rows.size());
+    if (edit.known && edit.inserted >= 0 && edit.inserted <= shownRows_ && now == shownRows_ + 1) {
+        beginInsertRows(QModelIndex(), edit.inserted, edit.inserted);
+        shownRows_ = now;
+        endInsertRows();
+        return;
+    }
+    if (edit.known && edit.inserted < 0 && now == shownRows_) {
+        if (edit.changed >= 0 && edit.changed < now) emit dataChanged(index(edit.changed, 0), index(edit.changed, 8));
+        return;
+    }
     if (now != shownRows_) {
         beginResetModel();
         shownRows_ = now;

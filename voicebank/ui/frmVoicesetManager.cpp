@@ -268,7 +268,8 @@ void frmVoicesetManager::selectionToView() {
 
 void frmVoicesetManager::refreshFromModel() {
     syncing_ = true;
-    listModel_->refresh();
+    listModel_->refresh(logic().lastEdit);
+    logic().lastEdit = {};
     ListView1->setSelectionMode(logic().multiSelect ? QAbstractItemView::ExtendedSelection
                                                    : QAbstractItemView::SingleSelection);
     selectionToView();
