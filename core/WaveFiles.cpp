@@ -286,14 +286,19 @@ bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samp
     return ReadFrqFrom(header, frames, f);
 }
 
-bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath) {
-    if (samplePath.isEmpty()) return false;
+bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath, QString* reason) {
+    const auto refuse = [reason](const QString& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (samplePath.isEmpty()) return refuse(QStringLiteral("ファイル名がありません。"));
     const QString table = FrqTableName(samplePath);
-    if (table.contains(u'*')) return false;
-    if (header.frameCount < 1 || header.frameCount > kMaxFrqFrames) return false;
-    if (frames.size() != 2 * qint64(header.frameCount)) return false;
+    if (table.contains(u'*')) return refuse(QStringLiteral("ファイル名が正しくありません。"));
+    if (header.frameCount < 1 || header.frameCount > kMaxFrqFrames || frames.size() != 2 * qint64(header.frameCount))
+        return refuse(QStringLiteral("フレーム数が正しくありません。"));
     // Never a table this program would itself read as damaged (and so remake over it).
-    if (!lean::FrqTable::voiceValues(header.averageFreq, frames.constData(), std::size_t(frames.size()))) return false;
+    if (!lean::FrqTable::voiceValues(header.averageFreq, frames.constData(), std::size_t(frames.size())))
+        return refuse(QStringLiteral("%1Hzを超える周波数は書き込めません。").arg(lean::FrqTable::kMaxFrequency));
 
     QByteArray bytes(kFrqHeaderBytes + 8 * frames.size(), '\0');
     char* p = bytes.data();
@@ -310,16 +315,20 @@ bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const 
 
     const QString path = FileSystem::resolve(table);
     ReplacingFile out(path);
-    if (!out.write(bytes)) return false;
+    if (!out.write(bytes)) return refuse(out.errorText());
     // The new table is complete in its temporary file: now the old one becomes the backup, which is
     // replaced the same way (an older backup stays when the new one cannot be written whole).
     if (QFileInfo(path).isFile()) {
         QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) return false;
+        if (!old.open(QIODevice::ReadOnly)) return refuse(path + QStringLiteral(": ") + old.errorString());
         const QByteArray oldBytes = old.readAll();
-        if (old.error() != QFileDevice::NoError || !ReplaceFile(FrqBackupName(table), oldBytes)) return false;
+        if (old.error() != QFileDevice::NoError) return refuse(path + QStringLiteral(": ") + old.errorString());
+        QString why;
+        if (!ReplaceFile(FrqBackupName(table), oldBytes, &why))
+            return refuse(FileSystem::resolve(FrqBackupName(table)) + QStringLiteral(": ") + why);
     }
-    return out.commit();
+    if (!out.commit()) return refuse(out.errorText());
+    return true;
 }
 
 qint32 ReadWaveFrom(WaveHeader& header, QVector<qint16>& samples, QIODevice& device) {

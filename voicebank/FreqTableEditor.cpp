@@ -174,8 +174,10 @@ void FreqTableEditor::OKButton_Click() {
         return;
     }
     // The writer replaces the table only once the new one is complete: a failure keeps the old one.
-    if (!WriteFrqFile(header, frames, samplePath)) {
-        Ports::msgBox(fileName + QStringLiteral("の周波数表を更新出来ませんでした。"), MsgButtons::OK, MsgIcon::Exclamation);
+    QString reason;
+    if (!WriteFrqFile(header, frames, samplePath, &reason)) {
+        Ports::msgBox(fileName + QStringLiteral("の周波数表を更新出来ませんでした。") + u'\n' + reason, MsgButtons::OK,
+                      MsgIcon::Exclamation);
         return;
     }
     Ports::msgBox(fileName + QStringLiteral("の周波数表を更新しました。"), MsgButtons::OK, MsgIcon::Information);

@@ -1,5 +1,6 @@
 #include "VoiceBankFixture.h"
 #include "support/FullDisk.h"
+#include "support/Unprivileged.h"
 #include "platform/Errors.h"
 #include "platform/SystemErrorText.h"
 
@@ -610,7 +611,10 @@ TEST_F(EditorTest, AFailedWriteKeepsTheOldTableAndSaysSo) {
     select({0});
     e.lbx2_DblClick();
     e.OKButton_Click();
-    EXPECT_EQ(ports.messageBox.lastText(), u"か.wavの周波数表を更新出来ませんでした。"_s);
+    // The reason follows, naming the backup that could not be made.
+    EXPECT_TRUE(ports.messageBox.lastText().startsWith(u"か.wavの周波数表を更新出来ませんでした。\n"_s))
+        << ports.messageBox.lastText().toStdString();
+    EXPECT_TRUE(ports.messageBox.lastText().contains(bank.path(u"か_wav.bak"_s))) << ports.messageBox.lastText().toStdString();
     EXPECT_EQ(ports.messageBox.shown.back().icon, MsgIcon::Exclamation);
     FrqHeader h;
     QVector<double> f;
@@ -633,12 +637,67 @@ TEST_F(EditorTest, AFrameBeyondWhatATableHoldsIsNotWritten) {
     for (int i = 0; i < 6; ++i) e.lbx2_DblClick();
     ASSERT_EQ(e.freq(0), 6400.0);
     e.OKButton_Click();
-    EXPECT_EQ(ports.messageBox.lastText(), u"か.wavの周波数表を更新出来ませんでした。"_s);
+    EXPECT_EQ(ports.messageBox.lastText(), u"か.wavの周波数表を更新出来ませんでした。\n5000Hzを超える周波数は書き込めません。"_s);
     FrqHeader h;
     QVector<double> f;
     ASSERT_TRUE(ReadFrqFile(h, f, sample)) << "the table on disk stays readable";
     EXPECT_EQ(f[0], 100.0);
     EXPECT_TRUE(e.modified);
+}
+
+TEST_F(EditorTest, AFullDiskKeepsTheOldTableAndSaysWhy) {
+    const QByteArray table = readFile(bank.path(u"か_wav.frq"_s));
+    select({0});
+    e.lbx2_DblClick();
+    {
+        FileSizeLimit limit(100);
+        e.OKButton_Click();
+    }
+    EXPECT_EQ(ports.messageBox.lastText(), u"か.wavの周波数表を更新出来ませんでした。\n"_s + bank.path(u"か_wav.frq"_s) +
+                                               u": "_s + SystemErrorText(EFBIG));
+    EXPECT_EQ(readFile(bank.path(u"か_wav.frq"_s)), table);
+    EXPECT_EQ(temporaryFiles(bank.root()), QStringList{});
+    EXPECT_TRUE(e.modified);
+}
+
+// A table the user may not write, and a bank folder that takes no new file (the backup): the old
+// table stays and the reason is given in words.
+TEST(FreqTableEditorRights, AProtectedTableOrFolderSaysWhy) {
+    struct Case {
+        const char* name;
+        mode_t table, folder;
+    } cases[] = {{"a read-only table", 0444, 0755}, {"a read-only bank folder", 0644, 0555}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        UnprivilegedFolder bank;
+        ASSERT_TRUE(bank.isValid());
+        const QString sample = bank.path(u"か.wav"_s);
+        bank.file(u"か.wav"_s, "RIFF");
+        FrqHeader h;
+        h.averageFreq = 105.0;
+        h.frameCount = 2;
+        ASSERT_TRUE(WriteFrqFile(h, {100.0, 400.0, 101.0, 400.0}, sample));
+        const QByteArray table = readFile(bank.path(u"か_wav.frq"_s));
+        bank.give(u"か_wav.frq"_s);
+        bank.chmod(u"か_wav.frq"_s, k.table);
+        bank.chmod(QString(), k.folder);
+        EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                      ScopedFakePorts ports;
+                      FreqTableEditor e;
+                      c.expect(e.Load(sample), "the table did not load");
+                      e.selected.fill(false);
+                      e.selected[0] = true;
+                      e.listIndex = 0;
+                      e.lbx2_DblClick();
+                      e.OKButton_Click();
+                      const QString text = ports.messageBox.lastText();
+                      c.expect(text.startsWith(u"か.wavの周波数表を更新出来ませんでした。\n"_s), "no failure said: " + text.toStdString());
+                      c.expect(text.contains(u"書き込む権限がありません。"_s), "no reason given: " + text.toStdString());
+                  }),
+                  "");
+        EXPECT_EQ(readFile(bank.path(u"か_wav.frq"_s)), table);
+        EXPECT_EQ(temporaryFiles(bank.path()), QStringList{});
+    }
 }
 
 TEST_F(EditorTest, RevertReadsTheFileAgain) {
