@@ -64,20 +64,51 @@ TEST(SettingsKept, AReadOnlyProgramFolderIsToldAtStartAndAtQuit) {
     }
 }
 
-TEST(SettingsKept, AWritableProgramFolderSaysNothing) {
+// A read-only settings file in a folder the user may write: the file is named, and it stays.
+TEST(SettingsKept, AReadOnlySettingsFileIsNamed) {
     UnprivilegedFolder program;
     ASSERT_TRUE(program.isValid());
-    const QString folder = program.path();
+    const QByteArray old = "History1=/songs/old.tvx\r\n";
+    program.file(u"setting.ini"_s, old, 0444);
+    const QString path = program.path(u"setting.ini"_s);
     EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
                   ScopedFakePorts ports;
-                  SystemPaths::setProgramFolder(folder);
+                  SystemPaths::setProgramFolder(program.path());
                   settings() = Settings{};
-                  c.expect(!LoadSettings(), "a settings file was read");
-                  c.expect(SaveSettings(), "the save failed");
-                  c.expect(LoadSettings(), "the saved file was not read");
-                  c.expect(ports.messageBox.shown.isEmpty(), "a message was shown: " + text(ports.messageBox.lastText()));
+                  c.expect(LoadSettings(), "the settings file was not read");
+                  c.expect(ports.messageBox.lastText().contains(path), "the start names the file: " + text(ports.messageBox.lastText()));
+                  c.expect(!SaveSettings(), "the save did not fail");
+                  c.expectEq(ports.messageBox.shown.size(), qsizetype(2), "one message at start, one at quit");
               }),
               "");
+    EXPECT_EQ(test::readFile(path), old);
+}
+
+// Where the settings can be written nothing is said: a writable folder, and a writable settings file
+// in a folder that takes no new file (the file is written in place).
+TEST(SettingsKept, WritableSettingsSayNothing) {
+    for (const bool folderReadOnly : {false, true}) {
+        SCOPED_TRACE(folderReadOnly ? "a writable file in a read-only folder" : "a writable folder");
+        UnprivilegedFolder program;
+        ASSERT_TRUE(program.isValid());
+        if (folderReadOnly) {
+            program.file(u"setting.ini"_s, "History1=/songs/old.tvx\r\n", 0644);
+            program.chmod(QString(), 0555);
+        }
+        const QString folder = program.path();
+        EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                      ScopedFakePorts ports;
+                      SystemPaths::setProgramFolder(folder);
+                      settings() = Settings{};
+                      c.expectEq(LoadSettings(), folderReadOnly, "whether a settings file was read");
+                      settings().History << u"/songs/new.tvx"_s;
+                      c.expect(SaveSettings(), "the save failed");
+                      c.expect(LoadSettings(), "the saved file was not read");
+                      c.expect(settings().History.contains(u"/songs/new.tvx"_s), "the saved history was not read back");
+                      c.expect(ports.messageBox.shown.isEmpty(), "a message was shown: " + text(ports.messageBox.lastText()));
+                  }),
+                  "");
+    }
 }
 
 }  // namespace
