@@ -327,7 +327,7 @@ void NotePropertyDialog::cmdOthers_Click(const TextEditor& editor) {
             continue;
         }
         // A tempo change typed here is held to the tempos the tempo boxes take, as typed there; the
-        // note's own tempo, untouched, stays (a project file carries 4..600).
+        // note's own tempo, untouched, stays as it is.
         const double tempo = Vb::Val(value);
         if (key == u"tempo" && value != tempoBefore && tempo != 0 && !(tempo >= MinTempo && tempo <= MaxTempo))
             value = Vb::Format(double(HeldTempo(tempo, MinTempo)), QStringLiteral("0.00"));

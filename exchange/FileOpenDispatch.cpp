@@ -93,8 +93,8 @@ void FileOpenDispatch::LoadProjectFile(const QString& path) {
 void FileOpenDispatch::OpenWsqProject(const QString& path) {
     Song& song = window_.song();
     float fileTempo = song.Tempo;  // the file's own tempo event is not the project's
-    QStringList texts;
-    const qint32 count = ReadSmfFile(fileTempo, texts, song, path);
+    QStringList texts, problems;
+    const qint32 count = ReadSmfFile(fileTempo, texts, song, path, 0, &problems);
     if (count < 0) {
         Ports::msgBox(QStringLiteral("ファイル形式が正しくありません"));
         song.makeEmpty();
@@ -106,8 +106,9 @@ void FileOpenDispatch::OpenWsqProject(const QString& path) {
         if (line.startsWith(u"@rem project=")) {
             song.ProjectName = line.mid(13);
         } else if (line.startsWith(u"@set tempo=") || line.startsWith(u"@rem tempo=")) {
-            // A line without a tempo (0) leaves the tempo in force.
-            const double tempo = ImportedTempo(Vb::Val(line.mid(11)), song.Tempo);
+            // A line without a tempo (0) leaves the tempo in force; one beyond what a song takes is
+            // held to it, and said.
+            const double tempo = TempoAsRead(Vb::Val(line.mid(11)), &problems);
             if (tempo != 0) song.Tempo = float(tempo);
             window_.SetTempoText(Vb::SingleText(song.Tempo));
         } else if (line.startsWith(u"@set oto=")) {
@@ -126,6 +127,7 @@ void FileOpenDispatch::OpenWsqProject(const QString& path) {
             song.ProjectFlags = line.mid(10);
         }
     }
+    ShowReadProblems(path, problems);
 }
 
 void FileOpenDispatch::ReadBatchNotes(const QString& path) {

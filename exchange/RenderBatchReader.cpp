@@ -14,6 +14,7 @@
 #include "platform/Vb.h"
 #include "song/NoteExtension.h"
 #include "song/PitchText.h"
+#include "song/ProjectSettings.h"
 #include "song/ReservedNoteVariables.h"
 #include "song/Song.h"
 #include "song/FreeText.h"
@@ -116,19 +117,23 @@ qint32 RenderBatchReader::msToTicks(double ms, double tempo) {
     return ticks < 0 ? 0 : ticks;
 }
 
+double RenderBatchReader::readTempo(const QString& line) {
+    return TempoAsRead(Vb::Val(line.mid(11)), &held_);
+}
+
 double RenderBatchReader::tempoFor(const State& st) const {
     return st.tempo > 0 ? st.tempo : double(window_.song().Tempo);
 }
 
 void RenderBatchReader::ReadBatchNotes(const QString& path) {
     readLines(ReadCp932Lines(path), false);
-    ShowReadProblems(path, unrenderedProblems(unrendered_));
+    ShowReadProblems(path, held_ + unrenderedProblems(unrendered_));
 }
 
 bool RenderBatchReader::AppendBatchNotes(const QString& path) {
     try {
         readLines(ReadCp932Lines(path), true);
-        ShowReadProblems(path, unrenderedProblems(unrendered_));
+        ShowReadProblems(path, held_ + unrenderedProblems(unrendered_));
         return true;
     } catch (const TovaError& e) {
         Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::None, GetMessage(QStringLiteral("予期せぬエラー")));
@@ -151,6 +156,7 @@ QString RenderBatchReader::readFlags(const QString& text) const {
 
 void RenderBatchReader::readLines(const QStringList& lines, bool append) {
     unrendered_.clear();
+    held_.clear();
     Song& song = window_.song();
     State st;
     st.append = append;
@@ -167,19 +173,24 @@ void RenderBatchReader::readLines(const QStringList& lines, bool append) {
         if (!append && line.startsWith(u"@rem project=")) {
             song.ProjectName = line.mid(13, ProjectValueLimit);
         } else if (line.startsWith(u"@set tempo=")) {
-            st.tempo = ImportedTempo(Vb::Val(line.mid(11)), 120.0f);
-            // The header's tempo is the project's; a later line before a rest changes the tempo there.
-            if (!append && st.index == st.first && !st.projectTempoRead) {
+            // A line without a tempo (0) changes nothing. The header's tempo is the project's; a later
+            // line before a rest changes the tempo there.
+            const double tempo = readTempo(line);
+            if (tempo != 0) st.tempo = tempo;
+            if (tempo != 0 && !append && st.index == st.first && !st.projectTempoRead) {
                 st.projectTempoRead = true;
                 song.Tempo = float(st.tempo);
                 st.lastTempo = st.tempo;
                 window_.SetTempoText(Vb::SingleText(float(st.tempo)));
             }
         } else if (line.startsWith(u"@rem tempo=")) {
-            st.tempo = ImportedTempo(Vb::Val(line.mid(11)), 120.0f);
-            window_.SetTempoText(Vb::SingleText(float(st.tempo)));
-            song.Tempo = float(st.tempo);
-            st.lastTempo = st.tempo;
+            const double tempo = readTempo(line);
+            if (tempo != 0) {
+                st.tempo = tempo;
+                window_.SetTempoText(Vb::SingleText(float(st.tempo)));
+                song.Tempo = float(st.tempo);
+                st.lastTempo = st.tempo;
+            }
         } else if (!append && line.startsWith(u"@set oto=")) {
             song.VoiceDir = line.mid(9, ProjectValueLimit);
             if (!song.VoiceDir.isEmpty()) {
@@ -239,9 +250,12 @@ qsizetype RenderBatchReader::readNoteGroup(const QStringList& lines, qsizetype i
     for (; i < n && lines[i].startsWith(u"@set "); ++i) {
         const QString& line = lines[i];
         if (line.startsWith(u"@set tempo=")) {
-            st.tempo = ImportedTempo(Vb::Val(line.mid(11)), 120.0f);
-            st.lastTempo = st.tempo;
-            tempoEntry = QStringLiteral("tempo=") + Vb::Format(st.tempo, QStringLiteral("0.00"));
+            const double tempo = readTempo(line);
+            if (tempo != 0) {
+                st.tempo = tempo;
+                st.lastTempo = st.tempo;
+                tempoEntry = QStringLiteral("tempo=") + Vb::Format(st.tempo, QStringLiteral("0.00"));
+            }
         } else if (line.startsWith(u"@set env=")) {
             QStringList values = line.mid(9).split(u' ');
             st.envOverlap = values.size() >= 8 ? Vb::Val(values[7]) : 0.0;

@@ -55,11 +55,15 @@ public:
 private:
     struct State;
     QStringList unrendered_;  // the note variables the last reading kept that the render will not carry
+    QStringList held_;     // the tempos the last reading held to a song's range, said with the values
     qsizetype readNoteGroup(const QStringList& lines, qsizetype i, State& st);
     qsizetype readOlderNoteGroup(const QStringList& lines, qsizetype i, State& st);
     void readRest(const QString& line, State& st);
     QString readFlags(const QString& text) const;
     double tempoFor(const State& st) const;
+    // The tempo of a tempo line ("@set tempo=", "@rem tempo="): 0 when it gives none; one beyond what a
+    // song takes is held to it, and said.
+    double readTempo(const QString& line);
 
     ProjectWindow& window_;
     VoiceBankAccess& voices_;

@@ -76,11 +76,12 @@ void SongImport::ImportMidiOrVsq(const QString& path) {
     NoteArrays notes;
     float tempo = 120.0f;
     bool read = false;
+    QStringList problems;
     if (isSmfExtension(ext)) {
         qint32 count = 0;
-        read = readSmfTrack(path, ext, notes, count, tempo);
+        read = readSmfTrack(path, ext, notes, count, tempo, problems);
     } else if (ext == u".vsq") {
-        read = readVsqTrack(path, notes, tempo);
+        read = readVsqTrack(path, notes, tempo, problems);
     } else {
         showFormatMessage();
     }
@@ -106,10 +107,11 @@ void SongImport::ImportMidiOrVsq(const QString& path) {
     window_.DrawBackground();
     window_.DrawNotes();
     song.SetModified(true);
+    ShowReadProblems(path, problems);
 }
 
 bool SongImport::readSmfTrack(const QString& path, const QString& ext, NoteArrays& into, qint32& count,
-                              float& tempo) {
+                              float& tempo, QStringList& problems) {
     QList<qint32> noteCounts;
     const QStringList tracks = ListSmfTracks(path, &noteCounts);
     if (tracks.isEmpty()) {
@@ -119,7 +121,7 @@ bool SongImport::readSmfTrack(const QString& path, const QString& ext, NoteArray
     const qint32 track = ext == u".wsq" ? 2 : chooser_.SelectTrack(tracks, firstTrackWithNotes(noteCounts));
     if (track <= 0) return false;
     // The reader leaves the arrays as they were unless the whole track was read.
-    if (tova::ImportSmfTrack(path, qint16(qMin(track, 32767)), count, tempo, into) < 0) {
+    if (tova::ImportSmfTrack(path, qint16(qMin(track, 32767)), count, tempo, into, &problems) < 0) {
         showFormatMessage();
         return false;
     }
@@ -130,22 +132,26 @@ bool SongImport::ImportSmfTrack(const QString& path, const QString& ext) {
     Song& song = window_.song();
     qint32 count = song.noteCount();
     float tempo = song.Tempo;
-    if (!readSmfTrack(path, ext, song, count, tempo)) return false;
+    QStringList problems;
+    if (!readSmfTrack(path, ext, song, count, tempo, problems)) return false;
     window_.SetTempoText(tempoText(tempo));
     song.Tempo = tempo;
+    ShowReadProblems(path, problems);
     return true;
 }
 
 bool SongImport::ImportVsqTrack(const QString& path) {
     Song& song = window_.song();
     float tempo = song.Tempo;
-    if (!readVsqTrack(path, song, tempo)) return false;
+    QStringList problems;
+    if (!readVsqTrack(path, song, tempo, problems)) return false;
     window_.SetTempoText(tempoText(tempo));
     song.Tempo = tempo;
+    ShowReadProblems(path, problems);
     return true;
 }
 
-bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& tempo) {
+bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& tempo, QStringList& problems) {
     const QStringList tracks = ListSmfTracks(path);
     if (tracks.isEmpty()) {
         showFormatMessage();
@@ -156,7 +162,7 @@ bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& temp
     const qint32 track = tracks.size() <= 2 ? 2 : chooser_.SelectTrack(tracks, 1);
     if (track <= 0) return false;
     qint16 chosen = qint16(qMin(track, 32767));
-    if (ReadVsqFile(path, tempo, into, chosen) <= 0) {
+    if (ReadVsqFile(path, tempo, into, chosen, &problems) <= 0) {
         showFormatMessage();
         return false;
     }
@@ -205,8 +211,11 @@ bool SongImport::readAppendedFile(const QString& path, NoteArrays& into, float& 
     }
     if (isSmfExtension(ext) || ext == u".wsq" || ext == u".vsq") {
         qint32 count = 0;
-        const bool read = ext == u".vsq" ? readVsqTrack(path, into, tempo) : readSmfTrack(path, ext, into, count, tempo);
+        QStringList problems;
+        const bool read = ext == u".vsq" ? readVsqTrack(path, into, tempo, problems)
+                                         : readSmfTrack(path, ext, into, count, tempo, problems);
         if (read) tempoBoxText = tempoText(tempo);
+        ShowReadProblems(path, problems);
         return read;
     }
     AppendReadWindow scratch(window_.song());

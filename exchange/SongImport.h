@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tova {
 
@@ -52,9 +53,11 @@ private:
     // The MIDI track the user chooses (track 2 of a ".wsq" file) added to `into` from index `count` on,
     // and the VSQ voice track the user chooses replacing `into`; `tempo` goes in as the tempo to keep
     // when the file has none and comes out as the file's. False, with the arrays as they were, when the
-    // file cannot be read (the format message is shown) or no track was chosen.
-    bool readSmfTrack(const QString& path, const QString& ext, NoteArrays& into, qint32& count, float& tempo);
-    bool readVsqTrack(const QString& path, NoteArrays& into, float& tempo);
+    // file cannot be read (the format message is shown) or no track was chosen. `problems` receives what
+    // the reading changed (a tempo held to the song's range), for the caller to say.
+    bool readSmfTrack(const QString& path, const QString& ext, NoteArrays& into, qint32& count, float& tempo,
+                      QStringList& problems);
+    bool readVsqTrack(const QString& path, NoteArrays& into, float& tempo, QStringList& problems);
     // The file append-load reads into `into` (empty on entry) by its extension, with the tempo it brings
     // (`tempo` goes in as the project's) and the text the tempo box is to show with it (empty: none).
     // False when the file could not be read or no track was chosen.

@@ -161,6 +161,7 @@ struct SectionLosses {
     QStringList unknown;  // keys the reader does not know: not read
     QStringList refused;  // known keys whose value is not a number or out of range: not read
     QStringList cut;      // known keys whose value was cut or held to its range
+    QStringList held;     // what was held to its range, said with the values found and used
 };
 
 void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
@@ -409,8 +410,16 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
             if (value.size() > FlagsLimit) lost(&SectionLosses::cut, key);
             f[ExtFlags] = value.left(FlagsLimit);
         } else if (key == u"Tempo") {
-            if (fileNumber(value, v) && ReadableTempo(v)) options.set(QStringLiteral("tempo"), value);
-            else refuse();
+            // 0 is no tempo change of the note's own. A tempo the song takes stays as written; one
+            // beyond is held to the nearer tempo it takes, and said.
+            if (!fileNumber(value, v)) {
+                refuse();
+            } else {
+                QString problem;
+                const double used = TempoAsRead(v, &problem, key);
+                if (used != 0) options.set(QStringLiteral("tempo"), used == v ? value : Vb::Format(used, QStringLiteral("0.00")));
+                if (!problem.isEmpty()) lost(&SectionLosses::held, problem);
+            }
         } else if (key == u"Label") {
             const QString label = TrimBlanks(value);
             if (label.size() > LabelLimit) lost(&SectionLosses::cut, key);
@@ -517,6 +526,7 @@ qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             noteLoss(QStringLiteral("%1の値が読めないか範囲外のため、読み込みませんでした。").arg(key));
         for (const QString& key : lost.cut)
             noteLoss(QStringLiteral("%1の値が長すぎるか範囲外のため、変えて読み込みました。").arg(key));
+        for (const QString& what : lost.held) noteLoss(what);
     };
     // A header value is kept up to its limit; a longer one is cut, and said so.
     const auto kept = [&](qint64 line, qsizetype limit) {
@@ -556,14 +566,11 @@ qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             // name may hold "=" and is written as it is.
             value = line.mid(key.size() + 1);
             if (key == u"Tempo") {
-                // A tempo outside what the file carries (none, a negative one, one below what its two
-                // decimals keep, or beyond any song) keeps the value in force; the rest of the file
-                // still loads. 0 stands for no tempo (120 then).
-                const double tempo = Vb::Val(value.toString());
-                if (tempo == 0 || ReadableTempo(tempo))
-                    s.Tempo = float(tempo);
-                else
-                    tell(lineNumber, QStringLiteral("Tempoの値が範囲外のため、読み込みませんでした。"));
+                // 0 stands for no tempo (120 then); a tempo beyond what a song takes is held to the
+                // nearer tempo it takes, and said.
+                QString problem;
+                s.Tempo = float(TempoAsRead(Vb::Val(value.toString()), &problem, key));
+                if (!problem.isEmpty()) tell(lineNumber, problem);
             } else if (key == u"ProjectName")
                 s.ProjectName = kept(lineNumber, HeaderValueLimit);
             else if (key == u"VoiceDir")

@@ -29,7 +29,8 @@ void WriteProjectFile(const QString& path, const ProjectSettings& settings, cons
 // What a hostile or damaged file can claim is bounded: a settings value is kept up to 4096 characters
 // (the flags up to 1024), a note's pitch list up to what the note can use (PitchValuesForLength) and
 // all pitch lists of the file together up to MaxPitchValuesPerFile. A tempo, of the song or of a
-// note, that ReadableTempo refuses keeps the value in force. Every "@" and "$" option with a value is
+// note, is taken as TempoAsRead gives it: one beyond what a song takes is held to it (a note's then
+// written "0.00"), a note's 0 is no tempo change. Every "@" and "$" option with a value is
 // kept as it stands, whatever its name; a variable the render will not carry (one of its program or
 // path names, a name it cannot carry: song/ReservedNoteVariables.h) is said. Each such event, and text
 // that does not decode cleanly, adds a line to `problems` (when given) naming the line of the file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace tova {
@@ -15,14 +16,17 @@ inline constexpr float MinTempo = 10.0f;
 inline constexpr float MaxTempo = 512.0f;
 // A tempo held to MinTempo..MaxTempo; a value that is no number gives `otherwise`.
 float HeldTempo(double tempo, float otherwise);
-// A tempo a project file gives, for the song or a note, is read when, rounded to a whole number, it
-// lies in 4..600: what the file has always carried (MinTempo..MaxTempo and what older imports wrote),
-// and what its two decimals keep (a tempo below 0.005 would be written "0.00" and read back as none).
-bool ReadableTempo(double tempo);
-// A tempo a file brings in (an import, a render batch): one ReadableTempo takes stays as it is, so a
-// song saved or exported by this program comes back with its tempos; one beyond is held (HeldTempo).
-// 0 (none given) stays 0.
-double ImportedTempo(double tempo, float otherwise);
+// A tempo that a file gives (a project's or a note's, a MIDI or VSQ tempo, a render batch's tempo
+// line), as every reader takes it: 0 stands for no tempo and stays 0 (the reader then keeps what it
+// keeps without one: 120 for a song, no change for a note); any other value beyond MinTempo..MaxTempo
+// (a value that is no number counts as none) is held to the nearer bound. When the tempo used differs
+// from the one found in the two decimals that tempos are written with, `problem` receives the message
+// naming `name`, the value found and the value used; otherwise it is left as it is.
+double TempoAsRead(double found, QString* problem = nullptr, QStringView name = u"テンポ");
+// The same, the message added to `problems` unless it is there already (a file may state one tempo
+// many times), and no more than MaxTempoProblems of them.
+double TempoAsRead(double found, QStringList* problems, QStringView name = u"テンポ");
+inline constexpr qsizetype MaxTempoProblems = 20;
 
 // The settings section of a project file, as written and as read.
 struct ProjectSettings {

@@ -10,6 +10,7 @@
 #include "song/LyricText.h"
 #include "song/NoteExtension.h"
 #include "song/PitchText.h"
+#include "song/ProjectSettings.h"
 #include "song/FreeText.h"
 
 #include <cfloat>
@@ -34,9 +35,10 @@ qint32 checkedLong(qint64 v) {
 // The state of one track's conversion.
 class TrackParser {
 public:
-    TrackParser(qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes, int channel)
+    TrackParser(qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes, int channel,
+                QStringList* problems)
         : division_(division), scale_(1920.0 / double(division)), count_(count), tempos_(tempos), notes_(notes),
-          channelFilter_(channel - 1) {}
+          channelFilter_(channel - 1), problems_(problems) {}
 
     void start() {
         if (!tempos_.isEmpty()) {
@@ -85,7 +87,7 @@ public:
     }
 
 private:
-    float tempoAt(qsizetype index) { return SmfTempoOfEntry(tempos_.at(index)); }
+    float tempoAt(qsizetype index) { return SmfTempoOfEntry(tempos_.at(index), problems_); }
 
     // The internal position of a file tick (halves to even). Lengths are differences of rounded
     // positions, so that every entry starts within half an internal tick of where the file has it.
@@ -118,7 +120,7 @@ private:
             qint32 tick = 0, us = 0;
             SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
             if (tick > time_ || (tick == time_ && !pending_ && !atNoteOn)) break;
-            const float newTempo = SmfTempoBpm(us);
+            const float newTempo = SmfTempoBpm(us, problems_);
             lastChangeTick_ = tick;
             if (tick < time_ && !pending_ && tick <= time_ - delta_) {
                 tempo_ = newTempo;
@@ -192,10 +194,10 @@ private:
         GetTextKeyValue(text, QStringLiteral("mod"), modText_);
         GetTextKeyValue(text, QStringLiteral("flag"), flagText_);
         QString value;
-        if (GetTextKeyValue(text, QStringLiteral("tempo"), value)) {
-            // A tempo must be a positive single-precision number; 0 would stop every timing based on it.
-            const double t = Vb::Val(value);
-            if (!(t > 0) || t > double(FLT_MAX)) throw SmfFormatError();
+        // A tempo of 0 (or no number) is none: the note keeps the tempo in force. One beyond what a
+        // song takes is held to it, and said.
+        const double t = GetTextKeyValue(text, QStringLiteral("tempo"), value) ? TempoAsRead(Vb::Val(value), problems_) : 0;
+        if (t != 0) {
             // The tempo of the note that follows (the export writes its note's text just before the
             // note-on, so a change of the conductor's on this tick is that note's too, and gives way to
             // the text); a rest before that note keeps the tempo of the conductor's time line.
@@ -349,6 +351,7 @@ private:
     QStringList& tempos_;
     NoteArrays& notes_;
     const int channelFilter_;  // -1: every channel
+    QStringList* problems_;  // what the reading held to a song's range, said to the user
 
     qint64 time_ = 0;   // of the current event, file ticks
     qint64 lastChangeTick_ = -1;  // of the last tempo change applied
@@ -388,11 +391,11 @@ private:
 }  // namespace
 
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
-                     int channel) {
+                     int channel, QStringList* problems) {
     if (division <= 0) throw SmfFormatError();
     if (count < 0 || count > notes.noteCount()) throw InvalidCallError();
     if (!SmfBeginTrack(file)) return -1;
-    TrackParser parser(division, count, tempos, notes, channel);
+    TrackParser parser(division, count, tempos, notes, channel, problems);
     parser.start();
     quint8 status = 0, data1 = 0, data2 = 0;
     QByteArray bytes;

@@ -21,7 +21,10 @@ class SmfFile;
 // (after "Invalid status."). Malformed input raises SmfFormatError or OverflowError: a short read, a
 // zero tempo, a length or time beyond 32 bits. The pitch curves built from bends hold at most
 // MaxDecodedPitchValues values together, so far-apart bends cannot grow a curve without bound.
+//
+// A tempo beyond what a song takes (a tempo event's, or a note text's) is held to it, and said in
+// `problems` with the values found and used; a note text's tempo of 0 is none (the tempo in force stays).
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
-                     int channel = 0);
+                     int channel = 0, QStringList* problems = nullptr);
 
 }  // namespace tova

@@ -117,11 +117,12 @@ QStringList listTracks(SmfFile& file, QList<qint32>* noteCounts) {
     return list;
 }
 
-qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes) {
+qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
+                   QStringList* problems) {
     return readOrFail(file, qint32(-1), [&]() -> qint32 {
         SmfHeader header;
         if (!SmfReadHeader(file, header)) return -1;
-        QStringList tempos;
+        QStringList tempos, found;
         bool startedFromCaller = false;
         NoteArrays work = notes;
         qint32 newCount = count;
@@ -147,25 +148,27 @@ qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, N
                     startedFromCaller = true;
                 }
             }
-            result = SmfParseTrack(file, header.division, newCount, tempos, work);
+            result = SmfParseTrack(file, header.division, newCount, tempos, work, 0, &found);
         } else {
             // Format 0: the chooser listed channels, so the choice is a channel number.
-            result = SmfParseTrack(file, header.division, newCount, tempos, work, trackNo);
+            result = SmfParseTrack(file, header.division, newCount, tempos, work, trackNo, &found);
         }
         file.close();
         if (result < 0) return result;
-        if (!startedFromCaller && !tempos.isEmpty()) tempo = SmfTempoOfEntry(tempos.first());
+        if (!startedFromCaller && !tempos.isEmpty()) tempo = SmfTempoOfEntry(tempos.first(), &found);
         notes = std::move(work);
         count = newCount;
+        if (problems) *problems << found;
         return result;
     });
 }
 
-qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& notes, int channel) {
+qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& notes, int channel,
+               QStringList* problems) {
     return readOrFail(file, qint32(-1), [&]() -> qint32 {
         SmfHeader header;
         if (!SmfReadHeader(file, header)) return -1;
-        QStringList tempos;
+        QStringList tempos, found;
         QStringList newTexts = texts;
         SmfNoteCounts counts{};
         if (SmfReadChunk(file, tempos, newTexts, counts) < 0) {
@@ -173,7 +176,7 @@ qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& note
             return -1;
         }
         float newTempo = tempo;
-        if (!tempos.isEmpty()) newTempo = SmfTempoOfEntry(tempos.first());
+        if (!tempos.isEmpty()) newTempo = SmfTempoOfEntry(tempos.first(), &found);
         NoteArrays work = notes;
         qint32 result = 0;
         if (!file.atFileEnd()) {
@@ -181,7 +184,7 @@ qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& note
             if (header.tracks > 2) ok = SmfReadChunk(file, tempos, newTexts, counts) >= 0;
             if (ok) {
                 qint32 count = 0;
-                result = SmfParseTrack(file, header.division, count, tempos, work, channel);
+                result = SmfParseTrack(file, header.division, count, tempos, work, channel, &found);
             }
         }
         file.close();
@@ -189,6 +192,7 @@ qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& note
         tempo = newTempo;
         texts = std::move(newTexts);
         notes = std::move(work);
+        if (problems) *problems << found;
         return result;
     });
 }
@@ -232,12 +236,14 @@ qint32 SmfTempoMicroseconds(const QByteArray& bytes) {
     return us;
 }
 
-float SmfTempoBpm(qint32 microseconds) { return float(ImportedTempo(60000000.0 / double(microseconds), 120.0f)); }
+float SmfTempoBpm(qint32 microseconds, QStringList* problems) {
+    return float(TempoAsRead(60000000.0 / double(microseconds), problems));
+}
 
-float SmfTempoOfEntry(const QString& entry) {
+float SmfTempoOfEntry(const QString& entry, QStringList* problems) {
     qint32 tick = 0, microseconds = 0;
     SmfSplitTempoEntry(entry, tick, microseconds);
-    return SmfTempoBpm(microseconds);
+    return SmfTempoBpm(microseconds, problems);
 }
 
 void SmfSplitTempoEntry(const QString& entry, qint32& tick, qint32& microseconds) {
@@ -428,28 +434,32 @@ QStringList ListSmfTracks(QIODevice& device, QList<qint32>* noteCounts) {
     return listTracks(file, noteCounts);
 }
 
-qint32 ImportSmfTrack(const QString& path, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes) {
+qint32 ImportSmfTrack(const QString& path, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
+                      QStringList* problems) {
     SmfFile file;
     file.open(path);
-    return importTrack(file, trackNo, count, tempo, notes);
+    return importTrack(file, trackNo, count, tempo, notes, problems);
 }
 
-qint32 ImportSmfTrack(QIODevice& device, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes) {
+qint32 ImportSmfTrack(QIODevice& device, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
+                      QStringList* problems) {
     SmfFile file;
     file.open(device);
-    return importTrack(file, trackNo, count, tempo, notes);
+    return importTrack(file, trackNo, count, tempo, notes, problems);
 }
 
-qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, const QString& path, int channel) {
+qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, const QString& path, int channel,
+                   QStringList* problems) {
     SmfFile file;
     file.open(path);
-    return readSmf(file, tempo, texts, notes, channel);
+    return readSmf(file, tempo, texts, notes, channel, problems);
 }
 
-qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, QIODevice& device, int channel) {
+qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, QIODevice& device, int channel,
+                   QStringList* problems) {
     SmfFile file;
     file.open(device);
-    return readSmf(file, tempo, texts, notes, channel);
+    return readSmf(file, tempo, texts, notes, channel, problems);
 }
 
 }  // namespace tova

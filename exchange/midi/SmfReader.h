@@ -47,10 +47,11 @@ bool SmfBeginTrack(SmfFile& file);
 qint32 SmfTempoMicroseconds(const QByteArray& bytes);
 
 // The tempo (beats per minute) of a tempo event's microseconds per quarter note, as a song takes it
-// (ImportedTempo): a file can state 3.58 to 60,000,000.
-float SmfTempoBpm(qint32 microseconds);
+// (TempoAsRead): a file can state 3.58 to 60,000,000. A tempo held to the song's range is said in
+// `problems` (once for each value).
+float SmfTempoBpm(qint32 microseconds, QStringList* problems = nullptr);
 // The tempo of a tempo-list entry ("<tick> <microseconds>"), as SmfTempoBpm gives it.
-float SmfTempoOfEntry(const QString& entry);
+float SmfTempoOfEntry(const QString& entry, QStringList* problems = nullptr);
 
 // A tempo-list entry's tick and microseconds per quarter note. SmfFormatError when the tick lies outside
 // 0..2^31 - 1 or the tempo outside 1..2^31 - 1.
@@ -96,16 +97,22 @@ QStringList ListSmfTracks(QIODevice& device, QList<qint32>* noteCounts = nullptr
 // not a readable format 0/1 file or a malformed track; on failure the arrays, `count` and `tempo` are
 // left as they were. `tempo` (beats per minute) comes in as the project tempo and goes out as the
 // file's first tempo; it stays when the file has no tempo event or when the tempo list was started from
-// it (format 1 with no tempo in track 1, or track 1 chosen).
-qint32 ImportSmfTrack(const QString& path, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes);
-qint32 ImportSmfTrack(QIODevice& device, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes);
+// it (format 1 with no tempo in track 1, or track 1 chosen). On success, `problems` receives what the
+// reading changed (a tempo held to the song's range, with the values found and used).
+qint32 ImportSmfTrack(const QString& path, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
+                      QStringList* problems = nullptr);
+qint32 ImportSmfTrack(QIODevice& device, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
+                      QStringList* problems = nullptr);
 
 // Reads back a file of the plain export: `texts` receives the text events of the first track (and of the
 // second when there are more than two tracks), `tempo` the first tempo of the first track (unchanged
 // when it has none), and the next track is converted into notes from index 0 on (`channel` 1..16, or 0
 // for all channels). Returns the note count: 0 when the file ends after the first track or the second
 // cannot be read, -1 for a file that is not a readable format 0/1 file; on -1 nothing is changed.
-qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, const QString& path, int channel = 0);
-qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, QIODevice& device, int channel = 0);
+// `problems` as for ImportSmfTrack.
+qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, const QString& path, int channel = 0,
+                   QStringList* problems = nullptr);
+qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, QIODevice& device, int channel = 0,
+                   QStringList* problems = nullptr);
 
 }  // namespace tova

@@ -52,9 +52,10 @@ struct EventEntry {
 // One pass over the lines of the sequence text.
 class SequenceParser {
 public:
-    SequenceParser(const QStringList& lines, const QStringList& tempos, qint16 division, float startTempo)
-        : lines_(lines), tempos_(tempos), division_(division), tempo_(startTempo) {
-        if (!tempos_.isEmpty()) tempo_ = SmfTempoOfEntry(tempos_.first());
+    SequenceParser(const QStringList& lines, const QStringList& tempos, qint16 division, float startTempo,
+                   QStringList* problems)
+        : lines_(lines), tempos_(tempos), problems_(problems), division_(division), tempo_(startTempo) {
+        if (!tempos_.isEmpty()) tempo_ = SmfTempoOfEntry(tempos_.first(), problems_);
     }
 
     qint32 run() {
@@ -212,7 +213,7 @@ private:
             qint32 t = 0, us = 0;
             SmfSplitTempoEntry(tempos_.at(tempoAt_), t, us);
             if (t > tick) break;
-            tempo_ = SmfTempoBpm(us);
+            tempo_ = SmfTempoBpm(us, problems_);
             ++tempoAt_;
         }
     }
@@ -280,6 +281,7 @@ private:
 
     const QStringList& lines_;
     const QStringList& tempos_;
+    QStringList* problems_;  // what the reading held to a song's range, said to the user
     const qint16 division_;
     qsizetype at_ = 0;
     std::vector<EventEntry> events_;
@@ -350,11 +352,12 @@ QStringList sequenceLines(const QList<QByteArray>& texts, const QString& name) {
     return lines;
 }
 
-qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, const QString& name) {
+qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, const QString& name,
+               QStringList* problems) {
     try {
         SmfHeader header;
         if (!SmfReadHeader(file, header)) return -1;
-        QStringList tempos, texts;
+        QStringList tempos, texts, found;
         QList<QByteArray> raw;
         SmfNoteCounts counts{};
         if (SmfReadChunk(file, tempos, texts, counts) < 0 || file.atFileEnd()) {
@@ -362,7 +365,7 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, co
             return 0;
         }
         if (track < 2 || track > header.tracks) track = 2;
-        const float fileTempo = tempos.isEmpty() ? tempo : SmfTempoOfEntry(tempos.first());
+        const float fileTempo = tempos.isEmpty() ? tempo : SmfTempoOfEntry(tempos.first(), &found);
         for (qint16 i = 2; i <= track; ++i) {
             raw.clear();
             if (SmfReadChunk(file, tempos, texts, counts, &raw) < 0) {
@@ -372,7 +375,7 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, co
         }
         file.close();
         const QStringList lines = sequenceLines(raw, name);
-        SequenceParser parser(lines, tempos, header.division, tempo);
+        SequenceParser parser(lines, tempos, header.division, tempo, &found);
         if (parser.run() <= 0) return 0;
         // An element of no length (the singer's record before a gap) is no note: a song holding one
         // would move every later note once saved and opened again (a note is at least 60 ticks).
@@ -385,6 +388,7 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, co
         finish(elements, fileTempo, read);
         notes = std::move(read);
         tempo = fileTempo;
+        if (problems) *problems << found;
         return count;
     } catch (const SmfFormatError&) {
     } catch (const OverflowError&) {
@@ -395,16 +399,16 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, co
 
 }  // namespace
 
-qint32 ReadVsqFile(const QString& path, float& tempo, NoteArrays& notes, qint16& track) {
+qint32 ReadVsqFile(const QString& path, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
     SmfFile file;
     file.open(path);
-    return readVsq(file, tempo, notes, track, path);
+    return readVsq(file, tempo, notes, track, path, problems);
 }
 
-qint32 ReadVsqFile(QIODevice& device, float& tempo, NoteArrays& notes, qint16& track) {
+qint32 ReadVsqFile(QIODevice& device, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
     SmfFile file;
     file.open(device);
-    return readVsq(file, tempo, notes, track, QStringLiteral("VSQ"));
+    return readVsq(file, tempo, notes, track, QStringLiteral("VSQ"), problems);
 }
 
 }  // namespace tova

@@ -3,6 +3,7 @@
 #include "song/NoteArrays.h"
 
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -40,7 +41,9 @@ namespace tova {
 // does a track whose sequence text exceeds VsqSequenceLimit (the message names the file): far beyond
 // any song's notes and bend points, it would hold the program for seconds.
 inline constexpr qsizetype VsqSequenceLimit = qsizetype(4) << 20;
-qint32 ReadVsqFile(const QString& path, float& tempo, NoteArrays& notes, qint16& track);
-qint32 ReadVsqFile(QIODevice& device, float& tempo, NoteArrays& notes, qint16& track);
+// A tempo beyond what a song takes is held to it; on a result above 0, `problems` receives what was held,
+// with the values found and used.
+qint32 ReadVsqFile(const QString& path, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems = nullptr);
+qint32 ReadVsqFile(QIODevice& device, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems = nullptr);
 
 }  // namespace tova

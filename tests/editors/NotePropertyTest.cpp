@@ -95,8 +95,8 @@ TEST_F(NotePropertyTest, ATypedTempoChangeIsHeldToTheTempoRange) {
 }
 
 // A tempo the note already has stays as it is when the option list is only opened and closed, though
-// it lies outside the tempo boxes' range: a project file carries 4..600, and the list must not change
-// a loaded tempo without the user typing it.
+// it lies outside the tempo boxes' range: the list must not change a note's tempo without the user
+// typing it.
 TEST_F(NotePropertyTest, ALoadedTempoOutsideTheBoxRangeStaysWhenTheListIsOpened) {
     for (const char* kept : {"tempo=600", "tempo=4", "tempo=520.5"}) {
         const std::string ext = std::string("\t\t\t\t\t") + kept;

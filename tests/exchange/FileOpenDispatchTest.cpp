@@ -202,9 +202,9 @@ TEST_F(OpenFixture, OlderWsqFilesInAnyLetterCase) {
     EXPECT_FLOAT_EQ(window.theSong.Tempo, 120.0f);
     EXPECT_EQ(window.theSong.noteCount(), 3);
 
-    // The tempo line of a song at a tempo a project file carries beyond the tempo boxes' range (4..600)
-    // gives that tempo back; one beyond is held to 10..512; a line without a number leaves the tempo.
-    for (const auto& [line, tempo] : {std::pair{"@set tempo=600.00", 600.0f}, {"@set tempo=4", 4.0f}, {"@set tempo=900", 512.0f},
+    // The tempo line gives the song's tempo; one beyond what a song takes is held to 10..512; a line
+    // without a number leaves the tempo.
+    for (const auto& [line, tempo] : {std::pair{"@set tempo=600.00", 512.0f}, {"@set tempo=4", 10.0f}, {"@set tempo=900", 512.0f},
                                       {"@set tempo=", 120.0f}}) {
         window.theSong.Tempo = 120.0f;
         writeFile(projects + u"/t.wsq"_qs, file(1, 480, {conductor(600000, {"@rem project=t", line}), voice}));
@@ -275,7 +275,7 @@ TEST_F(OpenFixture, OnlyRegularFilesOpenAndRefusedValuesAreSaid) {
     ports.messageBox.shown.clear();
     EXPECT_TRUE(FileOpenDispatch(window, voices).OpenFileByType(path));
     EXPECT_EQ(window.theSong.ProjectName, u"p"_qs);
-    EXPECT_EQ(window.theSong.Tempo, 120.0f);
+    EXPECT_EQ(window.theSong.Tempo, 512.0f);
     EXPECT_EQ(window.theSong.noteCount(), 1);
     ASSERT_FALSE(ports.messageBox.shown.isEmpty());
     EXPECT_TRUE(ports.messageBox.shown[0].text.contains(u"2行目"_qs));

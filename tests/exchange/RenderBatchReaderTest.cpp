@@ -133,9 +133,8 @@ TEST_F(ReaderFixture, OpensWriterBatchWithHeaderAndNotes) {
     EXPECT_EQ(field(3, ExtOptions), u"env=0 10 30 0 90 100 0 % 3 4 50\\nstp=5"_qs);
 }
 
-// A batch's tempos a project file carries (4..600, also outside the tempo boxes' range, as older imports
-// left them) read back as written; tempos beyond are held to those a song takes (10..512): the song's
-// tempo, a note's tempo change and the millisecond lengths read at them.
+// A batch's tempos beyond those a song takes are held to them (10..512): the song's tempo, a note's tempo
+// change and the millisecond lengths read at them.
 TEST_F(ReaderFixture, TemposBeyondASongsAreHeldToItsRange) {
     const struct {
         const char16_t* project;
@@ -144,7 +143,7 @@ TEST_F(ReaderFixture, TemposBeyondASongsAreHeldToItsRange) {
         const char16_t* noteOption;
     } cases[] = {
         {u"0.001", u"100000", 10.0f, u"tempo=512.00"},
-        {u"600.00", u"4.00", 600.0f, u"tempo=4.00"},
+        {u"600.00", u"4.00", 512.0f, u"tempo=10.00"},
     };
     for (const auto& c : cases) {
         QStringList lines = writerBatch();

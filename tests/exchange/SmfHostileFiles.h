@@ -72,9 +72,6 @@ inline QList<HostileFile> hostileFiles() {
     }
     list.append({"note longer than a 32-bit length",
                  header(1, 2, 1) + soundConductor().chunk() + Track().on(0, 60).off(0x0FFFFFFF, 60).end().chunk(), true});
-    list.append({"text tempo of 0", withVoice(Track().text("0000: tempo=0").on(0, 60).off(480, 60).end().chunk()), true});
-    list.append({"text tempo beyond single precision",
-                 withVoice(Track().text("0000: tempo=1E+300").on(0, 60).off(480, 60).end().chunk()), true});
     return list;
 }
 

@@ -20,6 +20,7 @@ struct Parsed {
     qint32 result = 0;
     NoteArrays notes;
     QStringList tempos;
+    QStringList problems;
 };
 
 Parsed parse(const Track& track, qint16 division = 480, const QStringList& tempos = {}, int channel = 0) {
@@ -29,7 +30,7 @@ Parsed parse(const Track& track, qint16 division = 480, const QStringList& tempo
     Parsed p;
     p.tempos = tempos;
     qint32 count = 0;
-    p.result = SmfParseTrack(file, division, count, p.tempos, p.notes, channel);
+    p.result = SmfParseTrack(file, division, count, p.tempos, p.notes, channel, &p.problems);
     EXPECT_EQ(count, p.result);
     return p;
 }
@@ -199,10 +200,20 @@ TEST_F(SmfParseTrackTest, TextEventsOfTheExportCarryNoteParameters) {
     EXPECT_EQ(NoteExtField(shifted, ExtTiming), "a");
     EXPECT_EQ(NoteExtField(shifted, ExtIntensity), "80");
 
-    // A tempo of 0 in a text event is no tempo at all.
+    // A tempo of 0 in a text event is no tempo: the note keeps the tempo in force. One beyond what a
+    // song takes (beyond single precision too) is held to it, and said.
     Track zero;
     zero.text("0000: tempo=0").on(0, 60).off(480, 60).end();
-    EXPECT_THROW(parse(zero), SmfFormatError);
+    const Parsed none = parse(zero, 480, {"0 600000"});
+    ASSERT_EQ(none.result, 1);
+    EXPECT_EQ(GetNoteOption(none.notes.NoteExt[0], QStringLiteral("tempo")), "100.00");
+    EXPECT_TRUE(none.problems.isEmpty());
+    Track huge;
+    huge.text("0000: tempo=1E+300").on(0, 60).off(480, 60).end();
+    const Parsed held = parse(huge, 480, {"0 600000"});
+    ASSERT_EQ(held.result, 1);
+    EXPECT_EQ(GetNoteOption(held.notes.NoteExt[0], QStringLiteral("tempo")), "512.00");
+    EXPECT_EQ(held.problems, QStringList({QStringLiteral("テンポの値1E+300が範囲外のため、512として読み込みました。")}));
 }
 
 TEST_F(SmfParseTrackTest, PitchBendsFollowTheBendRangeAndTheChannel) {

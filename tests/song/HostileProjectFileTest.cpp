@@ -42,35 +42,39 @@ QString saved(const QString& text) {
 
 QString pitchField(const Loaded& l, qint32 note) { return SplitNoteExt(l.notes.NoteExt.value(note))[ExtPitches]; }
 
-TEST(HostileProjectFile, AnOutOfRangeTempoKeepsItsValueAndTheRestLoads) {
-    // Below what the file's two decimals keep (saved "0.00", it would read back as none), and beyond
-    // any song: a render at such a tempo gives notes of no length or of days.
-    for (const QString& tempo : {u"1e39"_s, u"-5"_s, u"1e400"_s, u"0.001"_s, u"0.004"_s, u"3.4"_s, u"601"_s, u"1e30"_s}) {
-        SCOPED_TRACE(tempo.toStdString());
-        const Loaded l = load(u"[#SETTING]\r\nTempo="_s + tempo +
+TEST(HostileProjectFile, AnOutOfRangeTempoIsHeldToTheSongsRangeAndTheRestLoads) {
+    // Beyond any song (a render at such a tempo gives notes of no length or of days), below what the
+    // file's two decimals keep, negative: held to the nearer tempo a song takes, and said.
+    for (const auto& [text, tempo] : {std::pair{u"1e39"_s, 512.0f}, {u"-5"_s, 10.0f}, {u"1e400"_s, 512.0f}, {u"0.001"_s, 10.0f},
+                                      {u"0.004"_s, 10.0f}, {u"3.4"_s, 10.0f}, {u"601"_s, 512.0f}, {u"1e30"_s, 512.0f}}) {
+        SCOPED_TRACE(text.toStdString());
+        const Loaded l = load(u"[#SETTING]\r\nTempo="_s + text +
                               u"\r\nProjectName=p\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_s);
-        EXPECT_EQ(l.settings.Tempo, 120.0f);
+        EXPECT_EQ(l.settings.Tempo, tempo);
         EXPECT_EQ(l.settings.ProjectName, u"p"_s);
         ASSERT_EQ(l.notes.noteCount(), 1);
         EXPECT_EQ(l.notes.Lyrics[0], u"あ"_s);
         ASSERT_EQ(l.problems.size(), 1);
         EXPECT_TRUE(l.problems[0].startsWith(u"2行目"_s)) << l.problems[0].toStdString();
+        EXPECT_TRUE(l.problems[0].contains(u"、"_s + QString::number(tempo) + u"として"_s)) << l.problems[0].toStdString();
     }
-    // In range: taken, nothing said; what the tempo boxes take and what older files carry (4..600).
-    for (const auto& [text, tempo] : {std::pair{u"3.5e2"_s, 350.0f}, {u"10"_s, 10.0f}, {u"512"_s, 512.0f}, {u"4"_s, 4.0f},
-                                      {u"600"_s, 600.0f}, {u"0"_s, 120.0f}}) {
+    // In range: taken, nothing said; 0 (or no number) is no tempo, which gives 120.
+    for (const auto& [text, tempo] : {std::pair{u"3.5e2"_s, 350.0f}, {u"10"_s, 10.0f}, {u"512"_s, 512.0f},
+                                      {u"9.999"_s, 10.0f}, {u"0"_s, 120.0f}, {u"x"_s, 120.0f}}) {
         const Loaded fine = load(u"Tempo="_s + text + u"\r\n[#TRACKEND]\r\n"_s);
         EXPECT_EQ(fine.settings.Tempo, tempo) << text.toStdString();
         EXPECT_TRUE(fine.problems.isEmpty());
     }
-    // A note's tempo change likewise: outside 4..600 it is not taken, and said.
+    // A note's tempo change likewise: held, written with two decimals, and said; 0 is no change.
     const Loaded notes = load(u"[#SETTING]\r\n[#0000]\r\nLength=480\r\nLyric=a\r\nTempo=0.001\r\n"
-                              u"[#0001]\r\nLength=480\r\nLyric=a\r\nTempo=150\r\n[#TRACKEND]\r\n"_s);
-    ASSERT_EQ(notes.notes.noteCount(), 2);
-    EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[0], u"tempo"_s), QString());
+                              u"[#0001]\r\nLength=480\r\nLyric=a\r\nTempo=150\r\n"
+                              u"[#0002]\r\nLength=480\r\nLyric=a\r\nTempo=0\r\n[#TRACKEND]\r\n"_s);
+    ASSERT_EQ(notes.notes.noteCount(), 3);
+    EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[0], u"tempo"_s), u"10.00"_s);
     EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[1], u"tempo"_s), u"150"_s);
+    EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[2], u"tempo"_s), QString());
     ASSERT_EQ(notes.problems.size(), 1);
-    EXPECT_TRUE(notes.problems[0].contains(u"Tempo"_s));
+    EXPECT_EQ(notes.problems[0], u"2行目: Tempoの値0.001が範囲外のため、10として読み込みました。"_s);
 }
 
 // A project of one note between options of its own, as the writer lays it out.

@@ -1,0 +1,231 @@
+// One rule for a tempo that a file gives, whichever reader meets it: 0 is no tempo (a song then takes
+// 120, a note no tempo change of its own), a tempo beyond 10..512 is held to the nearer bound, and the
+// reading says so with the value found and the value used. Every reader is driven through the command
+// that uses it (open, import, append), so that the message is the one the user sees.
+#include "core/Settings.h"
+#include "exchange/FileOpenDispatch.h"
+#include "exchange/SongImport.h"
+#include "exchange/TrackChooserPort.h"
+#include "platform/Cp932.h"
+#include "platform/FakePorts.h"
+#include "platform/SystemPaths.h"
+#include "platform/Vb.h"
+#include "song/NoteExtension.h"
+#include "ExchangeFakes.h"
+#include "SmfFixtures.h"
+#include "VsqFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace tova;
+using namespace tova::test;
+using namespace tova::test::smf;
+
+namespace {
+
+constexpr double None = std::numeric_limits<double>::quiet_NaN();  // no tempo taken
+
+class FirstVoiceTrack : public TrackChooserPort {
+public:
+    qint32 SelectTrack(const QStringList&, qint32) override { return 2; }
+};
+
+struct Rig {
+    Settings saved = settings();
+    ScopedFakePorts ports;
+    QTemporaryDir dir;
+    FakeProjectWindow window;
+    FakeVoiceBank voices;
+    FirstVoiceTrack chooser;
+    SongImport import{window, voices, chooser};
+
+    Rig() {
+        settings() = Settings{};
+        SystemPaths::setProgramFolder(dir.path());
+        window.NewProject();
+    }
+    ~Rig() { settings() = saved; }
+
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        test::writeFile(path, bytes);
+        return path;
+    }
+    Song& song() { return window.theSong; }
+    // Every message the reading showed, one text.
+    QString said() const {
+        QString all;
+        for (const auto& m : ports.messageBox.shown) all += m.text + u'\n';
+        return all;
+    }
+};
+
+// What a reader made of a tempo: the tempo it took (None for none) and what it said.
+struct Outcome {
+    double used = None;
+    QString said;
+};
+
+double optionTempo(const QString& ext) {
+    const QString option = GetNoteOption(ext, QStringLiteral("tempo"));
+    return option.isEmpty() ? None : Vb::Val(option);
+}
+
+QByteArray cp932(const QString& text) { return Cp932::encode(text); }
+
+// Microseconds per quarter note of a tempo, as a tempo event states it; none for a tempo that an event
+// cannot state (0, or below 3.58).
+std::optional<quint32> microseconds(double tempo) {
+    if (tempo <= 0) return std::nullopt;
+    const double us = std::nearbyint(60000000.0 / tempo);
+    if (us > 0xFFFFFF) return std::nullopt;
+    return quint32(us);
+}
+
+struct Reader {
+    const char* name;
+    double zeroGives;  // what the reader takes for a tempo of 0
+    std::function<std::optional<Outcome>(const QString& tempo)> read;
+};
+
+const Reader readers[] = {
+    {"project tempo", 120.0,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         Rig r;
+         const QString path = r.file(QStringLiteral("song.tvx"),
+                                     cp932(u"[#SETTING]\r\nTempo="_qs + tempo +
+                                           u"\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_qs));
+         FileOpenDispatch(r.window, r.voices).OpenFileByType(path);
+         return Outcome{r.song().Tempo, r.said()};
+     }},
+    {"note tempo option, appended project", None,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         Rig r;
+         const QString path = r.file(QStringLiteral("more.tvx"),
+                                     cp932(u"[#SETTING]\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\nTempo="_qs +
+                                           tempo + u"\r\n[#TRACKEND]\r\n"_qs));
+         r.import.AppendLoadFile(path);
+         if (r.song().noteCount() != 1) return std::nullopt;
+         return Outcome{optionTempo(r.song().NoteExt[0]), r.said()};
+     }},
+    {"MIDI tempo event", 120.0,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         const std::optional<quint32> us = microseconds(Vb::Val(tempo));
+         if (!us) return std::nullopt;
+         Rig r;
+         Track conductor;
+         conductor.name("Control").tempo(*us).end();
+         Track voice;
+         voice.name("Voice").lyric(Sa).on(0, 60).off(480, 60).end();
+         r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.mid"), file(1, 480, {conductor, voice})));
+         if (r.song().noteCount() != 1) return std::nullopt;
+         EXPECT_NEAR(optionTempo(r.song().NoteExt[0]), r.song().Tempo, 0.005);
+         return Outcome{r.song().Tempo, r.said()};
+     }},
+    {"MIDI tempo event, appended", 120.0,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         const std::optional<quint32> us = microseconds(Vb::Val(tempo));
+         if (!us) return std::nullopt;
+         Rig r;
+         Track conductor;
+         conductor.name("Control").tempo(*us).end();
+         Track voice;
+         voice.name("Voice").lyric(Sa).on(0, 60).off(480, 60).end();
+         r.import.AppendLoadFile(r.file(QStringLiteral("more.mid"), file(1, 480, {conductor, voice})));
+         if (r.song().noteCount() != 1) return std::nullopt;
+         return Outcome{r.song().Tempo, r.said()};
+     }},
+    // The plain export's note text carries the note's tempo; a conductor at 120 times the song.
+    {"MIDI note text", 120.0,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         Rig r;
+         Track conductor;
+         conductor.name("Control").tempo(500000).end();
+         Track voice;
+         voice.name("Voice").text("0000: tempo=" + tempo.toLatin1()).lyric(Sa).on(0, 60).off(480, 60).end();
+         r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.mid"), file(1, 480, {conductor, voice})));
+         if (r.song().noteCount() != 1) return std::nullopt;
+         return Outcome{optionTempo(r.song().NoteExt[0]), r.said()};
+     }},
+    {"VSQ master tempo", 120.0,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         const std::optional<quint32> us = microseconds(Vb::Val(tempo));
+         if (!us) return std::nullopt;
+         Rig r;
+         r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.vsq"), vsqFile({vsqText({{0, 480, 72, Sa}})}, vsqMaster(*us))));
+         if (r.song().noteCount() < 1) return std::nullopt;
+         EXPECT_NEAR(optionTempo(r.song().NoteExt[0]), r.song().Tempo, 0.005);
+         return Outcome{r.song().Tempo, r.said()};
+     }},
+    {"render batch header", 120.0,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         Rig r;
+         const QString path = r.file(QStringLiteral("song.bat"),
+                                     cp932(u"@set tempo="_qs + tempo +
+                                           u"\r\n\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 240@120.00+0.0 0 0\r\n"_qs));
+         FileOpenDispatch(r.window, r.voices).OpenFileByType(path);
+         return Outcome{r.song().Tempo, r.said()};
+     }},
+    {"render batch note, appended", None,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         Rig r;
+         const QString path = r.file(QStringLiteral("more.bat"),
+                                     cp932(u"@set params=100 0 \r\n@set tempo="_qs + tempo +
+                                           u"\r\ncall %helper% \"%oto%\\a.wav\" C4 480@120.00+0.0 50 10.0 650 20.0 -30.0 0\r\n"_qs));
+         r.import.AppendLoadFile(path);
+         if (r.song().noteCount() != 1) return std::nullopt;
+         return Outcome{optionTempo(r.song().NoteExt[0]), r.said()};
+     }},
+    {"older project form (.wsq) tempo line", 120.0,
+     [](const QString& tempo) -> std::optional<Outcome> {
+         Rig r;
+         Track voice;
+         voice.name("Voice").lyric(Sa).on(0, 60).off(480, 60).end();
+         const QString path =
+             r.file(QStringLiteral("old.wsq"), file(1, 480, {conductor(500000, {"@set tempo=" + tempo.toLatin1()}), voice}));
+         FileOpenDispatch(r.window, r.voices).OpenFileByType(path);
+         return Outcome{r.song().Tempo, r.said()};
+     }},
+};
+
+TEST(TempoReadRule, EveryReaderHoldsATempoToTheSongsRangeAndSaysWhatItFoundAndUsed) {
+    const struct {
+        const char16_t* text;
+        double used;  // NaN: as the reader takes a tempo of 0
+        bool held;
+    } cases[] = {
+        {u"0", None, false},      {u"3.4", 10, true},     {u"9.99", 10, true},    {u"10", 10, false},
+        {u"512", 512, false},     {u"600.4", 512, true},  {u"600.6", 512, true},  {u"700", 512, true},
+    };
+    for (const Reader& reader : readers) {
+        int read = 0;
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf16(c.text);
+            SCOPED_TRACE(std::string(reader.name) + ", tempo " + text.toStdString());
+            const std::optional<Outcome> o = reader.read(text);
+            if (!o) continue;  // a tempo this file kind cannot state
+            ++read;
+            const double expected = std::isnan(c.used) ? reader.zeroGives : c.used;
+            if (std::isnan(expected)) EXPECT_TRUE(std::isnan(o->used)) << o->used;
+            else EXPECT_NEAR(o->used, expected, 0.005);
+            if (c.held) {
+                // The value found (as the file states it, a tempo event to its microsecond) and the value used.
+                EXPECT_TRUE(o->said.contains(text)) << o->said.toStdString();
+                EXPECT_TRUE(o->said.contains(Vb::DoubleText(c.used) + QStringLiteral("として"))) << o->said.toStdString();
+            } else {
+                EXPECT_FALSE(o->said.contains(QStringLiteral("範囲外"))) << o->said.toStdString();
+            }
+        }
+        EXPECT_GE(read, 6) << reader.name;
+    }
+}
+
+}  // namespace
