@@ -93,6 +93,13 @@ void KeptTextFile::setLine(qsizetype i, const QString& text) {
     edited = true;
 }
 
+bool KeptTextFile::lineReadsBack(qsizetype i) const {
+    const Line& l = lines[i];
+    if (encoding == Encoding::Utf8) return QString::fromUtf8(l.raw) == l.text;
+    bool clean = true;
+    return Cp932::decode(l.raw, &clean) == l.text && clean;
+}
+
 void KeptTextFile::append(const QString& text) {
     const QByteArray end = newline();
     if (!lines.isEmpty() && lines.last().ending.isEmpty()) lines.last().ending = end;

@@ -47,6 +47,9 @@ public:
     bool canHold(const QString& text) const;
     // Replaces the text of line i (its line end stays).
     void setLine(qsizetype i, const QString& text);
+    // True when the bytes of line i read back as its text (a character the file's encoding holds only
+    // as another one's code does not).
+    bool lineReadsBack(qsizetype i) const;
     // Adds a line at the end with the line end the file uses (the first line's, CR LF for a file
     // without one); a last line that had no end gets that end first.
     void append(const QString& text);

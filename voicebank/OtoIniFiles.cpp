@@ -116,6 +116,23 @@ QString lineRefusal(const SampleRow& row, const QString& name, const QString& li
     return QString();
 }
 
+// True when the six values of a row are the fields of a line's text after "=" (split as the reader
+// splits it, at "," and TAB; missing fields are empty), compared without taking the line apart.
+bool sameValues(const SampleRow& row, QStringView rest) {
+    qsizetype from = 0;
+    for (int n = 1; n <= 6; ++n) {
+        if (from > rest.size()) {
+            if (!row.item(n).isEmpty()) return false;
+            continue;
+        }
+        qsizetype end = from;
+        while (end < rest.size() && rest[end] != u',' && rest[end] != u'\t') ++end;
+        if (row.item(n) != rest.mid(from, end - from)) return false;
+        from = end + 1;
+    }
+    return true;
+}
+
 bool hasValues(const SampleRow& row) {
     for (int n = 1; n <= 6; ++n)
         if (!row.item(n).isEmpty()) return true;
@@ -203,21 +220,21 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         int file;
         qsizetype line;
         QString text;
+        int row;
     };
     QList<Replace> replaces;
-    for (SampleRow& row : rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        SampleRow& row = rows[r];
         const OtoOrigin& o = row.origin;
         if (o.line < 0 || o.file < 0 || o.file >= files.size() || o.line >= files[o.file].lines.size()) continue;
         kept[o.file].insert(o.line);
         const KeptTextFile::Line& line = files[o.file].lines[o.line];
         const qsizetype eq = line.text.indexOf(u'=');
+        if (sameValues(row, QStringView(line.text).mid(eq + 1))) continue;
         // Split as the reader splits: a TAB in the line separates fields as a comma does.
         QString rest = line.text.mid(eq + 1);
         rest.replace(u'\t', u',');
         const QStringList fields = rest.split(u',');
-        bool same = true;
-        for (int n = 1; n <= 6 && same; ++n) same = row.item(n) == (n <= fields.size() ? fields[n - 1] : QString());
-        if (same) continue;
         if (!line.clean)
             return refused(GetMessage(
                 QStringLiteral("{1}は読み込んだときに文字化けがありました。上書きすると内容が失われるため、保存を中止しました。"),
@@ -226,16 +243,20 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         const QString text = entryLine(o.name, row, fields.mid(6));
         const QString why = lineRefusal(row, o.name, text, files[o.file]);
         if (!why.isEmpty()) return refused(why);
-        replaces.append({o.file, o.line, text});
+        replaces.append({o.file, o.line, text, int(r)});
     }
     for (const Replace& r : replaces) files[r.file].setLine(r.line, r.text);
+    bool inPlace = true;  // no line removed or added
     // The lines of entries whose rows were removed go; lines that gave no entry stay.
     for (qsizetype f = 0; f < files.size(); ++f)
         for (qsizetype i = files[f].lines.size() - 1; i >= 0; --i) {
             const QString& text = files[f].lines[i].text;
             const qsizetype eq = text.indexOf(u'=');
             // A lone "=" gives an empty entry, which the list shows no row for.
-            if (eq >= 0 && text.indexOf(u'=', eq + 1) < 0 && text != u"=" && !kept[f].contains(i)) files[f].removeLine(i);
+            if (eq >= 0 && text.indexOf(u'=', eq + 1) < 0 && text != u"=" && !kept[f].contains(i)) {
+                files[f].removeLine(i);
+                inPlace = false;
+            }
         }
 
     // Rows no line gave, appended to their files.
@@ -272,6 +293,7 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         const QString why = lineRefusal(row, name, text, files[file]);
         if (!why.isEmpty()) return refused(why);
         files[file].append(text);
+        inPlace = false;
     }
 
     RecoverOtoSave(base);  // a set another save left half done is settled before the disk is compared
@@ -282,14 +304,26 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         if (f.edited && f.changed()) changed << &f;
     for (const KeptTextFile* f : changed)
         if (!MayOverwrite(*f)) return refused(QString());
-    if (changed.isEmpty()) return result;
-
-    FileSetCommit set(OtoSaveJournal(base));
-    for (const KeptTextFile* f : changed) set.add(FileSystem::resolve(f->path), f->bytes());
-    QString error;
-    if (!set.commit(&error))
-        return refused(GetMessage(QStringLiteral("{1}を保存できませんでした。"), defaultPath) + u'\n' + error);
-    for (const KeptTextFile* f : changed) result.written << f->path;
+    if (!changed.isEmpty()) {
+        FileSetCommit set(OtoSaveJournal(base));
+        for (const KeptTextFile* f : changed) set.add(FileSystem::resolve(f->path), f->bytes());
+        QString error;
+        if (!set.commit(&error))
+            return refused(GetMessage(QStringLiteral("{1}を保存できませんでした。"), defaultPath) + u'\n' + error);
+        for (const KeptTextFile* f : changed) result.written << f->path;
+    }
+    if (inPlace) {
+        // Every file now holds what its lines give, and every row's line stands where it stood.
+        for (KeptTextFile& f : files)
+            if (f.edited) {
+                f.original = f.bytes();
+                f.existed = true;
+                f.edited = false;
+            }
+        result.inPlace = true;
+        result.files = std::move(files);
+        for (const Replace& r : replaces) result.rewritten << r.row;
+    }
     return result;
 }
 
@@ -320,6 +354,32 @@ QString FrqMark(const QString& voiceFolder, const QString& name, const QString& 
 }
 
 QString FrqMarks::mark(const QString& name, const QString& none) {
+    if (folder_.isEmpty()) return markOf(name, none);
+    // As markOf finds it, without building the whole path of every row: the table stands in the
+    // sample's folder, which the folder part of the name tells, and is named after the sample.
+    if (name.isEmpty() || isAbsoluteName(name) || (name.contains(QLatin1String("..")) && hasParentStep(name))) return none;
+    const qsizetype sep = PathText::lastSeparator(name);
+    const QString sub = sep < 0 ? QString() : name.left(sep);
+    auto it = sep < 0 ? topTables_.find(QString()) : subTables_.find(sub);
+    if (it == (sep < 0 ? topTables_.end() : subTables_.end())) {
+        QString folder = folder_;
+        if (sep >= 0) folder = PathText::join(folder_, sub);
+        else if (PathText::isSeparator(folder_.back())) folder.chop(1);
+        QSet<QString> names;
+        for (const QString& n : FileSystem::list(folder, QStringLiteral("*.frq"), false)) names.insert(n.toLower());
+        it = (sep < 0 ? topTables_ : subTables_).insert(sub, names);
+    }
+    QString table = name.mid(sep + 1);
+    if (table.endsWith(QStringLiteral(".wav"))) {
+        table.chop(4);
+        table += QStringLiteral("_wav.frq");
+    } else {
+        table += QStringLiteral(".frq");
+    }
+    return it->contains(table.toLower()) ? QStringLiteral("○") : none;
+}
+
+QString FrqMarks::markOf(const QString& name, const QString& none) {
     const QString sample = SampleFilePath(folder_, name);
     if (sample.isEmpty()) return none;
     const QString table = FrqFilePath(sample);
@@ -336,12 +396,18 @@ QString FrqMarks::mark(const QString& name, const QString& none) {
 
 QString RowSortKey(const QString& name) {
     uint code = 0;
-    if (!name.isEmpty()) {
+    if (!name.isEmpty() && name[0].unicode() < 0x80) {
+        code = name[0].unicode();  // the code page keeps ASCII as it is
+    } else if (!name.isEmpty()) {
         const qsizetype len = name.size() > 1 && name[0].isHighSurrogate() ? 2 : 1;
         const QByteArray b = Cp932::encode(name.left(len));
         for (const char c : b) code = (code << 8) | uchar(c);
     }
-    return QStringLiteral("%1").arg(code & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper() + name;
+    static const char kHex[] = "0123456789ABCDEF";
+    QString key;
+    key.reserve(4 + name.size());
+    for (int shift = 12; shift >= 0; shift -= 4) key += QLatin1Char(kHex[(code >> shift) & 0xF]);
+    return key + name;
 }
 
 bool Cp932CanHold(const QString& text) {

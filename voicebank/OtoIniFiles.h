@@ -49,6 +49,12 @@ struct OtoSaveResult {
     Status status = Saved;
     QString message;  // why a save was refused, for the user (empty when the user chose not to save)
     QStringList written;  // the files written
+    // Saved into the base's own files by replacing lines in place, none removed or added: `files` are
+    // then the files as they now stand (to be written into by a next save), and `rewritten` the rows
+    // whose lines were replaced.
+    bool inPlace = false;
+    QList<KeptTextFile> files;
+    QList<int> rewritten;
 };
 
 // Writes the rows to oto.ini files. `base` is the voice folder the list shows; `target` is the file to
@@ -97,8 +103,13 @@ public:
     QString mark(const QString& name, const QString& none = QString());
 
 private:
+    // The mark found from the table's whole path.
+    QString markOf(const QString& name, const QString& none);
+
     QString folder_;
     QHash<QString, QSet<QString>> tables_;  // folder part as written -> lower-case names of its ".frq" files
+    // The same for the folder itself and for the folder parts of names (as written).
+    QHash<QString, QSet<QString>> topTables_, subTables_;
 };
 
 // The sort key of a file name: the code of its first character in code page 932 as four upper-case

@@ -20,6 +20,8 @@
 #include "song/FreeText.h"
 
 #include <QFile>
+#include <QHash>
+#include <QPair>
 
 #include <algorithm>
 #include <numeric>
@@ -201,6 +203,7 @@ void VoiceBankManager::readFiles(const QString& argument) {
 }
 
 void VoiceBankManager::entriesFromProgram() {
+    asLoaded_ = false;
     EntryTable = programTable();
     EntryOrigins = QList<OtoOrigin>(EntryTable.size());
 }
@@ -212,9 +215,11 @@ void VoiceBankManager::LoadEntries(const QString& argument) {
     buildRows(false, true);
     ScanVoiceFolder();
     setStatus(QString());
+    asLoaded_ = argument.isEmpty() || argument == u"RELOAD";
 }
 
 void VoiceBankManager::LoadFromOtoTable() {
+    asLoaded_ = false;
     txtOtoPath = VoiceFolder;
     readFiles(QString());
     buildRows(true, false);
@@ -235,6 +240,7 @@ void VoiceBankManager::buildRows(bool resetCounter, bool skipEmpty) {
 }
 
 void VoiceBankManager::FillList() {
+    asLoaded_ = false;
     const qsizetype n = EntryTable.size() - 1;
     while (rows.size() > n + 1) removeRow(int(rows.size() - 1));
     int counter = 0;
@@ -416,6 +422,7 @@ QList<int> VoiceBankManager::selectedRows() const {
 }
 
 void VoiceBankManager::removeRow(int row) {
+    asLoaded_ = false;
     keys_.remove(rows[row].key);
     rows.removeAt(row);
     if (selectedRow == row) selectedRow = -1;
@@ -524,6 +531,7 @@ void VoiceBankManager::cmdCopy_Click() {
     copy.key = copy.text + QString::number(counter);
     keys_.insert(copy.key);
     rows.insert(row, std::move(copy));
+    asLoaded_ = false;
     ++selectedRow;
     sorted = true;
     // In a list that stands in sort-key order the copy, inserted just before its source with the same
@@ -790,6 +798,51 @@ void VoiceBankManager::mnOpenFolder_Click() {
     if (!txtOtoPath.isEmpty() && FileSystem::isFolder(txtOtoPath)) ShellOpenPort::openPath(FileSystem::resolve(txtOtoPath));
 }
 
+bool VoiceBankManager::adoptSavedFiles(const OtoSaveResult& saved, const QString& selectedKey) {
+    // Reading the files again would give these same rows in this same order, with these keys: only
+    // values were changed since the files were read, and each went into the line its row came from.
+    // The files are taken as written instead, so that saving one value does not cost a reading of
+    // the whole bank.
+    if (!saved.inPlace || !asLoaded_ || !inOrder_ || VoiceFolder != txtOtoPath || EntryOrigins.size() != EntryTable.size())
+        return false;
+    const int selected = rowOfKey(selectedKey);
+    if (selected < 0) return false;  // a reading selects its first row
+    QHash<QPair<int, int>, qsizetype> entryOfLine;
+    if (!saved.rewritten.isEmpty()) {
+        entryOfLine.reserve(EntryOrigins.size());
+        for (qsizetype i = 0; i < EntryOrigins.size(); ++i)
+            if (EntryOrigins[i].line >= 0) entryOfLine.insert({EntryOrigins[i].file, EntryOrigins[i].line}, i);
+    }
+    QList<QPair<qsizetype, QString>> entries;
+    for (const int r : saved.rewritten) {
+        const SampleRow& row = rows[r];
+        const OtoOrigin& o = row.origin;
+        const auto entry = entryOfLine.constFind({o.file, o.line});
+        if (entry == entryOfLine.cend() || o.file >= saved.files.size()) return false;
+        const KeptTextFile& file = saved.files[o.file];
+        if (!file.lineReadsBack(o.line)) return false;
+        const QStringList was = sevenFields(EntryTable[*entry]);
+        if (was[0] != row.text) return false;
+        for (int n = 1; n <= 6; ++n)
+            if (row.item(n).contains(u'\t')) return false;  // read back, the value would split
+        // An alias that names a sample file hides that file's own row from the folder scan.
+        if (isSampleName(was[1]) || isSampleName(row.item(1))) return false;
+        // The entry as the reader makes it of the line: the name, TAB, and the fields joined by TAB.
+        const QString& line = file.lines[o.line].text;
+        QString fields = line.mid(line.indexOf(u'=') + 1);
+        fields.replace(u',', u'\t');
+        entries.append({*entry, fields.isEmpty() ? row.text : row.text + u'\t' + fields});
+    }
+    for (const auto& e : entries) EntryTable[e.first] = e.second;
+    FrqMarks marks(VoiceFolder);
+    for (SampleRow& r : rows) r.item(7) = marks.mark(r.text);
+    OtoFiles = saved.files;
+    sorted = true;
+    selectRow(selected);
+    setStatus(QString());
+    return true;
+}
+
 bool VoiceBankManager::SaveOtoIni(const QString& path) {
     const OtoSaveResult r = tova::SaveOtoIni(rows, txtOtoPath, path, OtoFiles);
     if (r.status == OtoSaveResult::Refused && !r.message.isEmpty())
@@ -800,6 +853,7 @@ bool VoiceBankManager::SaveOtoIni(const QString& path) {
         // The list as the files now hold it, with the lines a next save writes into.
         const QString shown = CurrentKey;
         const QString selected = selectedRow >= 0 ? rows[selectedRow].key : QString();
+        if (adoptSavedFiles(r, selected)) return true;
         const QString folder = VoiceFolder;
         VoiceFolder = txtOtoPath;
         LoadEntries(QStringLiteral("RELOAD"));

@@ -12,6 +12,7 @@
 namespace tova {
 
 class FrqMarks;
+struct OtoSaveResult;
 class VoiceBankManagerTools;
 
 // The voice-bank manager "原音設定": one row per sample of a voice bank with its alias and five timing
@@ -190,6 +191,12 @@ private:
     VoiceBankManagerTools* tools_;
     QSet<QString> keys_;
     bool inOrder_ = false;     // the rows stand in sort-key order (they were sorted and none was added since)
+    // The rows and EntryTable are those the bank's files gave at the last loading: no row was added,
+    // removed or rebuilt since, only values changed.
+    bool asLoaded_ = false;
+    // After a save that replaced lines in place: takes the saved files and the rewritten entries as a
+    // reading of the files would give them. False when a reading would give another list.
+    bool adoptSavedFiles(const OtoSaveResult& saved, const QString& selectedKey);
     QString passedFolder_;     // the voice folder ShowDialog was given
     bool saved_ = false;       // OK saved the list already
     int lastEditResult_ = 0;   // the timing editor's last answer

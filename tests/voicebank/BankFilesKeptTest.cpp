@@ -149,6 +149,87 @@ TEST_F(BankKept, AFileNoEditReachesIsNotWrittenAgain) {
               Cp932::encode(QString(kRoot).replace(u"ka.wav=か,10,"_s, u"ka.wav=か,11,"_s)));
 }
 
+// After a save the list is what reading the files again gives: the same rows in the same order, with the
+// same keys, values and lines, the same entries, and the same files to write into next time.
+TEST_F(BankKept, AfterASaveTheListIsWhatReadingTheFilesGives) {
+    using Edit = std::function<void(BankKept&)>;
+    const auto set = [](const QString& text, const QString& alias, int item, const QString& value) -> Edit {
+        return [=](BankKept& t) {
+            const int r = t.row(text, alias);
+            ASSERT_GE(r, 0) << text.toStdString();
+            t.m.rows[r].item(item) = value;
+        };
+    };
+    const struct {
+        const char* what;
+        std::vector<Edit> edits;
+    } cases[] = {
+        {"nothing changed", {}},
+        {"a value", {set(u"ka.wav"_s, u"か"_s, 2, u"11"_s)}},
+        {"an alias", {set(u"ka.wav"_s, u"か"_s, 1, u"カ"_s)}},
+        {"a short line", {set(u"i.wav"_s, u"い"_s, 2, u"3"_s)}},
+        {"extra fields", {set(u"a.wav"_s, u"あ"_s, 3, u"99"_s)}},
+        {"the default overlap", {set(u"u.wav"_s, u"う"_s, 1, u"ウ"_s)}},
+        {"values in three files", {set(u"sub\\sa.wav"_s, u"さ"_s, 2, u"9"_s), set(u"utf\\한.wav"_s, u"한"_s, 2, u"9"_s),
+                                   set(u"KO.wav"_s, u"こ"_s, 4, u"-9"_s)}},
+        // Written as the code of another character, which reading gives.
+        {"a character the code page keeps as another", {set(u"ka.wav"_s, u"か"_s, 1, u"か\u301C"_s)}},
+        // Read back, the TAB separates two fields.
+        {"a value holding a TAB", {set(u"ka.wav"_s, u"か"_s, 2, u"1\t2"_s)}},
+        // e.wav is a sample without entry: an alias that names it hides its own row.
+        {"an alias naming a sample", {set(u"ka.wav"_s, u"か"_s, 1, u"e.wav"_s)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        bank.oto(u"oto.ini"_s, kRoot);
+        bank.oto(u"sub/oto.ini"_s, kSub);
+        bank.file(u"utf/oto.ini"_s, utf8Marked(kUtf));
+        LoadOtoIni(bank.root());
+        QString selected;
+        ASSERT_TRUE(open([&] {
+            for (const Edit& e : c.edits) e(*this);
+            m.SetMultiSelect(true);
+            m.rows[row(u"a.wav"_s)].selected = true;
+            selected = m.rows[m.selectedRow].key;
+            m.cmdOK_Click();
+        }));
+        VoiceBankManager read;
+        read.VoiceFolder = bank.root();
+        read.LoadEntries(u"RELOAD"_s);
+        read.selectRow(read.rowOfKey(selected));
+        ASSERT_EQ(m.rows.size(), read.rows.size());
+        for (int i = 0; i < m.rows.size(); ++i) {
+            const SampleRow& a = m.rows[i];
+            const SampleRow& b = read.rows[i];
+            EXPECT_EQ(a.key, b.key) << i;
+            EXPECT_EQ(a.text, b.text) << i;
+            for (int n = 1; n <= 8; ++n) EXPECT_EQ(a.item(n), b.item(n)) << i << "," << n;
+            EXPECT_EQ(a.selected, b.selected) << i;
+            EXPECT_EQ(a.origin.file, b.origin.file) << i;
+            EXPECT_EQ(a.origin.line, b.origin.line) << i;
+            EXPECT_EQ(a.origin.name, b.origin.name) << i;
+        }
+        EXPECT_EQ(m.selectedRow, read.selectedRow);
+        EXPECT_EQ(m.EntryTable, read.EntryTable);
+        ASSERT_EQ(m.EntryOrigins.size(), read.EntryOrigins.size());
+        for (int i = 0; i < m.EntryOrigins.size(); ++i) {
+            EXPECT_EQ(m.EntryOrigins[i].file, read.EntryOrigins[i].file) << i;
+            EXPECT_EQ(m.EntryOrigins[i].line, read.EntryOrigins[i].line) << i;
+        }
+        ASSERT_EQ(m.OtoFiles.size(), read.OtoFiles.size());
+        for (int f = 0; f < m.OtoFiles.size(); ++f) {
+            const KeptTextFile& a = m.OtoFiles[f];
+            const KeptTextFile& b = read.OtoFiles[f];
+            EXPECT_EQ(a.path, b.path) << f;
+            EXPECT_EQ(a.original, b.original) << f;
+            EXPECT_EQ(a.bytes(), b.original) << f;
+            ASSERT_EQ(a.lines.size(), b.lines.size()) << f;
+            for (int l = 0; l < a.lines.size(); ++l) EXPECT_EQ(a.lines[l].text, b.lines[l].text) << f << ":" << l;
+        }
+    }
+}
+
 // A TAB inside a line reads as a field separator, as a comma does: the row matches its line, so an
 // unedited save leaves the line alone.
 TEST_F(BankKept, ALineWithATabIsKeptByAnUneditedSave) {

@@ -117,6 +117,30 @@ TEST(RowSortKey, CodePageCodeOfTheFirstCharacter) {
     EXPECT_EQ(RowSortKey(u"a.wav"_s), u"0061a.wav"_s);
     EXPECT_EQ(RowSortKey(u"あ.wav"_s), u"82A0あ.wav"_s);
     EXPECT_EQ(RowSortKey(u"sub\\か.wav"_s), u"0073sub\\か.wav"_s);
+    EXPECT_EQ(RowSortKey(u"~.wav"_s), u"007E~.wav"_s);
+    EXPECT_EQ(RowSortKey(u"\\x"_s), u"005C\\x"_s);
+    EXPECT_EQ(RowSortKey(u"ｶ.wav"_s), u"00B6ｶ.wav"_s);
+    EXPECT_EQ(RowSortKey(QString()), u"0000"_s);
+}
+
+// The marks of a whole list, each folder listed once, are those each table's path gives alone: in the
+// folder, in sub-folders named with either separator or another letter case, and none for names
+// outside the bank.
+TEST(FrqMarks, TheMarksEachTablePathGives) {
+    BankFolder bank;
+    bank.samples({u"a.wav"_s, u"b.WAV"_s, u"c.aiff"_s, u"sub/d.wav"_s, u"sub/deeper/e.wav"_s, u"f.wav"_s});
+    for (const QString& t : {u"a_wav.frq"_s, u"B.WAV.frq"_s, u"c.aiff.frq"_s, u"sub/D_WAV.frq"_s, u"sub/deeper/e_wav.frq"_s})
+        bank.file(t, "x");
+    const QStringList names{u"a.wav"_s, u"A.wav"_s, u"b.WAV"_s, u"c.aiff"_s, u"f.wav"_s, u"sub\\d.wav"_s, u"sub/d.wav"_s,
+                            u"SUB\\d.wav"_s, u"sub\\deeper\\e.wav"_s, u"sub\\f.wav"_s, u"..\\a.wav"_s, u"/a.wav"_s,
+                            u"C:a.wav"_s, u".wav"_s, u"missing\\a.wav"_s};
+    for (const QString& folder : {bank.root(), bank.root() + u'/'}) {
+        FrqMarks marks(folder);
+        for (const QString& n : names)
+            EXPECT_EQ(marks.mark(n, u"-"_s), FrqMark(folder, n, u"-"_s)) << folder.toStdString() << " " << n.toStdString();
+    }
+    EXPECT_EQ(FrqMarks(bank.root()).mark(u"a.wav"_s), u"○"_s);
+    EXPECT_EQ(FrqMarks(bank.root()).mark(u"sub\\deeper\\e.wav"_s), u"○"_s);
 }
 
 TEST(SampleFilePath, NamesOutsideTheBankCountAsMissing) {
