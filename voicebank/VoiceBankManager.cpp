@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include <cmath>
 
@@ -163,8 +164,12 @@ void VoiceBankManager::sortRows() {
     // sort would otherwise move at every pass.
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        return QString::compare(rows[a].item(8), rows[b].item(8), Qt::CaseInsensitive) < 0;
+    // The sort keys side by side, so that comparing two does not reach into their rows.
+    std::vector<QStringView> keys;
+    keys.reserve(rows.size());
+    for (const SampleRow& r : rows) keys.push_back(r.item(8));
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
     });
     QList<SampleRow> sortedRows;
     sortedRows.reserve(rows.size());
@@ -229,6 +234,7 @@ void VoiceBankManager::LoadFromOtoTable() {
 void VoiceBankManager::buildRows(bool resetCounter, bool skipEmpty) {
     clearRows();
     rows.reserve(EntryTable.size());
+    keys_.reserve(EntryTable.size());
     int counter = 0;
     FrqMarks marks(VoiceFolder);
     const qsizetype last = EntryTable.size() - 1;
