@@ -214,6 +214,7 @@ void VoiceBankManager::entriesFromProgram() {
 }
 
 void VoiceBankManager::LoadEntries(const QString& argument) {
+    asLoaded_ = false;  // until the whole list is read
     txtOtoPath = VoiceFolder;
     setStatus(QStringLiteral("loading alias..."));
     readFiles(argument);
