@@ -33,6 +33,23 @@ QStringList ReadCp932Lines(const QString& path) {
     return lines;
 }
 
+qsizetype CountTextLines(const QByteArray& bytes) {
+    const char* const data = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype lines = 0;
+    for (qsizetype at = 0; at < n; ++at) {
+        if (data[at] == '\r') {
+            ++lines;
+            if (at + 1 < n && data[at + 1] == '\n') ++at;
+        } else if (data[at] == '\n') {
+            ++lines;
+        }
+    }
+    // A last line without an ending counts too.
+    if (n > 0 && data[n - 1] != '\r' && data[n - 1] != '\n') ++lines;
+    return lines;
+}
+
 QByteArray ReadBoundedTextFile(const QString& path, const TextFileBounds& bounds) {
     const QString& shown = path;
     QByteArray bytes;

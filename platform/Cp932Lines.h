@@ -24,6 +24,10 @@ QList<QStringView> TextLines(const QString& text);
 // The lines of a file.
 QStringList ReadCp932Lines(const QString& path);
 
+// The number of lines in the bytes of a text, counted as TextLines counts them (the line ends are
+// single bytes in code page 932 and UTF-8 alike).
+qsizetype CountTextLines(const QByteArray& bytes);
+
 // How much of a text file a reader takes: a file beyond any of these is refused whole, before it is
 // decoded, so a damaged or hostile file cannot hold the program for minutes or fill its memory.
 struct TextFileBounds {

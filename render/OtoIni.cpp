@@ -2,6 +2,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/Settings.h"
+#include "platform/Errors.h"
 #include "platform/FileSetCommit.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -58,10 +59,13 @@ void listSamples(const QString& folder, const QString& prefix, QStringList& tabl
 }
 
 // One oto.ini into the table and the index; `prefix` is "" for the voice folder's own file and the
-// sub-folder name followed by "\" for a sub-folder's.
+// sub-folder name followed by "\" for a sub-folder's. The file is added to the bank's tally before it
+// is decoded.
 void readOtoFile(const QString& path, const QString& prefix, QStringList& table, clsMap& index, qsizetype& n,
-                 QString& report) {
-    const QString text = Cp932::decodeMarked(ReadBoundedTextFile(path, kOtoIniBounds));
+                 QString& report, OtoBankTally& tally) {
+    const QByteArray bytes = ReadBoundedTextFile(path, kOtoIniBounds);
+    tally.addFile(bytes);
+    const QString text = Cp932::decodeMarked(bytes);
     const QList<QStringView> lines = TextLines(text);
     index.reserve(index.Keys().size() + 2 * lines.size());  // at most a file and an alias per line
     table.reserve(n + lines.size());
@@ -126,10 +130,11 @@ void LoadOtoIni(const QString& folder) {
     if (folder.isEmpty()) return;
 
     RecoverOtoSave(folder);
+    OtoBankTally tally(folder);
     try {
         setStatus(QStringLiteral("loading oto.ini..."));
         if (!hasOtoIni(folder)) listSamples(folder, QString(), table, n);
-        else readOtoFile(PathText::join(folder, QStringLiteral("oto.ini")), QString(), table, index, n, report);
+        else readOtoFile(PathText::join(folder, QStringLiteral("oto.ini")), QString(), table, index, n, report, tally);
 
         setStatus(QStringLiteral("search folders..."));
         for (const QString& s : subFolders(folder)) {
@@ -138,7 +143,7 @@ void LoadOtoIni(const QString& folder) {
                 listSamples(sub, s + u'\\', table, n);
             } else {
                 setStatus(QStringLiteral("loading ") + s + QStringLiteral("\\oto.ini..."));
-                readOtoFile(PathText::join(sub, QStringLiteral("oto.ini")), s + u'\\', table, index, n, report);
+                readOtoFile(PathText::join(sub, QStringLiteral("oto.ini")), s + u'\\', table, index, n, report, tally);
             }
         }
     } catch (...) {
@@ -152,6 +157,23 @@ void LoadOtoIni(const QString& folder) {
 
     if (!report.isEmpty() && !settings().NoOtoReport)
         if (OtoLoadHost* host = otoLoadHost()) host->ShowOtoReport(report);
+}
+
+bool OtoBankTally::add(qint64 bytes, qsizetype lines) {
+    bytes_ += bytes;
+    lines_ += lines;
+    return bytes_ <= kOtoBankBounds.bytes && lines_ <= kOtoBankBounds.lines;
+}
+
+void OtoBankTally::addFile(const QByteArray& bytes) {
+    if (!add(bytes.size(), CountTextLines(bytes))) throw FileError(refusal(), 7);
+}
+
+QString OtoBankTally::refusal() const {
+    return QStringLiteral("音源「%1」のoto.iniは合わせて大きすぎます（すべてのoto.iniで合わせて%2行、%3 MBまで）。")
+        .arg(bank_)
+        .arg(kOtoBankBounds.lines)
+        .arg(kOtoBankBounds.bytes >> 20);
 }
 
 QString OtoSaveJournal(const QString& voiceFolder) {

@@ -27,6 +27,38 @@ namespace tova {
 // naming it, by both readers of oto.ini (this table and the voice-bank manager).
 inline constexpr TextFileBounds kOtoIniBounds{qint64(8) << 20, 100000, 4096};
 
+// What the oto.ini files of one bank (its own and those of its direct sub-folders) may hold together:
+// 200,000 lines, six times the largest banks in use, and 32 MB, so that lines of a few hundred bytes
+// (long names and comments) still reach the line bound first. Each file within kOtoIniBounds is not
+// enough: forty sub-folders just inside them make four million entries, gigabytes and most of a minute
+// to load. A bank beyond this is refused with a message naming it by the table, by the voice-bank
+// manager and by the archive installer (which counts the archive's oto.ini files before unpacking).
+struct OtoBankBounds {
+    qint64 bytes = 0;
+    qsizetype lines = 0;  // counted as TextLines counts them
+};
+inline constexpr OtoBankBounds kOtoBankBounds{qint64(32) << 20, 200000};
+
+// The oto.ini files of one bank added up as they are read, so that reading stops at the first file
+// that takes the sum past kOtoBankBounds (before it is decoded).
+class OtoBankTally {
+public:
+    // `bank` names the bank in the refusal: its folder, or the name an archive gives it.
+    explicit OtoBankTally(const QString& bank) : bank_(bank) {}
+    // Adds one file; false once the files added so far pass the bounds.
+    bool add(qint64 bytes, qsizetype lines);
+    // Adds the bytes of one file (its lines counted as TextLines counts them); raises FileError with
+    // `refusal()` once the sum passes the bounds.
+    void addFile(const QByteArray& bytes);
+    // Why the bank is refused, naming it and the bounds.
+    QString refusal() const;
+
+private:
+    QString bank_;
+    qint64 bytes_ = 0;
+    qsizetype lines_ = 0;
+};
+
 // Entry i of the table; one empty entry when the table is empty.
 QStringList& OtoTable();
 // File or alias -> entry index as decimal text.

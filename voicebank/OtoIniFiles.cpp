@@ -4,6 +4,7 @@
 #include "core/MessageTable.h"
 #include "platform/Cp932.h"
 #include "platform/Cp932Lines.h"
+#include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSetCommit.h"
 #include "platform/FileSystem.h"
@@ -38,9 +39,13 @@ QStringList sampleFiles(const QString& folder) {
 // kind of separator do not matter (the file-system layer opens such names alike).
 QString nameKey(const QString& name) { return PathText::toSlashes(name).toLower(); }
 
-// One oto.ini into the entries; `prefix` goes before every file name.
-void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out) {
+// One oto.ini into the entries; `prefix` goes before every file name. The files of the bank read so
+// far and this one must stay within what one bank may hold together.
+void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out, const QString& bank) {
     KeptTextFile file = KeptTextFile::read(path, kOtoIniBounds);
+    OtoBankTally tally(bank);
+    for (const KeptTextFile& f : out.files) tally.add(f.original.size(), f.lines.size());
+    if (!tally.add(file.original.size(), file.lines.size())) throw FileError(tally.refusal(), 7);
     const int index = int(out.files.size());
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         const QString& line = file.lines[i].text;
@@ -187,7 +192,7 @@ OtoReadResult ReadOtoIni(const QString& voiceFolder, const QString& selector) {
     const bool reload = selector == u"RELOAD";
     const QString path = reload ? PathText::join(voiceFolder, kOtoIni) : selector;
     if (!FileExists(path)) listInstead(PathText::folderPart(path), QString(), out);
-    else readOtoFile(path, QString(), out);
+    else readOtoFile(path, QString(), out, voiceFolder);
     if (reload) ReadOtoSubFolders(voiceFolder, out);
     return out;
 }
@@ -198,7 +203,7 @@ void ReadOtoSubFolders(const QString& voiceFolder, OtoReadResult& out) {
     for (const QString& d : folders) {
         const QString sub = PathText::join(voiceFolder, d);
         const QString ini = PathText::join(sub, kOtoIni);
-        if (FileExists(ini)) readOtoFile(ini, d + u'\\', out);
+        if (FileExists(ini)) readOtoFile(ini, d + u'\\', out, voiceFolder);
         else listInstead(sub, d + u'\\', out);
     }
 }

@@ -1,5 +1,7 @@
 #include "VoiceBankFixture.h"
 
+#include "support/OversizedBank.h"
+
 #include "core/Settings.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
@@ -187,6 +189,29 @@ TEST_F(OtoIniTest, OutsizedOtoIniIsRefusedWithItsName) {
             EXPECT_FALSE(OtoIndex().ContainsKey(u"a.wav"_qs));
             QDir(bank).removeRecursively();
         }
+    }
+}
+
+// A bank of many sub-folders, each oto.ini within what one file may hold, that passes what one bank
+// may hold together (in lines or in bytes) is refused with a message naming the bank, and leaves no
+// half-read table.
+TEST_F(OtoIniTest, OutsizedBankIsRefusedWithItsName) {
+    for (const OversizedBank& c : OversizedBanks()) {
+        SCOPED_TRACE(c.what);
+        LoadOtoIni(makeBank());  // a table loaded before
+        const QString bank = file(u"outsized"_qs);
+        put(u"outsized/oto.ini"_qs, "a.wav=a,0,50,0,40,10\r\n");
+        for (const auto& [name, bytes] : c.files) put(u"outsized/"_qs + name, bytes);
+        try {
+            LoadOtoIni(bank);
+            ADD_FAILURE() << "loaded " << OtoTable().size() << " entries";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.description().contains(u"音源「"_qs + bank + u"」のoto.iniは合わせて大きすぎます"_qs))
+                << e.description().toStdString();
+        }
+        EXPECT_TRUE(OtoTableIsEmpty());
+        EXPECT_FALSE(OtoIndex().ContainsKey(u"a.wav"_qs));
+        QDir(bank).removeRecursively();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "VoiceBankFixture.h"
 #include "support/FullDisk.h"
+#include "support/OversizedBank.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 #include "platform/SystemErrorText.h"
@@ -111,6 +112,24 @@ TEST(OtoIniRead, OutsizedFilesAreRefusedWithTheirNames) {
     for (int i = 0; i < 33000; ++i) text += u"_あいう%1_C4.wav=- あ%1_C4,1523.5,180,-250,120,40\r\n"_s.arg(i);
     bank.oto(u"oto.ini"_s, text);
     EXPECT_EQ(ReadOtoIni(bank.root(), u"RELOAD"_s).entries.size(), 33000);
+}
+
+// The manager refuses a bank whose oto.ini files, each within what one file may hold, pass together
+// what one bank may hold, as the note renderer's table does, naming the bank.
+TEST(OtoIniRead, OutsizedBankIsRefusedWithItsName) {
+    for (const test::OversizedBank& c : test::OversizedBanks()) {
+        SCOPED_TRACE(c.what);
+        BankFolder bank;
+        bank.oto(u"oto.ini"_s, u"a.wav=a,0,50,0,40,10\r\n"_s);
+        for (const auto& [name, bytes] : c.files) bank.file(name, bytes);
+        try {
+            const OtoReadResult read = ReadOtoIni(bank.root(), u"RELOAD"_s);
+            ADD_FAILURE() << "read " << read.entries.size() << " entries";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.description().contains(u"音源「"_s + bank.root() + u"」のoto.iniは合わせて大きすぎます"_s))
+                << e.description().toStdString();
+        }
+    }
 }
 
 TEST(RowSortKey, CodePageCodeOfTheFirstCharacter) {
