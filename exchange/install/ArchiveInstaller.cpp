@@ -11,6 +11,7 @@
 #include "platform/Ports.h"
 #include "platform/zip/ZipArchive.h"
 #include "platform/Cp932Lines.h"
+#include "render/OtoIni.h"
 #include "render/VoiceBankList.h"
 
 #include <QDir>
@@ -65,6 +66,30 @@ std::optional<QByteArray> readEntry(const ZipArchive& archive, const QStringList
     return archive.read(e->index, ArchiveInstaller::kDescriptionLimit);
 }
 
+// Why a voice bank's archive is refused for what its oto.ini files hold together (the contents folder's
+// own and those of its direct sub-folders, as the bank will be read), or "" when they are within what
+// one bank may hold. The stated sizes are added first, then the lines of each file, stopping at the
+// file that passes the bound.
+QString otoBankRefusal(const ZipArchive& archive, const QStringList& contentsParts, const QString& bank) {
+    QList<const ZipArchive::Entry*> files;
+    for (const ZipArchive::Entry& e : archive.entries()) {
+        QStringList parts;
+        if (e.kind != ZipArchive::Kind::File || !SplitEntryName(e.name, parts)) continue;
+        const qsizetype depth = parts.size() - contentsParts.size();
+        if ((depth != 1 && depth != 2) || parts.mid(0, contentsParts.size()) != contentsParts) continue;
+        if (parts.last().compare(QStringLiteral("oto.ini"), Qt::CaseInsensitive) == 0) files << &e;
+    }
+    OtoBankTally tally(bank);
+    for (const ZipArchive::Entry* e : files)
+        if (!tally.add(qMax<qint64>(e->size, 0), 0)) return tally.refusal();
+    for (const ZipArchive::Entry* e : files) {
+        // A file past what one file may hold is refused by itself when the bank is read.
+        const std::optional<QByteArray> bytes = archive.read(e->index, kOtoIniBounds.bytes);
+        if (bytes && !tally.add(0, CountTextLines(*bytes))) return tally.refusal();
+    }
+    return QString();
+}
+
 QString withoutFinalSeparator(QString path) {
     while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\'))) path.chop(1);
     return path;
@@ -73,6 +98,15 @@ QString withoutFinalSeparator(QString path) {
 }  // namespace
 
 ArchiveInstaller::ArchiveInstaller(InstallHost& host) : host_(host) {}
+
+ArchiveInstaller::SizeQuestion ArchiveInstaller::SizeQuestionFor(qint64 declared, qint64 archiveBytes) {
+    // More than the ratio times the archive, compared whole: declared > ratio * archive, written so that
+    // it cannot overflow (a quotient would let 100.9 times pass as 100).
+    const qint64 archive = qMax<qint64>(archiveBytes, 1);
+    if (declared > kRatioAskFromBytes && (declared - 1) / kAskAboveRatio >= archive) return SizeQuestion::Ratio;
+    if (declared > kAskAboveBytes) return SizeQuestion::Size;
+    return SizeQuestion::None;
+}
 
 ArchiveInstaller::Description ArchiveInstaller::ReadDescription(const QByteArray& bytes) {
     Description d;
@@ -200,6 +234,8 @@ QString ArchiveInstaller::PrepareInstall(const QString& archivePath, QString& me
         QString alias, name, image, sample, author, web, other;
         ReadCharacterLines(linesOf(*profile), alias, name, image, sample, author, web, other);
         if (name.isEmpty()) return refuse(kIncomplete);
+        message = otoBankRefusal(archive, contentsParts, name);
+        if (!message.isEmpty()) return QString();
         const QString root = withoutFinalSeparator(GetVoiceRoot());
         const QString target = root + u'/' + folder;
         if (GetFileAttrSafe(target) != 0) return refuse(kInvalid);
@@ -310,10 +346,11 @@ bool ArchiveInstaller::UnzipWithProgress() {
                                  megabytes(sizes.declared), megabytes(qint64(fs.f_bavail) * qint64(fs.f_frsize)));
         return false;
     }
-    const qint64 ratio = sizes.declared / qMax<qint64>(archiveBytes, 1);
-    const bool manyTimes = sizes.declared > kRatioAskFromBytes && ratio > kAskAboveRatio;
-    if (sizes.declared > kAskAboveBytes || manyTimes) {
-        QString question = manyTimes ? GetMessage(QStringLiteral("展開すると{1} MBになり、アーカイブの大きさの{2}倍です。"),
+    const SizeQuestion ask = SizeQuestionFor(sizes.declared, archiveBytes);
+    if (ask != SizeQuestion::None) {
+        // The ratio in whole times, rounded down (the question is asked from just above the bound on).
+        const qint64 ratio = sizes.declared / qMax<qint64>(archiveBytes, 1);
+        QString question = ask == SizeQuestion::Ratio ? GetMessage(QStringLiteral("展開すると{1} MBになり、アーカイブの大きさの{2}倍です。"),
                                                   megabytes(sizes.declared), QString::number(ratio))
                                      : GetMessage(QStringLiteral("展開すると{1} MBになります。"), megabytes(sizes.declared));
         question += GetMessage(QStringLiteral("インストールを続けますか？"));

@@ -42,6 +42,12 @@ public:
     // failed (`UnpackResult::error`); `Skipped` names what was left out.
     bool UnzipWithProgress();
 
+    // What unpacking `declared` bytes from an archive file of `archiveBytes` bytes asks the user first:
+    // nothing, the ratio (more than kAskAboveRatio times the archive, once past kRatioAskFromBytes),
+    // or the size (more than kAskAboveBytes).
+    enum class SizeQuestion { None, Ratio, Size };
+    static SizeQuestion SizeQuestionFor(qint64 declared, qint64 archiveBytes);
+
     // The "name" value of a "plugin.txt" text: the first line whose first "="-part, lower-cased, is
     // "name" gives the text between the first and a second "="; empty when none.
     static QString ReadNameFromText(const QByteArray& bytes);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +266,63 @@ UnpackResult UnpackInto(ZipArchive& archive, const UnpackPlan& plan, const QStri
     return r;
 }
 
+namespace {
+
+const QString kStagingMark = QStringLiteral(".tova-install-");
+
+// When a process started, in clock ticks since the system started (the 22nd field of its stat line);
+// 0 when there is no such process or its line cannot be read.
+quint64 processStartTicks(qint64 pid) {
+    if (pid <= 0 || pid > 0x7fffffff) return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    // The command name stands in parentheses and may hold blanks: the fields follow the last ")".
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+    // fields[0] is the 3rd field (the state).
+    if (fields.size() < 20 || fields[0] == "Z") return 0;
+    return fields[19].toULongLong();
+}
+
+// Whether the owner a staging folder's name gives is certainly gone: no process has its id, or the one
+// that has it started at another time (the id was given to a later process). A process that exists but
+// whose start cannot be read (another user's) counts as the owner.
+bool ownerGone(qint64 pid, quint64 startTicks) {
+    if (pid <= 0 || pid > 0x7fffffff) return false;
+    if (::kill(pid_t(pid), 0) != 0) return errno == ESRCH;
+    const quint64 start = processStartTicks(pid);
+    return start != 0 && start != startTicks;
+}
+
+// Removes from `parent` the staging folders of installations that are no longer running (killed before
+// their folder took the target's place). Only real folders of this user whose names give an owner are
+// looked at; anything else of a similar name stays.
+void removeDeadStagingFolders(const QString& parent) {
+    const QDir::Filters filters = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+    for (const QString& name : QDir(parent).entryList({kStagingMark + u'*'}, filters)) {
+        const QStringList owner = name.mid(kStagingMark.size()).split(u'-');
+        if (owner.size() != 3) continue;
+        bool pidOk = false, startOk = false;
+        const qint64 pid = owner[0].toLongLong(&pidOk);
+        const quint64 start = owner[1].toULongLong(&startOk);
+        if (!pidOk || !startOk || !ownerGone(pid, start)) continue;
+        const QString path = parent + u'/' + name;
+        struct stat st;
+        if (::lstat(native(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        QDir(path).removeRecursively();
+    }
+}
+
+}  // namespace
+
+QString StagingFolderPrefix(qint64 pid) {
+    const quint64 start = processStartTicks(pid);
+    if (start == 0) return QString();
+    return kStagingMark + QString::number(pid) + u'-' + QString::number(start) + u'-';
+}
+
 UnpackResult UnpackArchive(ZipArchive& archive, const UnpackPlan& plan, const QString& destination,
                            const std::function<void(const QString&)>& onFile) {
     UnpackResult r;
@@ -276,7 +334,12 @@ UnpackResult UnpackArchive(ZipArchive& archive, const UnpackPlan& plan, const QS
         return r;
     }
     const QString parent = dest.left(dest.lastIndexOf(u'/'));
-    QByteArray pattern = native(parent + QStringLiteral("/.tova-install-XXXXXX"));
+    // What killed installations left here goes first; this one's folder is named after this process,
+    // so that a later installation can tell whether it still runs.
+    removeDeadStagingFolders(parent);
+    QString prefix = StagingFolderPrefix(::getpid());
+    if (prefix.isEmpty()) prefix = kStagingMark;  // no telling the start: a folder no one removes
+    QByteArray pattern = native(parent + u'/' + prefix + QStringLiteral("XXXXXX"));
     if (!::mkdtemp(pattern.data())) {
         r.error = errnoText() + QStringLiteral(": ") + parent;
         return r;

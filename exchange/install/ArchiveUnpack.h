@@ -13,7 +13,8 @@ class ZipArchive;
 // a fresh private staging folder beside the destination, which then takes the destination's place (or,
 // when the destination exists, has its files moved into it). Links, devices and entries whose names
 // could reach outside are skipped and named in the result; a failure leaves the destination as it was
-// and removes the staging folder.
+// and removes the staging folder. A staging folder is named after the process that made it; one that
+// a killed installation left behind is removed by the next installation beside it.
 
 struct UnpackResult {
     bool ok = false;
@@ -55,6 +56,12 @@ int CountUnpackFiles(const ZipArchive& archive, const UnpackPlan& plan);
 // or too long) leaves none of the folders made for it.
 UnpackResult UnpackArchive(ZipArchive& archive, const UnpackPlan& plan, const QString& destination,
                            const std::function<void(const QString&)>& onFile);
+
+// The start of the names of the staging folders this process with id `pid` makes:
+// ".tova-install-<pid>-<start>-", <start> being when the process started (clock ticks since the
+// system started), so that a later process given the same id is not taken for it. Empty when no
+// such process runs or its start cannot be read.
+QString StagingFolderPrefix(qint64 pid);
 
 // Unpacks into a folder that is used as it is (no staging, no moving): the walk itself, for tests and
 // the fuzz target. The folder must exist and hold no links.

@@ -7,6 +7,7 @@
 #include "platform/FakePorts.h"
 #include "platform/SystemPaths.h"
 #include "platform/zip/ZipArchive.h"
+#include "support/OversizedBank.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -417,6 +418,106 @@ TEST_F(Installer, ArchivesThatUnpackToManyTimesTheirSizeAskFirst) {
             }
         }
     }
+}
+
+// The question before unpacking: above 100 times the archive's size (once past 16 MB) it names the
+// ratio, whatever fraction of a hundredth the ratio holds; above 2 GB it names the size.
+TEST(InstallSizeQuestion, RatiosAroundAHundredTimes) {
+    using Q = ArchiveInstaller::SizeQuestion;
+    const qint64 mb = qint64(1) << 20;
+    const struct {
+        const char* what;
+        qint64 declared, archive;
+        Q asked;
+    } cases[] = {
+        {"99 times", 99 * mb, mb, Q::None},
+        {"exactly 100 times", 100 * mb, mb, Q::None},
+        {"100 times and a byte", 100 * mb + 1, mb, Q::Ratio},
+        {"100.5 times", 100 * mb + mb / 2, mb, Q::Ratio},
+        {"a byte under 101 times", 101 * mb - 1, mb, Q::Ratio},
+        {"101 times", 101 * mb, mb, Q::Ratio},
+        {"100.99 times of an odd size", 100 * qint64(1000003) + 990002, 1000003, Q::Ratio},
+        {"16 MB from a tiny archive", 16 * mb, 1000, Q::None},
+        {"a byte over 16 MB from a tiny archive", 16 * mb + 1, 1000, Q::Ratio},
+        {"an empty archive file", 16 * mb + 1, 0, Q::Ratio},
+        {"3 GB at twice the size", 3072 * mb, 1536 * mb, Q::Size},
+        {"2 GB at twice the size", 2048 * mb, 1024 * mb, Q::None},
+        {"3 GB at 150 times", 3072 * mb, 20 * mb, Q::Ratio},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArchiveInstaller::SizeQuestionFor(c.declared, c.archive), c.asked) << c.what;
+}
+
+// A voice bank whose oto.ini files, each within what one file may hold, pass together what one bank may
+// hold is refused before anything is asked or unpacked, with a message naming the bank.
+TEST_F(Installer, ABankPastWhatOneBankHoldsIsRefusedBeforeUnpacking) {
+    for (const test::OversizedBank& c : test::OversizedBanks()) {
+        SCOPED_TRACE(c.what);
+        ports.messageBox.shown.clear();
+        ZipBuilder z;
+        z.file("install.txt", "type=voiceset\r\nfolder=huge\r\ncontentsdir=bank\r\n");
+        z.file("bank/character.txt", "name=Huge\r\n").file("bank/oto.ini", "a.wav=a,0,50,0,40,10\r\n");
+        for (const auto& [name, bytes] : c.files) z.file("bank/" + name.toUtf8(), bytes);
+        install(z, u"huge.zip"_s);
+        ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts().join(u"\n"_s).toStdString();
+        EXPECT_TRUE(ports.messageBox.lastText().contains(u"音源「Huge」のoto.iniは合わせて大きすぎます"_s))
+            << ports.messageBox.lastText().toStdString();
+        EXPECT_EQ(QDir(voice()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+    // The same files spread over two banks install (each within the bound).
+    ports.messageBox.shown.clear();
+    ports.messageBox.answers.enqueue(MsgResult::OK);
+    const test::OversizedBank many = test::OversizedBanks().first();
+    ZipBuilder z;
+    z.file("install.txt", "type=voiceset\r\nfolder=half\r\n").file("character.txt", "name=Half\r\n");
+    z.file(many.files[0].first.toUtf8(), many.files[0].second).file(many.files[1].first.toUtf8(), many.files[1].second);
+    install(z, u"half.zip"_s);
+    EXPECT_EQ(test::readFile(voice() + u"/half/"_s + many.files[1].first), many.files[1].second);
+}
+
+// A killed installation leaves its staging folder beside the target; the next installation there removes
+// those of installations no longer running (the folder's name holds its owner's process and when it
+// started, so a later process given the same id is not taken for the owner), and keeps those of running
+// ones and anything not named as a staging folder.
+TEST_F(Installer, StagingFoldersOfInstallationsNoLongerRunningAreRemoved) {
+    QProcess ended;
+    ended.start(u"true"_s, {});
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 deadPid = ended.processId() > 0 ? ended.processId() : 999999;
+    const QString live = StagingFolderPrefix(::getpid());
+    ASSERT_FALSE(live.isEmpty());
+    const QStringList left{
+        u".tova-install-%1-4242-a1b2c3"_s.arg(deadPid),  // its process is gone
+        u".tova-install-%1-1-d4e5f6"_s.arg(::getpid()),  // the id is running, but a process started later
+    };
+    const QStringList kept{
+        live + u"g7h8i9"_s,          // this process: an installation running now
+        u".tova-install-x9y8z7"_s,   // not named as an owner's: no telling whose
+        u".tova-install-notes"_s,
+        u"tova-install-%1-1-abc"_s.arg(deadPid),  // a bank's folder
+    };
+    for (const QString& f : left + kept) test::writeFile(voice() + u'/' + f + u"/sub/a.wav"_s, "RIFF");
+    for (const QString& root : {voice(), plugins()}) test::writeFile(root + u'/' + left[0] + u"/x.bin"_s, "x");
+    ports.messageBox.answers.enqueue(MsgResult::OK);
+    install(voiceBank("type=voiceset\r\nfolder=aoi\r\ncontentsdir=bank\r\n"));
+    EXPECT_EQ(test::readFile(voice() + u"/aoi/a.wav"_s), "RIFF-a");
+    for (const QString& f : left) EXPECT_FALSE(QFileInfo::exists(voice() + u'/' + f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_EQ(test::readFile(voice() + u'/' + f + u"/sub/a.wav"_s), "RIFF") << f.toStdString();
+    // Only beside the target: the plug-in folder is cleaned when a plug-in is installed there.
+    EXPECT_TRUE(QFileInfo::exists(plugins() + u'/' + left[0]));
+    ZipBuilder plugin;
+    plugin.file("install.txt", "type=editplugin\r\nfolder=tool\r\n").file("plugin.txt", "name=Tool\r\n");
+    ports.messageBox.answers.enqueue(MsgResult::OK);
+    install(plugin, u"tool.zip"_s);
+    EXPECT_TRUE(QFileInfo::exists(plugins() + u"/tool/plugin.txt"_s));
+    EXPECT_FALSE(QFileInfo::exists(plugins() + u'/' + left[0]));
+    // A link named as a staging folder is not followed.
+    const QString target = base.path() + u"/kept"_s;
+    test::writeFile(target + u"/a.txt"_s, "kept");
+    ASSERT_TRUE(QFile::link(target, voice() + u"/.tova-install-%1-4242-link01"_s.arg(deadPid)));
+    ports.messageBox.answers.enqueue(MsgResult::OK);
+    install(voiceBank("type=voiceset\r\nfolder=ren\r\ncontentsdir=bank\r\n"));
+    EXPECT_EQ(test::readFile(target + u"/a.txt"_s), "kept");
 }
 
 // A file stated twice under one name and a name holding a NUL byte ("nul\0name.txt", which would land
