@@ -543,7 +543,7 @@ TEST_F(HostileRenderTest, ARenderTheDiskCannotTakeNamesTheFileAndTheReason) {
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         const QString shown = generate(output);
         setrlimit(RLIMIT_FSIZE, &old);
-        EXPECT_EQ(shown, output + u" を書き込めませんでした。ファイルが大きすぎます。"_s);
+        EXPECT_EQ(shown, output + u" を書き込めませんでした。ファイルが大きすぎます。"_s) << shown.toStdString();
         EXPECT_FALSE(QFile::exists(output));
         // The trial leaves nothing behind.
         EXPECT_EQ(QDir(dir.filePath(u"full"_s)).entryList({u"*.tmp"_s}, QDir::Files), QStringList());

@@ -124,19 +124,6 @@ void CatenaParts::mix(std::int64_t pieceFrames, const PieceSource& source, std::
     const std::int64_t newEnd = std::max(end, pieceEnd);
     if (newEnd * 2 > MaxDataBytes)
         throw lean::Failure(lean::Failure::Io, dat.path + " would exceed the size a wave can hold");
-    // The room for the longer part is taken before the first sample changes, so that a full disk or a
-    // file-size limit refuses the note as a whole. Whatever fails afterwards, the part goes back to
-    // its old length: no piece of the note is left at its end.
-    const auto refuse = [&](int number) {
-        if (newEnd > end) (void)::ftruncate(dat.fd, off_t(end * 2));
-        throw lean::Failure(lean::Failure::Io, "cannot write " + dat.path + ": " + std::strerror(number));
-    };
-    if (newEnd > end) {
-        const int reserved = ::posix_fallocate(dat.fd, off_t(end * 2), off_t((newEnd - end) * 2));
-        // A file system that cannot reserve room (EOPNOTSUPP, EINVAL) is written as it stands.
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) refuse(reserved);
-    }
-
     // The samples from the start of the piece (or the old end, before a gap) to the piece's end, a
     // block at a time: what is there already (the tail it overlaps, silence in a gap) plus the piece.
     // The tail past a piece that ends inside it stays as it was.
@@ -163,9 +150,14 @@ void CatenaParts::mix(std::int64_t pieceFrames, const PieceSource& source, std::
             const std::int64_t fresh = std::max(pieceFrom, end);
             if (fresh < to) saturateInto(p + fresh, std::size_t(to - fresh), at(fresh));
         }
+        // What could be written stays: the render takes no exit code of the concatenator, and on a full
+        // disk or under a file-size limit the longer part makes the output's join fail as well, so the
+        // render reports the failure instead of an output that lacks the note. A write that takes
+        // nothing without an error is a full device too.
         errno = 0;
-        // A write that takes nothing without an error is a full device too.
-        if (!writeAt(dat.fd, out, (to - from) * 2, from * 2)) refuse(errno != 0 ? errno : ENOSPC);
+        if (!writeAt(dat.fd, out, (to - from) * 2, from * 2))
+            throw lean::Failure(lean::Failure::Io,
+                                "cannot write " + dat.path + ": " + std::strerror(errno != 0 ? errno : ENOSPC));
     }
 
     // The header is rewritten in place: one write of its 44 bytes, without a temporary file or a sync
