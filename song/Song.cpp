@@ -208,28 +208,51 @@ void Song::SetModified(bool flag) {
     if (host_) host_->UpdateCaption();
 }
 
+namespace {
+
+// The memory one text holds: its characters as allocated (with the closing zero) and the allocation's
+// header. Both are known without walking the text.
+qint64 textBytes(const QString& text) {
+    constexpr qint64 header = 32;
+    return (qint64(qMax(text.capacity(), text.size())) + 1) * qint64(sizeof(QChar)) + header;
+}
+
+}  // namespace
+
+qint64 Song::UndoRecordBytes(const QString& undoText, const QString& redoText, const QString& caption) {
+    return textBytes(undoText) + textBytes(redoText) + textBytes(caption);
+}
+
 void Song::PushUndoRecord(const QString& undoText, const QString& redoText, const QString& caption) {
-    if (UndoPos < UndoCapacity) {
-        UndoTexts.resize(UndoPos);
-        RedoTexts.resize(UndoPos);
-        UndoCaptions.resize(UndoPos);
-        UndoTexts.append(undoText);
-        RedoTexts.append(redoText);
-        UndoCaptions.append(caption);
-        ++UndoPos;
-    } else {
+    // The redo tail goes.
+    for (qsizetype i = UndoPos; i < UndoTexts.size(); ++i) UndoBytes -= textBytes(UndoTexts.at(i));
+    for (qsizetype i = UndoPos; i < RedoTexts.size(); ++i) UndoBytes -= textBytes(RedoTexts.at(i));
+    for (qsizetype i = UndoPos; i < UndoCaptions.size(); ++i) UndoBytes -= textBytes(UndoCaptions.at(i));
+    UndoTexts.resize(UndoPos);
+    RedoTexts.resize(UndoPos);
+    UndoCaptions.resize(UndoPos);
+    UndoTexts.append(undoText);
+    RedoTexts.append(redoText);
+    UndoCaptions.append(caption);
+    // A text built line by line holds room to grow, up to as much again as it uses; the history keeps
+    // only what it uses, so that its bound buys records, not spare room.
+    for (QString* text : {&UndoTexts.last(), &RedoTexts.last(), &UndoCaptions.last()})
+        if (text->capacity() > text->size()) text->squeeze();
+    UndoBytes += UndoRecordBytes(UndoTexts.last(), RedoTexts.last(), UndoCaptions.last());
+    ++UndoPos;
+    // Beyond the count or the byte bound the oldest records go; the newest stays whatever its size.
+    qint32 dropped = 0;
+    while (UndoPos > UndoCapacity || (UndoBytes > UndoByteLimit && UndoPos > 1)) {
+        UndoBytes -= UndoRecordBytes(UndoTexts.first(), RedoTexts.first(), UndoCaptions.first());
         UndoTexts.removeFirst();
         RedoTexts.removeFirst();
         UndoCaptions.removeFirst();
-        UndoTexts.append(undoText);
-        RedoTexts.append(redoText);
-        UndoCaptions.append(caption);
-        // The saved state moves down with the records; the state before the dropped one is gone.
-        if (SavedUndoPos >= 1)
-            --SavedUndoPos;
-        else if (SavedUndoPos == 0)
-            SavedUndoPos = -1;
+        --UndoPos;
+        ++dropped;
     }
+    if (UndoBytes < 0) UndoBytes = 0;  // texts put into the lists by other hands were never counted
+    // The saved state moves down with the records; the state before a dropped one is gone.
+    if (dropped > 0) SavedUndoPos = SavedUndoPos >= dropped ? SavedUndoPos - dropped : -1;
     if (UndoPos <= SavedUndoPos) SavedUndoPos = -1;
     if (host_) {
         host_->SetUndoMenuCaption(GetMessage(QStringLiteral("{1}を元に戻す(&U)"), caption));
@@ -411,6 +434,7 @@ QString Song::SerializeNoteRange(const QString& kind, qint32 from, qint32 to) co
 void Song::ResetUndoHistory() {
     UndoPos = 0;
     SavedUndoPos = 0;
+    UndoBytes = 0;
     UndoTexts.clear();
     RedoTexts.clear();
     UndoCaptions.clear();

@@ -65,6 +65,19 @@ public:
 
     // The most records the history holds; a push beyond it drops the oldest.
     static constexpr qint32 UndoCapacity = 1024;
+    // The most memory the history's texts may hold, in bytes; a push beyond it drops the oldest records
+    // too (the newest is always kept, whatever its size). A step that rewrites the whole song (select
+    // all, then cut or paste) stores every note's text: with full note data some 2.3 MB at 10,000 notes
+    // and 23 MB at 100,000, so 1,024 records alone could take many gigabytes. 256 MB keeps every
+    // ordinary step of the 1,024 (a one-note edit holds a few hundred bytes), about a hundred whole-song
+    // steps at 10,000 notes and ten at 100,000, and leaves the memory of a small machine to the song
+    // and the render; a fixed figure gives the same depth of undo on every machine.
+    static constexpr qint64 UndoByteCapacity = 256LL * 1024 * 1024;
+    qint64 UndoByteLimit = UndoByteCapacity;  // tests set a smaller one
+    qint64 UndoBytes = 0;                     // the memory the history's texts hold, kept as records come and go
+    // The memory the three texts of one record hold, as the history counts it: their characters as
+    // allocated and a header for each.
+    static qint64 UndoRecordBytes(const QString& undoText, const QString& redoText, const QString& caption);
 
     // ---- project settings as the project file holds them ----
     ProjectSettings projectSettings() const;
@@ -95,8 +108,9 @@ public:
     // Sets the modified flag (keeping the previous one in WasModified); False makes the current history
     // position the saved one. Refreshes the window caption.
     void SetModified(bool flag);
-    // Records a step: cuts the redo tail, drops the oldest record when full, updates the Edit menu and
-    // writes the recovery copy. Does not set the modified flag.
+    // Records a step: cuts the redo tail, drops the oldest records beyond UndoCapacity records or
+    // UndoByteLimit bytes (the saved position moves down with them, or is lost with them), updates the
+    // Edit menu and writes the recovery copy. Does not set the modified flag.
     void PushUndoRecord(const QString& undoText, const QString& redoText, const QString& caption);
     // Undoes the step before the history position, or redoes the one at it, then redraws. Nothing
     // happens at the ends of the history. A damaged record is refused before anything changes (song,

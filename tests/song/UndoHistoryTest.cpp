@@ -106,6 +106,108 @@ TEST_F(UndoHistory, KeepsTheNewest1024Records) {
     EXPECT_FALSE(song.IsModified);
 }
 
+// A whole-song step records every note's text: the history keeps, besides at most 1,024 records, no more
+// than its byte bound, dropping the oldest records first. What it keeps still undoes and redoes, and
+// the modified flag follows the saved position as it moves down with the records.
+class UndoHistoryBytes : public UndoHistory {
+protected:
+    UndoHistoryBytes() {
+        fillSong(song, 40);
+        song.ResetUndoHistory();
+        whole = song;
+        // Room for two whole-song steps and a half.
+        song.UndoByteLimit = song.UndoRecordBytes(song.SerializeNoteRange(u"INS"_s, 0, 39), u"DEL\t0\t39"_s, u"cut"_s) * 5 / 2;
+    }
+    // Select all and cut, as one step.
+    void cutAll() {
+        const QString ins = song.SerializeNoteRange(u"INS"_s, 0, song.noteCount() - 1);
+        const QString del = u"DEL\t0\t"_s + QString::number(song.noteCount() - 1);
+        song.RemoveNotes(0, song.noteCount() - 1, false);
+        song.PushUndoRecord(ins, del, u"cut"_s);
+    }
+    // Paste the whole song back, as one step.
+    void pasteAll() {
+        static_cast<NoteArrays&>(song) = whole;
+        song.PushUndoRecord(u"DEL\t0\t"_s + QString::number(song.noteCount() - 1),
+                            song.SerializeNoteRange(u"INS"_s, 0, song.noteCount() - 1), u"paste"_s);
+    }
+    NoteArrays whole;
+};
+
+TEST_F(UndoHistoryBytes, OldestRecordsGoFirstAndTheKeptOnesStillUndo) {
+    push(3);  // small steps before: the first to go
+    song.SetModified(false);  // saved at position 3
+    cutAll();
+    pasteAll();
+    EXPECT_EQ(song.UndoPos, 5);  // two whole-song steps fit beside the small ones
+    EXPECT_EQ(song.SavedUndoPos, 3);
+    cutAll();  // a third does not: the small ones and the first cut go, oldest first
+    EXPECT_EQ(song.UndoPos, 2);
+    EXPECT_EQ(song.UndoTexts.size(), 2);
+    EXPECT_EQ(song.RedoTexts.size(), 2);
+    EXPECT_EQ(song.UndoCaptions, QStringList({u"paste"_s, u"cut"_s}));
+    EXPECT_LE(song.UndoBytes, song.UndoByteLimit);
+    EXPECT_EQ(song.SavedUndoPos, -1);  // the saved state went with them
+    song.SetModified(true);
+    ASSERT_TRUE(song.Undo());
+    EXPECT_TRUE(snap(song) == Snapshot{whole});
+    EXPECT_TRUE(song.IsModified);
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song.noteCount(), 0);
+    EXPECT_TRUE(song.IsModified);  // the saved state cannot come back
+    EXPECT_FALSE(song.Undo());
+    EXPECT_FALSE(host.undoEnabled);
+    ASSERT_TRUE(song.Redo());
+    ASSERT_TRUE(song.Redo());
+    EXPECT_EQ(song.noteCount(), 0);
+    EXPECT_FALSE(song.Redo());
+}
+
+TEST_F(UndoHistoryBytes, TheSavedPositionMovesDownWithTheDroppedRecords) {
+    push(2);
+    cutAll();
+    song.SetModified(false);  // saved after the cut, at position 3
+    pasteAll();
+    cutAll();  // the two small steps and the first cut go
+    EXPECT_EQ(song.UndoPos, 2);
+    EXPECT_EQ(song.SavedUndoPos, 0);
+    song.SetModified(true);
+    ASSERT_TRUE(song.Undo());
+    ASSERT_TRUE(song.Undo());
+    EXPECT_FALSE(song.IsModified);  // back at the saved song
+    EXPECT_EQ(song.noteCount(), 0);
+    ASSERT_TRUE(song.Redo());
+    EXPECT_TRUE(song.IsModified);
+}
+
+// The bound counts what the history holds: an undone record cut by the next step, or a history
+// emptied, holds nothing any more; a single step beyond the bound is still kept, alone.
+TEST_F(UndoHistoryBytes, TheBoundCountsOnlyWhatTheHistoryHolds) {
+    cutAll();
+    pasteAll();
+    song.Undo();
+    song.Undo();
+    push(1);  // cuts both undone steps
+    cutAll();
+    pasteAll();
+    EXPECT_EQ(song.UndoPos, 3);  // nothing dropped
+
+    song.ResetUndoHistory();
+    EXPECT_EQ(song.UndoBytes, 0);
+    static_cast<NoteArrays&>(song) = whole;
+    cutAll();
+    pasteAll();
+    EXPECT_EQ(song.UndoPos, 2);
+
+    song.UndoByteLimit = 1000;  // less than one whole-song step
+    push(1);
+    cutAll();
+    EXPECT_EQ(song.UndoPos, 1);
+    EXPECT_EQ(song.UndoCaptions, QStringList({u"cut"_s}));
+    ASSERT_TRUE(song.Undo());
+    EXPECT_TRUE(snap(song) == Snapshot{whole});
+}
+
 TEST_F(UndoHistory, ModifiedFlagFollowsTheSavedPosition) {
     push(3);
     song.SetModified(false);
