@@ -4,7 +4,7 @@
 //
 // The bank is shaped as real ones are: a folder oto.ini and three pitch sub-folders with their own,
 // three aliases per sample, code page 932 text with CR LF line ends, a frequency table for half of the
-// samples.
+// samples. The opening is also measured on a bank of one alias per sample (three times the files).
 
 #include "voicebank/VoiceBankManager.h"
 #include "voicebank/ui/frmVoicesetManager.h"
@@ -22,19 +22,21 @@
 
 namespace {
 
-constexpr int kAliasesPerSample = 3;
 const char* const kFolders[] = {"", "A3", "C4", "F4"};
 
 // A bank of `entries` entries spread over the folder and its three sub-folders.
 struct SizedBank {
+    const int aliasesPerSample;
     QTemporaryDir dir;
     QString root;
     QString cache;
     QString lookup;  // the alias of an entry the window is opened for
 
-    explicit SizedBank(int entries) : root(dir.path() + QStringLiteral("/bank")), cache(dir.path() + QStringLiteral("/cache")) {
+    SizedBank(int entries, int perSample)
+        : aliasesPerSample(perSample), root(dir.path() + QStringLiteral("/bank")),
+          cache(dir.path() + QStringLiteral("/cache")) {
         QDir().mkpath(cache);
-        const int samples = entries / kAliasesPerSample;
+        const int samples = entries / aliasesPerSample;
         const int perFolder = samples / 4;
         // Kana of the aliases: か, さ, た, な, は, ま in code page 932.
         const QByteArray kana[] = {"\x82\xa9", "\x82\xb3", "\x82\xbd", "\x82\xc8", "\x82\xcd", "\x82\xdc"};
@@ -48,7 +50,7 @@ struct SizedBank {
                 const int n = f * perFolder + s;
                 // Sample names begin with different kana too, so that the list's sort order mixes them.
                 const QByteArray file = kana[n % 6] + QByteArray::number(n).rightJustified(5, '0') + ".wav";
-                for (int a = 0; a < kAliasesPerSample; ++a) {
+                for (int a = 0; a < aliasesPerSample; ++a) {
                     const QByteArray alias = (a == 0 ? QByteArray("- ") : QByteArray("a ")) + kana[(n + a) % 6] +
                                              QByteArray::number(n) + (a == 2 ? "_2" : "") + pitch;
                     oto += file + '=' + alias + ',' + QByteArray::number(100 + n % 300) + ",120," +
@@ -66,7 +68,8 @@ struct SizedBank {
             ini.write(oto);
         }
         const int middle = perFolder / 2;  // in the folder itself, whose aliases carry no pitch
-        lookup = QStringLiteral("a ") + decoded(kana[(middle + 1) % 6]) + QString::number(middle);
+        lookup = aliasesPerSample > 1 ? QStringLiteral("a ") + decoded(kana[(middle + 1) % 6]) + QString::number(middle)
+                                      : QStringLiteral("- ") + decoded(kana[middle % 6]) + QString::number(middle);
     }
 
     static QString decoded(const QByteArray& cp932) {
@@ -89,10 +92,10 @@ struct SizedBank {
     }
 };
 
-SizedBank& sizedBank(int entries) {
-    static std::map<int, std::unique_ptr<SizedBank>> banks;
-    auto& b = banks[entries];
-    if (!b) b = std::make_unique<SizedBank>(entries);
+SizedBank& sizedBank(int entries, int aliasesPerSample = 3) {
+    static std::map<std::pair<int, int>, std::unique_ptr<SizedBank>> banks;
+    auto& b = banks[{entries, aliasesPerSample}];
+    if (!b) b = std::make_unique<SizedBank>(entries, aliasesPerSample);
     return *b;
 }
 
@@ -100,7 +103,7 @@ SizedBank& sizedBank(int entries) {
 struct OpenWindow {
     tova::frmVoicesetManager form;
     SizedBank& bank;
-    explicit OpenWindow(int entries) : bank(sizedBank(entries)) {
+    explicit OpenWindow(int entries, int aliasesPerSample = 3) : bank(sizedBank(entries, aliasesPerSample)) {
         form.show();
         open();
     }
@@ -135,6 +138,15 @@ void BM_ManagerOpen(benchmark::State& state) {
     state.counters["rows"] = double(w.logic().rows.size());
 }
 BENCHMARK(BM_ManagerOpen)->Apply(sizes);
+
+// A bank of one alias per sample: a file for every entry.
+void BM_ManagerOpenOneAliasPerSample(benchmark::State& state) {
+    OpenWindow w(int(state.range(0)), 1);
+    for (auto _ : state)
+        if (!w.open()) state.SkipWithError("the window was not shown");
+    state.counters["rows"] = double(w.logic().rows.size());
+}
+BENCHMARK(BM_ManagerOpenOneAliasPerSample)->Apply(sizes);
 
 void BM_ManagerEditOne(benchmark::State& state) {
     OpenWindow w(int(state.range(0)));

@@ -1,5 +1,5 @@
 // The voice-bank manager on a bank of 33,000 samples: opening it (reading the oto.ini files, looking
-// through the folders, building and sorting the rows), sorting after a duplicate, saving, and scrolling
+// through the folders, building and sorting the rows), a duplicate, saving, and scrolling
 // its list a page at a time with the window drawn.
 
 #include "platform/Cp932.h"
@@ -72,7 +72,7 @@ void BM_DuplicateAndSort(benchmark::State& state) {
     load(m);
     m.selectRow(kEntries / 2);
     m.CurrentKey = m.rows[kEntries / 2].key;
-    for (auto _ : state) m.cmdCopy_Click();  // inserts a row and sorts the whole list again
+    for (auto _ : state) m.cmdCopy_Click();  // inserts a copy beside its source
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_DuplicateAndSort)->Unit(benchmark::kMillisecond);
