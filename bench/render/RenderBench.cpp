@@ -1,9 +1,11 @@
 // Loading a voice bank's oto.ini at the size of a large multi-pitch bank, and the per-note lookup that
 // every render and redraw makes.
 #include "platform/Cp932.h"
+#include "platform/Errors.h"
 #include "render/AliasLookup.h"
 #include "render/OtoIni.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -40,6 +42,44 @@ void BM_LoadOtoIni(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadOtoIni)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A bank of `folders` sub-folders, each with an oto.ini of `lines` entries (99,999 is just inside what
+// one file may hold). Forty such folders make the four million entries a bank refused as a whole would
+// otherwise load; six of 33,000 make a bank just within what one bank may hold, which loads whole.
+struct SubFolderBank {
+    QTemporaryDir dir;
+    SubFolderBank(int folders, int lines) {
+        for (int f = 0; f < folders; ++f) {
+            const QString folder = dir.path() + QStringLiteral("/p%1").arg(f);
+            QDir().mkpath(folder);
+            QByteArray text;
+            text.reserve(qsizetype(lines) * 40);
+            for (int i = 0; i < lines; ++i) {
+                const QByteArray n = QByteArray::number(f) + '_' + QByteArray::number(i);
+                text += "s" + n + ".wav=a" + n + ",0,120,-200,60,25\r\n";
+            }
+            QFile out(folder + QStringLiteral("/oto.ini"));
+            if (out.open(QIODevice::WriteOnly)) out.write(text);
+        }
+    }
+};
+
+void BM_LoadBankOfSubFolders(benchmark::State& state) {
+    SubFolderBank bank(int(state.range(0)), int(state.range(1)));
+    bool refused = false;
+    for (auto _ : state) {
+        try {
+            LoadOtoIni(bank.dir.path());
+            refused = false;
+        } catch (const FileError&) {
+            refused = true;
+        }
+        benchmark::DoNotOptimize(OtoTable().size());
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["entries"] = refused ? 0 : double(OtoTable().size());
+}
+BENCHMARK(BM_LoadBankOfSubFolders)->Args({40, 99999})->Args({6, 33000})->Unit(benchmark::kMillisecond);
 
 void BM_LookupNoteOto(benchmark::State& state) {
     GeneratedBank bank(20000);

@@ -122,9 +122,12 @@ TEST(OtoIniRead, OutsizedBankIsRefusedWithItsName) {
         BankFolder bank;
         bank.oto(u"oto.ini"_s, u"a.wav=a,0,50,0,40,10\r\n"_s);
         for (const auto& [name, bytes] : c.files) bank.file(name, bytes);
+        // Opening the manager on the bank: the failure's description is what the user is shown.
+        ScopedFakePorts ports;
+        VoiceBankManager manager;
         try {
-            const OtoReadResult read = ReadOtoIni(bank.root(), u"RELOAD"_s);
-            ADD_FAILURE() << "read " << read.entries.size() << " entries";
+            manager.BeginShow(bank.root(), u"a"_s, QString(), QString(), false);
+            ADD_FAILURE() << "opened with " << manager.rows.size() << " rows";
         } catch (const FileError& e) {
             EXPECT_TRUE(e.description().contains(u"音源「"_s + bank.root() + u"」のoto.iniは合わせて大きすぎます"_s))
                 << e.description().toStdString();
