@@ -480,10 +480,13 @@ TEST_F(Installer, ABankPastWhatOneBankHoldsIsRefusedBeforeUnpacking) {
 // started, so a later process given the same id is not taken for the owner), and keeps those of running
 // ones and anything not named as a staging folder.
 TEST_F(Installer, StagingFoldersOfInstallationsNoLongerRunningAreRemoved) {
+    // The id of a process that has ended (taken while it ran).
     QProcess ended;
     ended.start(u"true"_s, {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
-    const qint64 deadPid = ended.processId() > 0 ? ended.processId() : 999999;
+    ASSERT_GT(deadPid, 0);
     const QString live = StagingFolderPrefix(::getpid());
     ASSERT_FALSE(live.isEmpty());
     const QStringList left{
