@@ -44,47 +44,6 @@ QString withoutEndingNoCase(const QString& text, const QString& ending) {
     return text;
 }
 
-// Every letter-case spelling of an ending (".wav", ".WAV", ".Wav", ...), the lower-case one first.
-QStringList caseSpellings(const QString& ending) {
-    QStringList out{QString()};
-    for (const QChar c : ending) {
-        QStringList next;
-        for (const QString& s : out) {
-            next << s + c.toLower();
-            if (c.toUpper() != c.toLower()) next << s + c.toUpper();
-        }
-        out = next;
-    }
-    return out;
-}
-
-const QStringList& wavSpellings() {
-    static const QStringList spellings = caseSpellings(QStringLiteral(".wav"));
-    return spellings;
-}
-
-const QStringList& aiffSpellings() {
-    static const QStringList spellings = caseSpellings(QStringLiteral(".aiff"));
-    return spellings;
-}
-
-// The key of the first record whose file is `stem` with one of the spellings of an ending, or "".
-// Banks made where file names ignore letter case write "a.WAV" for the sample a user calls "a".
-QString firstSpelledKey(const clsMap& index, const QString& stem, const QStringList& spellings) {
-    QString key;
-    qlonglong first = -1;
-    for (const QString& ending : spellings) {
-        const QString candidate = stem + ending;
-        if (!index.ContainsKey(candidate)) continue;
-        const qlonglong at = index.Value(candidate).toLongLong();
-        if (first < 0 || at < first) {
-            first = at;
-            key = candidate;
-        }
-    }
-    return key;
-}
-
 }  // namespace
 
 QString WithoutSampleExtension(const QString& file) {
@@ -201,13 +160,12 @@ QStringList FindOtoAlias(QString& name) {
                 key = candidate;
                 return;
             }
-        // The extension in another letter case, in the name or in the bank's file: "a", "a.wav" and
-        // "a.WAV" all find the record of "a.WAV" (and of "a.wav").
+        // A name with its extension in capitals: looked up with the extension in lower case, the key
+        // that a record spelled either way has (IndexSampleSpellings).
         const QString stem = WithoutSampleExtension(n);
-        if (stem.size() == n.size() || n.right(4).compare(QStringLiteral(".wav"), Qt::CaseInsensitive) == 0)
-            key = firstSpelledKey(index, stem, wavSpellings());
-        if (key.isNull() && (stem.size() == n.size() || n.right(5).compare(QStringLiteral(".aiff"), Qt::CaseInsensitive) == 0))
-            key = firstSpelledKey(index, stem, aiffSpellings());
+        if (stem.size() == n.size()) return;
+        const QString lower = stem + n.mid(stem.size()).toLower();
+        if (lower != n && index.ContainsKey(lower)) key = lower;
     };
     find(name);
     // A lyric holds a sub-folder sample's path with "/" where the path has "\" before an "n" (the pair

@@ -53,12 +53,12 @@ QString StripPrefixMap(int32_t noteNum, const QString& alias);
 // other name as it is. Banks made where file names ignore letter case spell extensions in capitals.
 QString WithoutSampleExtension(const QString& file);
 
-// Looks a name up by alias or file name, then as the name with ".wav", then with ".aiff"; then as the
-// name with that extension in any other letter case, where the first such record wins (a name that ends
-// in ".wav" or ".aiff" in any case is looked up so with its own extension's spellings). A name not
-// found that holds "/" is looked up again with "\" in their place (the sub-folder of a sample). On
-// success `name` becomes the record's sample file without its ".wav" or ".aiff" ending in any letter
-// case (sub-folder kept).
+// Looks a name up by alias or file name, then as the name with ".wav", then with ".aiff"; a name that
+// ends in ".wav" or ".aiff" spelled in capitals is then looked up with the ending in lower case. A
+// record whose file is spelled "a.WAV" is also found as "a.wav" (IndexSampleSpellings), so "a",
+// "a.wav" and "a.WAV" all find it. A name not found that holds "/" is looked up again with "\" in
+// their place (the sub-folder of a sample). On success `name` becomes the record's sample file
+// without its ".wav" or ".aiff" ending in any letter case (sub-folder kept).
 QStringList FindOtoAlias(QString& name);
 
 // The alias of the first record of a sample (name without extension; the record's file has ".wav" or

@@ -146,6 +146,7 @@ void LoadOtoIni(const QString& folder) {
                 readOtoFile(PathText::join(sub, QStringLiteral("oto.ini")), s + u'\\', table, index, n, report, tally);
             }
         }
+        IndexSampleSpellings(table, index);
     } catch (...) {
         // No half-read bank: a file that could not be read leaves no table at all.
         table = QStringList{QString()};
@@ -174,6 +175,25 @@ QString OtoBankTally::refusal() const {
         .arg(bank_)
         .arg(kOtoBankBounds.lines)
         .arg(kOtoBankBounds.bytes >> 20);
+}
+
+void IndexSampleSpellings(const QStringList& table, clsMap& index) {
+    static const QString endings[] = {QStringLiteral(".wav"), QStringLiteral(".aiff")};
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const QString& entry = table[i];
+        const qsizetype tab = entry.indexOf(u'\t');
+        if (tab < 0) continue;  // a file alone: not indexed
+        const QStringView file = QStringView(entry).left(tab);
+        for (const QString& ending : endings) {
+            const qsizetype stem = file.size() - ending.size();
+            if (stem <= 0 || file.mid(stem) == ending || file.mid(stem).compare(ending, Qt::CaseInsensitive) != 0)
+                continue;
+            // Only the record the file's own key stands for: not a later record of the same file, nor a
+            // sample listed without oto.ini.
+            const QString number = QString::number(i);
+            if (index.Value(file.toString()) == number) index.add(file.left(stem).toString() + ending, number);
+        }
+    }
 }
 
 QString OtoSaveJournal(const QString& voiceFolder) {

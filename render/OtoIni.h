@@ -77,6 +77,13 @@ bool OtoTableIsEmpty();
 // never holds a mix of old and new files.
 void LoadOtoIni(const QString& folder);
 
+// Adds to the index, for each indexed record whose file ends in ".wav" or ".aiff" spelled in other
+// letters ("a.WAV"), the file with the ending in lower case ("a.wav") unless that key is present: banks
+// made where file names ignore letter case spell extensions in capitals, and their samples are then
+// found by name as "a.wav" is. Called once every record's own keys are in, so a record spelled so keeps
+// its key.
+void IndexSampleSpellings(const QStringList& table, clsMap& index);
+
 // The journal a save of a voice folder's oto.ini files keeps while it replaces them as a set
 // (FileSetCommit).
 QString OtoSaveJournal(const QString& voiceFolder);

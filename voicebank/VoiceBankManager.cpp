@@ -305,6 +305,7 @@ void VoiceBankManager::PublishOtoTable(const QStringList& entries) {
         index.add(f[0], number);
         if (f.size() > 1 && !f[1].isEmpty()) index.add(f[1], number);
     }
+    IndexSampleSpellings(OtoTable(), index);
 }
 
 void VoiceBankManager::ScanVoiceFolder() {

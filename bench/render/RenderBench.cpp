@@ -93,6 +93,28 @@ void BM_LookupNoteOto(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupNoteOto);
 
+// The lookups whose cost the letter case of sample extensions adds to: a name the bank lacks (it is
+// also tried with ".wav" and ".aiff" in every other letter case), and a sample found by its name
+// where the bank spells the extension in capitals. The alias lookup above is the common case.
+void BM_FindOtoAliasByName(benchmark::State& state) {
+    GeneratedBank bank(20000);
+    QFile::remove(bank.dir.path() + QStringLiteral("/oto.ini"));
+    QFile f(bank.dir.path() + QStringLiteral("/oto.ini"));
+    QString text;
+    for (int i = 0; i < 20000; ++i) text += QStringLiteral("s%1.WAV=a%1,0,120,-200,60,25\r\n").arg(i);
+    if (f.open(QIODevice::WriteOnly)) f.write(Cp932::encode(text));
+    f.close();
+    LoadOtoIni(bank.dir.path());
+    const QString names[] = {QStringLiteral("a12345"), QStringLiteral("nothing"), QStringLiteral("s12345")};
+    const QString name = names[state.range(0)];
+    for (auto _ : state) {
+        QString n = name;
+        benchmark::DoNotOptimize(FindOtoAlias(n));
+    }
+    state.SetLabel(state.range(0) == 0 ? "alias" : state.range(0) == 1 ? "missing" : "name of s.WAV");
+}
+BENCHMARK(BM_FindOtoAliasByName)->Arg(0)->Arg(1)->Arg(2);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include "core/WaveFiles.h"
 #include "platform/FakePorts.h"
 #include "render/OtoIni.h"
+#include "render/AliasLookup.h"
 #include "voicebank/FreqGenerator.h"
 #include "voicebank/FreqGeneratorProgress.h"
 #include "voicebank/FreqTableCommands.h"
@@ -480,6 +481,12 @@ TEST_F(CapitalsTest, AliasesFromFileNamesAndLookupByNameLeaveTheExtensionOut) {
     for (const SampleRow& r : m.rows) aliases << r.text + u'=' + r.item(1);
     aliases.sort();
     EXPECT_EQ(aliases, (QStringList{u"ha.wav=ha"_s, u"ma.Wav=ma"_s, u"ta.WAV=ta"_s}));
+    // The table the manager hands to the song after a save finds the samples by name as well.
+    VoiceBankManager::PublishOtoTable({u"ta.WAV\tta\t1\t2\t3\t4\t5"_s, u"ma.Wav\tma\t1\t2\t3\t4\t5"_s});
+    for (const QString& name : {u"ta"_s, u"ta.wav"_s, u"ma"_s}) {
+        QString n = name;
+        EXPECT_FALSE(FindOtoAlias(n).value(0).isEmpty()) << name.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
