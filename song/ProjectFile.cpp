@@ -476,9 +476,14 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
 }  // namespace
 
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      QStringList* unrendered) {
+                      QStringList* unrendered, QStringList* held) {
     qsizetype budget = MaxPitchValuesPerFile;
-    parseNoteSection(text, length, lyric, noteNum, ext, budget, unrendered);
+    SectionLosses losses;
+    parseNoteSection(text, length, lyric, noteNum, ext, budget, unrendered, &losses);
+    // Each value once, and no more of them than a message shows.
+    if (held)
+        for (const QString& what : losses.held)
+            if (held->size() < MaxTempoProblems && !held->contains(what)) *held << what;
 }
 
 qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, NoteArrays& notes,

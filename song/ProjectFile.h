@@ -46,8 +46,9 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
 // Applies the lines of one note section (separated by CR LF, LF, CR or backslash-n; the header line may
 // be included) to a note. Keys that are absent or whose values are rejected leave the note's values.
 // Every "@" and "$" option with a value is kept whatever its name; the key of a variable the render
-// will not carry (song/ReservedNoteVariables.h) is added to `unrendered` when given.
+// will not carry (song/ReservedNoteVariables.h) is added to `unrendered` when given. A tempo held to
+// the song's range is said in `held` (when given), with the values found and used.
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      QStringList* unrendered = nullptr);
+                      QStringList* unrendered = nullptr, QStringList* held = nullptr);
 
 }  // namespace tova

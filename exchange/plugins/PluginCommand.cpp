@@ -36,15 +36,18 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
         case PluginRun::Outcome::Abandoned:
             return QString();
     }
-    QStringList unrendered;
-    ApplyPluginReply(SanitizePluginReply(run.text), first, last, song_, &unrendered);
+    QStringList unrendered, held;
+    ApplyPluginReply(SanitizePluginReply(run.text), first, last, song_, &unrendered, &held);
+    // What the reply's values became and what of it the render will not carry, said in one message.
+    QStringList said;
+    // A tempo held to a song's range, with the value returned and the value used.
+    for (const QString& what : held) said << GetMessage(QStringLiteral("プラグイン'{1}'が返した{2}"), name, what);
     if (!unrendered.isEmpty()) {
         unrendered.removeDuplicates();
-        // Kept, and said in one message, by reason: the render's own names, then names it cannot carry.
+        // Kept, and said by reason: the render's own names, then names it cannot carry.
         QStringList reserved, malformed;
         for (const QString& key : unrendered)
             (IsReservedNoteVariable(QStringView(key).mid(1)) ? reserved : malformed) << key;
-        QStringList said;
         if (!reserved.isEmpty())
             said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、描画に使うプログラムやファイルの名前を変えるため、"
                                               "描画では使えません（オプションはそのまま取り込みました）。"),
@@ -53,8 +56,8 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
             said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、「@名前=値」の形でないか、名前に文字、数字、"
                                               "「_」「-」「.」以外の文字があるため、描画では使えません（オプションはそのまま取り込みました）。"),
                                name, malformed.join(u' '));
-        Ports::msgBox(said.join(kCrLf), MsgButtons::OK, MsgIcon::Exclamation);
     }
+    if (!said.isEmpty()) Ports::msgBox(said.join(kCrLf), MsgButtons::OK, MsgIcon::Exclamation);
     return QStringLiteral("True");
 }
 

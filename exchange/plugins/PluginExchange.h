@@ -33,8 +33,9 @@ QString SanitizePluginReply(const QString& reply);
 // one pass over the song whatever the number of sections. A note left without a length gets 60 ticks,
 // as a project file's note does. Every "@" and "$" option with a value is taken whatever its name; the
 // key of a variable the render will not carry (song/ReservedNoteVariables.h) is added to `unrendered`
-// when given.
+// when given. A note's tempo beyond what a song takes is held to it and said in `held` (when given),
+// with the values found and used.
 void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArrays& notes,
-                      QStringList* unrendered = nullptr);
+                      QStringList* unrendered = nullptr, QStringList* held = nullptr);
 
 }  // namespace tova
