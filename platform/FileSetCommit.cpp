@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -271,12 +272,14 @@ QStringList FileSetCommit::Recover(const QString& journal, const QStringList& ta
         if (!all.contains(real)) all << real;
     }
     QStringList ignored;
-    QFile file(journal);
+    QFile file;
     const bool saved = exists(journal);
-    if (saved && file.open(QIODevice::ReadOnly)) {
+    // The journal came with the folder and may be anything: only a regular file is read, without
+    // waiting (a pipe), and no further than the lines of these targets can reach.
+    if (saved && FileSystem::openRegularFile(file, journal)) {
         // The journal only confirms that the set was saved; a line naming anything but one of the
         // targets is not acted on.
-        for (const QByteArray& line : file.readAll().split('\n')) {
+        for (const QByteArray& line : file.read(qint64(all.size()) * (PATH_MAX + 1)).split('\n')) {
             if (line.isEmpty()) continue;
             const QString named = QString::fromUtf8(line);
             if (!all.contains(QDir::cleanPath(QFileInfo(folderOf(journal), named).absoluteFilePath()))) ignored << named;

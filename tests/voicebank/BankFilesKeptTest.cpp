@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "platform/FakePorts.h"
 #include "render/OtoIni.h"
+#include "support/Unprivileged.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -15,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tova;
 using namespace tova::test;
@@ -588,6 +594,65 @@ TEST(FileSetCommit, AJournalNamingFilesOutsideTheBankTouchesOnlyTheBank) {
     ASSERT_FALSE(ports.messageBox.shown.isEmpty());
     EXPECT_TRUE(ports.messageBox.lastText().contains(u"../outside.txt"_s)) << ports.messageBox.lastText().toStdString();
     ClearOtoTable();
+}
+
+// A journal that came with a bank is read as a regular file and only as far as a journal of the bank's
+// files reaches: one that is a pipe (nothing ever writes to it) is not waited on, one that leads to an
+// endless device is not read to its end, and one far longer than such a journal is read no further.
+// The bank's own half-done save is completed all the same. Each case runs in a child process, so that
+// a wait or an exhausted memory shows as the child's end instead of holding the suite.
+TEST(FileSetCommit, AJournalThatIsNoJournalIsNeitherWaitedOnNorReadWhole) {
+    struct Row {
+        const char* what;
+        std::function<void(const QString& journal)> make;
+        qsizetype mostLinesListed;
+    } rows[] = {
+        {"a pipe", [](const QString& j) { ASSERT_EQ(::mkfifo(QFile::encodeName(j).constData(), 0644), 0); }, 0},
+        {"a link to an endless device", [](const QString& j) { ASSERT_TRUE(QFile::link(u"/dev/zero"_s, j)); }, 0},
+        // 20 MB of lines naming a file outside the bank; a journal of two targets holds two lines of
+        // at most a path's length (4,096 bytes) each, so no more lines than that many bytes are listed.
+        {"a file of four million lines",
+         [](const QString& j) {
+             QFile f(j);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             const QByteArray chunk = QByteArray("../x\n").repeated(1 << 18);
+             for (int i = 0; i < 16; ++i) ASSERT_EQ(f.write(chunk), chunk.size());
+         },
+         2 * 4097},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        UnprivilegedFolder bank;
+        ASSERT_TRUE(bank.isValid());
+        bank.file(u"oto.ini"_s, "a.wav=old\r\n");
+        bank.file(u"oto.ini.tova-new"_s, "a.wav=new\r\n");
+        bank.folder(u"sub"_s);
+        const QString journal = OtoSaveJournal(bank.path());
+        r.make(journal);
+        const QStringList targets{bank.path(u"oto.ini"_s), bank.path(u"sub/oto.ini"_s)};
+        EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                      ::alarm(60);  // a wait for the pipe ends the child instead of the suite
+                      // A gigabyte more than the child has: reading an endless device ends it.
+                      long pages = 0;
+                      if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                          if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                          std::fclose(statm);
+                      }
+                      const rlim_t most = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+                      const rlimit memory{most, most};
+                      c.expect(pages > 0 && ::setrlimit(RLIMIT_AS, &memory) == 0, "no memory limit");
+                      try {
+                          const QStringList ignored = FileSetCommit::Recover(journal, targets);
+                          c.expect(ignored.size() <= r.mostLinesListed,
+                                   "lines read: " + std::to_string(ignored.size()));
+                      } catch (const std::exception& e) {
+                          c.expect(false, e.what());
+                      }
+                  }),
+                  "");
+        EXPECT_EQ(readFile(bank.path(u"oto.ini"_s)), "a.wav=new\r\n");
+        EXPECT_FALSE(QFileInfo::exists(journal) || QFileInfo(journal).isSymLink());
+    }
 }
 
 // Another program's load of the bank while a save runs leaves the save alone: the save still replaces
