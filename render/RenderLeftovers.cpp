@@ -30,7 +30,8 @@ bool isNoteFile(const QString& name) {
 }
 
 // The file writer's own cleaning, with the same rules as at a save: the writer gone (its process id
-// runs no more, or was given to a process started later) and the file not locked by a writer.
+// runs no more, or is this process's own and the file older than its start) and the file not locked
+// by a writer.
 int removeIn(const QString& folder, const std::function<bool(const QString&)>& ours) {
     const QString onDisk = FileSystem::resolve(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (!QFileInfo(onDisk).isDir()) return 0;
@@ -54,11 +55,13 @@ int RenderLeftovers::Remove(const QString& output, const QStringList& noteFolder
     if (!output.isEmpty()) {
         const QString name = PathText::filePart(output);
         const QString folder = PathText::folderPart(output);
-        // A long name stands in temporary names as its short stand-in.
+        // A long name stands in temporary names as its short stand-in; one of up to about 245 bytes
+        // may also have older temporary files under its whole name.
         const auto stem = [](const QString& n) {
             return QFile::decodeName(QByteArray::fromStdString(lean::Files::temporaryStem(QFile::encodeName(n).toStdString())));
         };
-        const QStringList names{stem(name), stem(name + QStringLiteral(".whd")), stem(name + QStringLiteral(".dat"))};
+        QStringList names;
+        for (const QString& n : {name, name + QStringLiteral(".whd"), name + QStringLiteral(".dat")}) names << n << stem(n);
         removed += removeIn(folder, [&](const QString& target) { return names.contains(target); });
     }
     for (const QString& folder : noteFolders) removed += removeIn(folder, isNoteFile);

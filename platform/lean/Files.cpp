@@ -672,8 +672,10 @@ AtomicFile::AtomicFile(const std::string& path, Leftovers leftovers) : target_(l
     const std::size_t slash = target_.rfind('/');
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     const std::string stem = Files::temporaryStem(name);
+    // A name of up to about 245 bytes may also have leftovers under its whole name, as temporary files
+    // were named before long names took a stand-in.
     if (leftovers == Leftovers::Remove)
-        Files::removeLeftovers(folderOf(target_), [&stem](const std::string& target) { return target == stem; });
+        Files::removeLeftovers(folderOf(target_), [&](const std::string& target) { return target == stem || target == name; });
     // A new name beside the target, created here and now (mode 0666 less the umask, or the old file's).
     // It is opened for reading too, so that its content can go into the file itself should the folder
     // refuse the rename.

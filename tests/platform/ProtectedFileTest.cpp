@@ -20,6 +20,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
@@ -250,5 +251,40 @@ TEST(ProtectedFile, ANameAsLongAsTheSystemAllowsSavesAndItsLeftoversAreFound) {
         EXPECT_EQ(temporaryFiles(dir.path()).join(u" | "_s), killedSibling);
         EXPECT_EQ(save(Writer::One, sibling, "new"), QString());
         EXPECT_EQ(temporaryFiles(dir.path()).join(u" | "_s), QString());
+    }
+}
+
+// Temporary files of names too long for a whole-name temporary file now take a stand-in, but names of
+// about 230 to 245 bytes had temporary files under their whole name before: what an ended writer left
+// under either name is found at the next save, and one a running process writes or one of a name that
+// differs only far along stays.
+TEST(ProtectedFile, ALongNamesLeftoversUnderItsWholeNameAreFoundToo) {
+    const pid_t ended = [] {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(0);
+        ::waitpid(pid, nullptr, 0);
+        return pid;
+    }();
+    for (const int bytes : {230, 238}) {
+        SCOPED_TRACE(bytes);
+        QTemporaryDir dir;
+        const QString name = QString(bytes - 4, u'n') + u".wav"_s;
+        const QString path = dir.filePath(name);
+        writeFile(path, "old");
+        const auto leftover = [&](const QString& stem, long long pid) {
+            const QString file = stem + u'.' + QString::number(pid) + u"-0.tmp"_s;
+            writeFile(dir.filePath(file), "partial");
+            return file;
+        };
+        const QString whole = leftover(name, ended);
+        const QString standIn = leftover(QString::fromStdString(lean::Files::temporaryStem(name.toStdString())), ended);
+        const QString running = leftover(name, ::getpid());
+        const QString sibling = leftover(QString(bytes - 4, u'n') + u".wax"_s, ended);
+        EXPECT_EQ(save(Writer::One, path, "new"), QString());
+        EXPECT_EQ(readFile(path), QByteArray("new"));
+        QStringList kept{running, sibling};
+        kept.sort();
+        EXPECT_EQ(temporaryFiles(dir.path()).join(u" | "_s), kept.join(u" | "_s))
+            << whole.toStdString() << ' ' << standIn.toStdString();
     }
 }

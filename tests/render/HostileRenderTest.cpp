@@ -3,7 +3,9 @@
 // other file.
 #include "RenderRoadFixture.h"
 
+#include "platform/lean/Files.h"
 #include "render/AliasLookup.h"
+#include "render/RenderLeftovers.h"
 #include "render/RenderNotePlan.h"
 #include "render/ToolTrust.h"
 #include "song/NoteExtension.h"
@@ -523,6 +525,26 @@ TEST_F(HostileRenderTest, LeftoversOfKilledRendersAreRemovedAtTheNextRender) {
         EXPECT_EQ(treeHash(canary), before);
         QDir(outFolder).removeRecursively();
     }
+}
+
+// An output name too long for a whole-name temporary file: what ended renders left for it is found
+// under the short stand-in its temporary files now take and under the whole name they took before
+// (names of up to about 245 bytes), for the wave and its two parts alike.
+TEST(RenderLeftovers, ALongOutputNamesLeftoversAreFoundUnderEitherName) {
+    QTemporaryDir dir;
+    const QString dead = u"2147480000"_s;
+    const QString name = QString(226, u'o') + u".wav"_s;  // 230 bytes
+    const auto standIn = [](const QString& n) { return QString::fromStdString(lean::Files::temporaryStem(n.toStdString())); };
+    QStringList leftovers, kept;
+    for (const QString& part : {name, name + u".whd"_s, name + u".dat"_s}) {
+        leftovers << part + u'.' + dead + u"-0.tmp"_s << standIn(part) + u'.' + dead + u"-1.tmp"_s;
+        kept << part + u'.' + QString::number(QCoreApplication::applicationPid()) + u"-0.tmp"_s;
+    }
+    kept << QString(226, u'o') + u".wax."_s + dead + u"-0.tmp"_s;  // another file's
+    for (const QString& f : leftovers + kept) writeFile(dir.filePath(f), "partial");
+    EXPECT_EQ(RenderLeftovers::Remove(dir.filePath(name), {}, QString()), leftovers.size());
+    for (const QString& f : leftovers) EXPECT_FALSE(QFile::exists(dir.filePath(f))) << f.toStdString();
+    for (const QString& f : kept) EXPECT_TRUE(QFile::exists(dir.filePath(f))) << f.toStdString();
 }
 
 // A render whose files the disk cannot take names the output and the reason. The device's limit is the
