@@ -200,12 +200,11 @@ private:
 bool SongImport::readAppendedFile(const QString& path, NoteArrays& into, float& tempo, QString& tempoBoxText) {
     const QString ext = extensionOf(path);
     if (ext == u".tvx") {
-        // A project's settings (tempo included) are not taken; what the reader refused or cut is said,
-        // as when the project is opened.
-        ProjectSettings discarded;
+        // A project's settings (tempo included) are not taken, and nothing is said of them; what the
+        // reader refused, cut or held in the notes is said, as when the project is opened.
         qint32 index = 0;
         QStringList problems;
-        ReadProjectFile(path, discarded, index, into, &problems);
+        ReadProjectNotes(path, index, into, &problems);
         ShowReadProblems(path, problems);
         return true;
     }

@@ -486,8 +486,12 @@ void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
             if (held->size() < MaxTempoProblems && !held->contains(what)) *held << what;
 }
 
-qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, NoteArrays& notes,
-                       QStringList* problems) {
+namespace {
+
+// ReadProjectText; `settingsTaken` false when the caller keeps none of the settings (an append): what
+// would change in them is then not said.
+qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, NoteArrays& notes,
+                       QStringList* problems, bool settingsTaken) {
     if (index < 0) throw InvalidCallError();
     s.Mode2 = false;
     qint32 current = index;
@@ -535,7 +539,7 @@ qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     };
     // A header value is kept up to its limit; a longer one is cut, and said so.
     const auto kept = [&](qint64 line, qsizetype limit) {
-        if (value.size() > limit)
+        if (settingsTaken && value.size() > limit)
             tell(line, QStringLiteral("%1の値が長すぎるため、先頭の%2文字だけを読み込みました。").arg(key.toString()).arg(limit));
         return value.left(limit).toString();
     };
@@ -575,7 +579,7 @@ qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, N
                 // nearer tempo it takes, and said.
                 QString problem;
                 s.Tempo = float(TempoAsRead(Vb::Val(value.toString()), &problem, key));
-                if (!problem.isEmpty()) tell(lineNumber, problem);
+                if (settingsTaken && !problem.isEmpty()) tell(lineNumber, problem);
             } else if (key == u"ProjectName")
                 s.ProjectName = kept(lineNumber, HeaderValueLimit);
             else if (key == u"VoiceDir")
@@ -623,13 +627,30 @@ qint32 ReadProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     return current;
 }
 
-qint32 ReadProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
-                       QStringList* problems) {
+qint32 readProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
+                       QStringList* problems, bool settingsTaken) {
     bool clean = true;
     const QString text = Cp932::decodeMarked(FileSystem::readRegularFile(path), &clean);
     if (!clean && problems)
         *problems << QStringLiteral("文字コード（シフトJIS）として読めない部分があります。");
-    return ReadProjectText(text, settings, index, notes, problems);
+    return readProjectText(text, settings, index, notes, problems, settingsTaken);
+}
+
+}  // namespace
+
+qint32 ReadProjectText(const QString& text, ProjectSettings& settings, qint32& index, NoteArrays& notes,
+                       QStringList* problems) {
+    return readProjectText(text, settings, index, notes, problems, true);
+}
+
+qint32 ReadProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
+                       QStringList* problems) {
+    return readProjectFile(path, settings, index, notes, problems, true);
+}
+
+qint32 ReadProjectNotes(const QString& path, qint32& index, NoteArrays& notes, QStringList* problems) {
+    ProjectSettings discarded;
+    return readProjectFile(path, discarded, index, notes, problems, false);
 }
 
 }  // namespace tova

@@ -36,7 +36,10 @@ void WriteProjectFile(const QString& path, const ProjectSettings& settings, cons
 // that does not decode cleanly, adds a line to `problems` (when given) naming the line of the file.
 qint32 ReadProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
                        QStringList* problems = nullptr);
-// The same from the decoded file text.
+// The notes of a project file alone, as ReadProjectFile reads them, for an append: the project's
+// settings are not taken, so nothing is said of their values (a tempo held, a name cut).
+qint32 ReadProjectNotes(const QString& path, qint32& index, NoteArrays& notes, QStringList* problems = nullptr);
+// The same as ReadProjectFile from the decoded file text.
 qint32 ReadProjectText(const QString& text, ProjectSettings& settings, qint32& index, NoteArrays& notes,
                        QStringList* problems = nullptr);
 
