@@ -532,7 +532,15 @@ int Files::removeLeftovers(const std::string& folder, const std::function<bool(c
 }
 
 int Files::mayWrite(const std::string& path) {
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    const int denied = errno;
+    if (denied == EACCES || denied == EROFS || denied == ENOENT || denied == ENOTDIR) return denied;
+    // Any other answer may be the check's own failure rather than the file's (a sandbox that refuses the
+    // call with EPERM or ENOSYS, a file system without the check): an open for writing, which changes
+    // nothing in the file, decides instead. A pipe without a reader would take the write later.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) return ::close(fd), 0;
+    return errno == ENXIO ? 0 : errno;
 }
 
 void Files::keepOwnerGroupAndMode(int fd, const std::string& oldPath) {
