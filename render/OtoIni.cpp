@@ -13,6 +13,8 @@
 #include "platform/Cp932Lines.h"
 #include "render/OtoLoadHost.h"
 
+#include <QSet>
+
 namespace tova {
 namespace {
 
@@ -35,11 +37,13 @@ QStringList listAll(const QString& pattern, int mask) {
     return names;
 }
 
-// The sub-folders of a folder in listing order, without "." and "..".
+// The sub-folders of a folder in listing order, without "." and "..". The regular files, nearly every
+// entry of a bank's folder, are told by the folder's own records and not looked at again.
 QStringList subFolders(const QString& folder) {
     QStringList out;
-    for (const QString& n : listAll(PathText::join(folder, QStringLiteral("*.*")), kDirFolders)) {
-        if (n == u"." || n == u"..") continue;
+    const QSet<QString> files = FileSystem::listedRegularFiles(FileSystem::resolve(folder));
+    for (const QString& n : FileSystem::list(folder, QStringLiteral("*.*"), true)) {
+        if (n == u"." || n == u".." || files.contains(n)) continue;
         if (FileSystem::isFolder(PathText::join(folder, n))) out << n;
     }
     return out;

@@ -81,6 +81,30 @@ void BM_LoadBankOfSubFolders(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBankOfSubFolders)->Args({40, 99999})->Args({6, 33000})->Unit(benchmark::kMillisecond);
 
+// Settling a half-done save of a bank's oto.ini files, which every loading of the bank and every save
+// in the voice-bank manager does first: a bank folder of `samples` sample files and frequency tables
+// (none of them left by a save) and three pitch sub-folders with their own oto.ini.
+void BM_RecoverOtoSave(benchmark::State& state) {
+    QTemporaryDir dir;
+    const int samples = int(state.range(0));
+    for (const char* sub : {"A3", "C4", "F4"}) {
+        QDir().mkpath(dir.path() + u'/' + QLatin1String(sub));
+        QFile oto(dir.path() + u'/' + QLatin1String(sub) + QStringLiteral("/oto.ini"));
+        if (oto.open(QIODevice::WriteOnly)) oto.write("a.wav=a,0,120,-200,60,25\r\n");
+    }
+    for (int i = 0; i < samples; ++i) {
+        QFile wav(dir.path() + QStringLiteral("/s%1.wav").arg(i));
+        if (wav.open(QIODevice::WriteOnly)) wav.write("RIFF");
+        if (i % 2 == 0) QFile(dir.path() + QStringLiteral("/s%1_wav.frq").arg(i)).open(QIODevice::WriteOnly);
+    }
+    QFile oto(dir.path() + QStringLiteral("/oto.ini"));
+    if (oto.open(QIODevice::WriteOnly)) oto.write("s0.wav=a,0,120,-200,60,25\r\n");
+    oto.close();
+    for (auto _ : state) RecoverOtoSave(dir.path());
+    state.counters["entries"] = double(samples + samples / 2 + 4);
+}
+BENCHMARK(BM_RecoverOtoSave)->Arg(3300)->Arg(33000)->Unit(benchmark::kMillisecond);
+
 void BM_LookupNoteOto(benchmark::State& state) {
     GeneratedBank bank(20000);
     LoadOtoIni(bank.dir.path());
