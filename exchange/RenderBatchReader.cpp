@@ -273,8 +273,10 @@ qsizetype RenderBatchReader::readNoteGroup(const QStringList& lines, qsizetype i
             // Render plumbing of the note (its cache file, its encoded expression), not note options.
         } else {
             // A batch variable set for this note only: the note's "@" option of that name, whatever the
-            // name. One the render will not carry is said at the end.
-            const QString entry = u'@' + line.mid(5);
+            // name. One the render will not carry is said at the end. A TAB would split the note's
+            // fields: it is a blank here, as a project's reader takes it.
+            QString entry = u'@' + line.mid(5);
+            entry.replace(u'\t', u' ');
             if (NoteVariableEntryFault(entry) != NoteVariableFault::None) {
                 const QString key = entry.section(u'=', 0, 0);
                 if (!unrendered_.contains(key)) unrendered_ << key;

@@ -204,6 +204,21 @@ QStringList millisecondBatch(bool withTempo) {
     return lines;
 }
 
+// A TAB separates a note's fields: one in a variable's name or value becomes a blank, as a project's
+// reader takes it, so that the note keeps its fields and the options after it.
+TEST_F(ReaderFixture, ATabInAVariableSplitsNothing) {
+    QStringList lines = writerBatch();
+    const qsizetype at = lines.indexOf(u"@set foo=1"_qs);
+    ASSERT_GE(at, 0);
+    lines.insert(at, u"@set na\tme=1"_qs);
+    lines.insert(at, u"@set path=a\tb"_qs);
+    RenderBatchReader(window, voices).ReadBatchNotes(writeBatch(dir, lines));
+    ASSERT_EQ(window.theSong.noteCount(), 4);
+    EXPECT_EQ(ext(2).count(u'\t'), 5) << ext(2).toStdString();
+    EXPECT_EQ(field(2, ExtOptions),
+              u"tempo=100.00\\nenv=0 10 30 0 90 100 0 % 3 4 50\\nstp=5\\n@path=a b\\n@na me=1\\n@foo=1"_qs);
+}
+
 TEST_F(ReaderFixture, MillisecondLengthsGiveTheCarriedTimeBackToThePreviousNote) {
     // Without any tempo line the project's tempo (120 for a new project) converts the lengths.
     for (bool withTempo : {true, false}) {
