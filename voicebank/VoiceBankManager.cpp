@@ -815,6 +815,10 @@ bool VoiceBankManager::adoptSavedFiles(const OtoSaveResult& saved, const QString
         return false;
     const int selected = rowOfKey(selectedKey);
     if (selected < 0) return false;  // a reading selects its first row
+    // A file this save did not write may have been changed by another program since it was read;
+    // reading gives its lines as they now stand.
+    for (const KeptTextFile& f : saved.files)
+        if (!saved.written.contains(f.path) && f.changedOnDisk()) return false;
     QHash<QPair<int, int>, qsizetype> entryOfLine;
     if (!saved.rewritten.isEmpty()) {
         entryOfLine.reserve(EntryOrigins.size());

@@ -236,6 +236,27 @@ TEST_F(BankKept, AfterASaveTheListIsWhatReadingTheFilesGives) {
     }
 }
 
+// A file another program changed while the manager was open, which the save did not write: after the
+// save the list and the table the program takes hold what that file now says, as reading the files gives.
+TEST_F(BankKept, AfterASaveAFileChangedOnDiskMeanwhileIsShownAsItNowStands) {
+    const QString changed = QString(kSub).replace(u"sa.wav=さ,1,"_s, u"sa.wav=さ,77,"_s);
+    ASSERT_TRUE(open([&] {
+        bank.oto(u"sub/oto.ini"_s, changed);
+        m.rows[row(u"ka.wav"_s, u"か"_s)].item(2) = u"11"_s;
+        m.cmdOK_Click();
+    }));
+    EXPECT_EQ(bank.bytes(u"sub/oto.ini"_s), Cp932::encode(changed));
+    const int sa = row(u"sub\\sa.wav"_s, u"さ"_s);
+    ASSERT_GE(sa, 0);
+    EXPECT_EQ(m.rows[sa].item(2), u"77"_s);
+    VoiceBankManager read;
+    read.VoiceFolder = bank.root();
+    read.LoadEntries(u"RELOAD"_s);
+    EXPECT_EQ(m.EntryTable.join(u'\n').toStdString(), read.EntryTable.join(u'\n').toStdString());
+    EXPECT_EQ(OtoTable()[OtoIndex().Value(u"さ"_s).toInt()].section(u'\t', 2, 2), u"77"_s);
+    EXPECT_EQ(OtoTable()[OtoIndex().Value(u"か"_s).toInt()].section(u'\t', 2, 2), u"11"_s);
+}
+
 // A TAB inside a line reads as a field separator, as a comma does: the row matches its line, so an
 // unedited save leaves the line alone.
 TEST_F(BankKept, ALineWithATabIsKeptByAnUneditedSave) {
