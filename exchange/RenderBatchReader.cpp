@@ -277,6 +277,10 @@ qsizetype RenderBatchReader::readNoteGroup(const QStringList& lines, qsizetype i
             // fields: it is a blank here, as a project's reader takes it.
             QString entry = u'@' + line.mid(5);
             entry.replace(u'\t', u' ');
+            // A line without "=" sets nothing, one without a value clears a variable: neither is an
+            // option of the note (an option without a value is none).
+            const qsizetype eq = entry.indexOf(u'=');
+            if (eq < 0 || eq == entry.size() - 1) continue;
             if (NoteVariableEntryFault(entry) != NoteVariableFault::None) {
                 const QString key = entry.section(u'=', 0, 0);
                 if (!unrendered_.contains(key)) unrendered_ << key;

@@ -219,6 +219,21 @@ TEST_F(ReaderFixture, ATabInAVariableSplitsNothing) {
               u"tempo=100.00\\nenv=0 10 30 0 90 100 0 % 3 4 50\\nstp=5\\n@path=a b\\n@na me=1\\n@foo=1"_qs);
 }
 
+// A "@set" line without "=" sets nothing (it lists variables), and one without a value clears one: no
+// option of the note, as a project's option line without a value is none. The render is not refused
+// for them, and nothing is said.
+TEST_F(ReaderFixture, SetLinesThatSetNothingGiveNoOption) {
+    QStringList lines = writerBatch();
+    const qsizetype at = lines.indexOf(u"@set foo=1"_qs);
+    ASSERT_GE(at, 0);
+    lines.insert(at, u"@set own"_qs);
+    lines.insert(at, u"@set none="_qs);
+    RenderBatchReader(window, voices).ReadBatchNotes(writeBatch(dir, lines));
+    ASSERT_EQ(window.theSong.noteCount(), 4);
+    EXPECT_EQ(field(2, ExtOptions), u"tempo=100.00\\nenv=0 10 30 0 90 100 0 % 3 4 50\\nstp=5\\n@foo=1"_qs);
+    EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+}
+
 TEST_F(ReaderFixture, MillisecondLengthsGiveTheCarriedTimeBackToThePreviousNote) {
     // Without any tempo line the project's tempo (120 for a new project) converts the lengths.
     for (bool withTempo : {true, false}) {
