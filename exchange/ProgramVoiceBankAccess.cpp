@@ -1,5 +1,7 @@
 #include "exchange/ProgramVoiceBankAccess.h"
 
+#include "platform/Errors.h"
+#include "platform/Ports.h"
 #include "render/AliasLookup.h"
 #include "render/OtoIni.h"
 #include "render/VoiceBankList.h"
@@ -12,7 +14,15 @@ void ProgramVoiceBankAccess::LoadVoiceBankList() { tova::LoadVoiceBankList(); }
 
 void ProgramVoiceBankAccess::ClearOtoTable() { tova::ClearOtoTable(); }
 
-void ProgramVoiceBankAccess::LoadOtoIni(const QString& folder) { tova::LoadOtoIni(folder); }
+// A bank that cannot be read or is refused (beyond what a bank may hold) is said as it is, and leaves no
+// table, as a folder without samples does: the project, new project or import that chose it goes on.
+void ProgramVoiceBankAccess::LoadOtoIni(const QString& folder) {
+    try {
+        tova::LoadOtoIni(folder);
+    } catch (const TovaError& e) {
+        Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::Exclamation);
+    }
+}
 
 qint32 ProgramVoiceBankAccess::LoadPrefixMap(const QString& folder) { return tova::LoadPrefixMap(folder); }
 

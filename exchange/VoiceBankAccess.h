@@ -19,7 +19,8 @@ public:
     virtual void LoadVoiceBankList() = 0;
     // Empties the oto table of the current bank.
     virtual void ClearOtoTable() = 0;
-    // Loads a bank's oto.ini files as the current bank.
+    // Loads a bank's oto.ini files as the current bank. A bank that cannot be read or is refused is said
+    // and leaves no bank loaded; the caller goes on.
     virtual void LoadOtoIni(const QString& folder) = 0;
     // Loads a bank's prefix.map (an empty map without the file); the number of lines read.
     virtual qint32 LoadPrefixMap(const QString& folder) = 0;

@@ -4,11 +4,14 @@
 #include "core/MessageTable.h"
 #include "core/Settings.h"
 #include "exchange/FileOpenDispatch.h"
+#include "exchange/ProgramVoiceBankAccess.h"
 #include "platform/Cp932.h"
 #include "platform/FakePorts.h"
 #include "platform/SystemPaths.h"
+#include "render/OtoIni.h"
 #include "song/ProjectFile.h"
 #include "song/ProjectPaths.h"
+#include "support/OversizedBank.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -107,6 +110,44 @@ TEST_F(OpenFixture, ProjectFileNamesTheProjectItsCacheAndResolvesItsPaths) {
     EXPECT_EQ(window.backgroundDraws, 1);
     EXPECT_EQ(window.noteDraws, 1);
     EXPECT_EQ(window.projectSettingsOpened, 0);
+}
+
+// A project whose voice bank cannot be taken (here: its oto.ini files together pass what one bank may
+// hold) still opens whole: its name, cache, tempo and view as for any project, not changed. The
+// refusal is said as it is, not as an unexpected failure, and no bank is left loaded.
+TEST_F(OpenFixture, ProjectWhoseBankIsRefusedOpensWholeAndSaysWhy) {
+    const QString bank = dir.filePath(u"huge"_qs);
+    writeFile(bank + u"/oto.ini"_qs, "a.wav=a,0,50,0,40,10\r\n");
+    const QList<test::OversizedBank> outsized = test::OversizedBanks();
+    for (const auto& [name, bytes] : outsized.first().files) writeFile(bank + u'/' + name, bytes);
+    ProjectSettings s;
+    s.ProjectName = u"歌"_qs;
+    s.VoiceDir = bank;
+    s.Tool1 = u"catena"_qs;
+    s.Tool2 = u"vorsa"_qs;
+    s.Tempo = 98.5f;
+    const QString path = writeProject(u"big.tvx"_qs, s);
+    ProgramVoiceBankAccess programBanks;
+
+    EXPECT_TRUE(FileOpenDispatch(window, programBanks).OpenFileByType(path));
+    const Song& song = window.theSong;
+    EXPECT_EQ(song.ProjectPath, path);
+    EXPECT_EQ(song.ProjectName, u"歌"_qs);
+    EXPECT_EQ(song.VoiceDir, bank);
+    EXPECT_EQ(song.CacheDir, projects + u"/big.cache"_qs);
+    EXPECT_EQ(song.Lyrics, (QStringList{u"あ"_qs, u"R"_qs}));
+    EXPECT_FALSE(song.IsModified);
+    EXPECT_EQ(window.tempoStatus, QList<float>{98.5f});
+    EXPECT_EQ(window.voiceName, u"huge"_qs);
+    EXPECT_EQ(window.backgroundDraws, 1);
+    EXPECT_EQ(window.noteDraws, 1);
+    EXPECT_TRUE(OtoTableIsEmpty());
+
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    const MessageRequest& said = ports.messageBox.shown.front();
+    EXPECT_TRUE(said.text.startsWith(u"音源「"_qs + bank + u"」のoto.iniは合わせて大きすぎます"_qs)) << said.text.toStdString();
+    EXPECT_FALSE(said.title.contains(u"予期せぬエラー"_qs)) << said.title.toStdString();
+    EXPECT_EQ(said.icon, MsgIcon::Exclamation);
 }
 
 TEST_F(OpenFixture, SettingsDialogOpensWhenToolsOrVoiceFolderDoNotCheckOut) {
