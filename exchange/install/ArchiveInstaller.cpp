@@ -83,8 +83,10 @@ QString otoBankRefusal(const ZipArchive& archive, const QStringList& contentsPar
     for (const ZipArchive::Entry* e : files)
         if (!tally.add(qMax<qint64>(e->size, 0), 0)) return tally.refusal();
     for (const ZipArchive::Entry* e : files) {
-        // A file past what one file may hold is refused by itself when the bank is read.
-        const std::optional<QByteArray> bytes = archive.read(e->index, kOtoIniBounds.bytes);
+        // A file past what one file may hold is refused by itself when the bank is read. No more is read
+        // than the file states, so that reading them all costs no more than their stated sizes, already
+        // within the bound: one that holds more cannot be unpacked, which says so.
+        const std::optional<QByteArray> bytes = archive.read(e->index, qMin(qMax<qint64>(e->size, 0), kOtoIniBounds.bytes));
         if (bytes && !tally.add(0, CountTextLines(*bytes))) return tally.refusal();
     }
     return QString();

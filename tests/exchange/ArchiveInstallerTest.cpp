@@ -475,6 +475,30 @@ TEST_F(Installer, ABankPastWhatOneBankHoldsIsRefusedBeforeUnpacking) {
     EXPECT_EQ(test::readFile(voice() + u"/half/"_s + many.files[1].first), many.files[1].second);
 }
 
+// A bank whose archive states each oto.ini far smaller than it is: the stated sizes pass the bound, but
+// nothing is unpacked, and the user is told which file holds more than it states.
+TEST_F(Installer, ABankWhoseOtoIniStatesLessThanItHoldsIsNotInstalled) {
+    const test::OversizedBank many = test::OversizedBanks().first();
+    ZipBuilder z;
+    z.file("install.txt", "type=voiceset\r\nfolder=huge\r\n").file("character.txt", "name=Huge\r\n");
+    for (const auto& [name, bytes] : many.files) z.file(name.toUtf8(), bytes);
+    QByteArray zip = test::readFile(archive(z, u"huge.zip"_s));
+    const CentralDirectory cd = centralDirectory(zip);
+    for (int i = 2; i < cd.count; ++i) {
+        const qsizetype at = record(zip, cd, i).first;
+        putLe(zip, at + 24, 4, 100);                             // the directory's size
+        putLe(zip, qsizetype(le(zip, at + 42, 4)) + 22, 4, 100);  // the local header's
+    }
+    const QString path = base.path() + u"/archives/lying.zip"_s;
+    test::writeFile(path, zip);
+    ports.messageBox.answers.enqueue(MsgResult::OK);
+    ports.messageBox.answers.enqueue(MsgResult::OK);
+    installer.InstallArchive(path);
+    EXPECT_TRUE(ports.messageBox.lastText().contains(u"のインストールに失敗しました"_s)) << texts().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(ports.messageBox.lastText().contains(u"part0/oto.ini"_s)) << ports.messageBox.lastText().toStdString();
+    EXPECT_EQ(QDir(voice()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // A killed installation leaves its staging folder beside the target; the next installation there removes
 // those of installations no longer running (the folder's name holds its owner's process and when it
 // started, so a later process given the same id is not taken for the owner), and keeps those of running
