@@ -122,6 +122,14 @@ bool KeptTextFile::convertToUtf8() {
     return true;
 }
 
+void KeptTextFile::keepReadingAsUtf8() {
+    if (encoding != Encoding::Utf8 || !mark.isEmpty()) return;
+    const QByteArray now = bytes();
+    bool clean = true;
+    const QString asCp932 = Cp932::decode(now, &clean);
+    if (clean && asCp932 != QString::fromUtf8(now)) mark = Cp932::utf8Mark();
+}
+
 QByteArray KeptTextFile::bytes() const {
     QByteArray out = mark;
     for (const Line& l : lines) out += l.raw + l.ending;

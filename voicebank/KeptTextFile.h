@@ -60,6 +60,10 @@ public:
     // Turns the file into UTF-8 after the byte-order mark (for a text code page 932 cannot hold); every
     // line is encoded again from its text. False, changing nothing, when a line did not decode cleanly.
     bool convertToUtf8();
+    // A UTF-8 file without the byte-order mark is told from code page 932 by bytes that code page 932
+    // does not read: when its lines no longer hold any but read as other characters in code page 932,
+    // the mark is put before them, so that the file still reads as it was written.
+    void keepReadingAsUtf8();
     // The file's bytes as they now stand.
     QByteArray bytes() const;
     // True when the lines give other bytes than the file had when it was read (or it is new with lines).

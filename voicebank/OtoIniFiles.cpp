@@ -301,6 +301,9 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         inPlace = false;
     }
 
+    for (KeptTextFile& f : files)
+        if (f.edited) f.keepReadingAsUtf8();
+
     RecoverOtoSave(base);  // a set another save left half done is settled before the disk is compared
     // Only the files an edit reached are put together and compared; every other one keeps the bytes it
     // was read with.

@@ -66,7 +66,8 @@ struct OtoSaveResult {
 // gave are appended: a copy to its source's file, a sample found in the folder (only once it has a
 // value) to the oto.ini of the direct sub-folder its name begins with, else to base's own oto.ini.
 // Lines no entry came from (comments, blank and broken lines) stay. A file whose bytes would not
-// change is not written, so an unedited bank is not touched and no file is created for it.
+// change is not written, so an unedited bank is not touched and no file is created for it. An edited
+// UTF-8 file without the byte-order mark whose lines would then read as code page 932 gets the mark.
 // Any other target receives every row under its full name, in the order of the files and lines they
 // came from, then the rest in list order, as a new code page 932 file with CR LF line ends.
 //

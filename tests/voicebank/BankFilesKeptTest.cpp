@@ -257,6 +257,46 @@ TEST_F(BankKept, AfterASaveAFileChangedOnDiskMeanwhileIsShownAsItNowStands) {
     EXPECT_EQ(OtoTable()[OtoIndex().Value(u"か"_s).toInt()].section(u'\t', 2, 2), u"11"_s);
 }
 
+// A UTF-8 file without the byte-order mark is told from code page 932 by bytes that do not read as code
+// page 932. An edit that takes away the last such line gets the mark written before the file, so that
+// its other lines still read as they were written; an edit that leaves the file UTF-8 by its bytes adds
+// no mark.
+TEST_F(BankKept, AUtf8FileWithoutTheMarkStillReadsAsUtf8AfterAnEdit) {
+    // "ああ" in UTF-8 is also clean code page 932; "か" in UTF-8 followed by "," is not.
+    const QString text = u"ab.wav=ああ,1,2,3,4,5\r\nb.wav=か,1,2,3,4,5\r\nc.wav=か,1,2,3,4,5\r\n"_s;
+    const struct {
+        const char* what;
+        QStringList edited;  // the samples whose alias becomes ASCII
+        QByteArray mark;
+    } cases[] = {
+        {"one of two such lines", {u"b.wav"_s}, QByteArray()},
+        {"both such lines", {u"b.wav"_s, u"c.wav"_s}, Cp932::utf8Mark()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bank.file(u"utf/oto.ini"_s, text.toUtf8());
+        QString expected = text;
+        ASSERT_TRUE(open([&] {
+            for (const QString& s : c.edited) {
+                m.rows[row(u"utf\\"_s + s)].item(1) = u"x"_s;
+                expected.replace(s + u"=か,"_s, s + u"=x,"_s);
+            }
+            m.cmdOK_Click();
+        }));
+        EXPECT_EQ(bank.bytes(u"utf/oto.ini"_s), c.mark + expected.toUtf8());
+        VoiceBankManager read;
+        read.VoiceFolder = bank.root();
+        read.LoadEntries(u"RELOAD"_s);
+        for (VoiceBankManager* manager : {&m, &read}) {
+            const int r = manager->rowOfKey(u"utf\\ab.wav"_s);
+            ASSERT_GE(r, 0);
+            EXPECT_EQ(manager->rows[r].item(1).toStdString(), "ああ");
+        }
+        LoadOtoIni(bank.root());
+        EXPECT_EQ(lookup(u"ああ"_s), u"utf\\ab.wav"_s);
+    }
+}
+
 // A TAB inside a line reads as a field separator, as a comma does: the row matches its line, so an
 // unedited save leaves the line alone.
 TEST_F(BankKept, ALineWithATabIsKeptByAnUneditedSave) {
