@@ -160,6 +160,7 @@ void PrefixMapEditor::cmdOK_Click() {
             }
             out.setLine(r.line, text);
         }
+        out.keepReadingAsUtf8();
         if (!out.changed()) {
             accept();
             return;
