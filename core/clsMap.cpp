@@ -24,6 +24,10 @@ int32_t clsMap::add(const QString& key, const QString& value) {
 }
 
 void clsMap::reserve(qsizetype count) {
+    // The room grows at least twofold: a fill made of many small reservations (a voice bank of many
+    // small oto.ini files) then moves the entries a few times in all, not at every reservation.
+    if (count <= keys_.capacity()) return;
+    count = qMax(count, 2 * keys_.capacity());
     live_.reserve(count);
     keys_.reserve(count);
     values_.reserve(count);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <cerrno>
 #include <climits>
@@ -266,10 +267,16 @@ QStringList FileSetCommit::Recover(const QString& journal, const QStringList& ta
     // The files a commit of these targets may have touched: each target, and the file a linked target
     // stands for (a commit writes there and names it in its journal).
     QStringList all;
+    QSet<QString> listed;  // the same, to look names up in (a bank may have thousands of sub-folders)
     for (const QString& t : targets) {
-        all << QDir::cleanPath(t);
+        const QString clean = QDir::cleanPath(t);
+        all << clean;
+        listed.insert(clean);
         const QString real = QDir::cleanPath(realFile(t));
-        if (!all.contains(real)) all << real;
+        if (!listed.contains(real)) {
+            all << real;
+            listed.insert(real);
+        }
     }
     QStringList ignored;
     QFile file;
@@ -282,7 +289,7 @@ QStringList FileSetCommit::Recover(const QString& journal, const QStringList& ta
         for (const QByteArray& line : file.read(qint64(all.size()) * (PATH_MAX + 1)).split('\n')) {
             if (line.isEmpty()) continue;
             const QString named = QString::fromUtf8(line);
-            if (!all.contains(QDir::cleanPath(QFileInfo(folderOf(journal), named).absoluteFilePath()))) ignored << named;
+            if (!listed.contains(QDir::cleanPath(QFileInfo(folderOf(journal), named).absoluteFilePath()))) ignored << named;
         }
         file.close();
     }

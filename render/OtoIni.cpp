@@ -72,7 +72,9 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
     const QString text = Cp932::decodeMarked(bytes);
     const QList<QStringView> lines = TextLines(text);
     index.reserve(index.Keys().size() + 2 * lines.size());  // at most a file and an alias per line
-    table.reserve(n + lines.size());
+    // Grown at least twofold, as the index is, so that a bank of many small files does not move the
+    // whole table at every file.
+    if (table.capacity() < n + lines.size()) table.reserve(qMax(n + lines.size(), 2 * table.capacity()));
     for (const QStringView line : lines) {
         if (line.isEmpty()) continue;
         // Exactly one "=": file name, then the comma-separated fields.

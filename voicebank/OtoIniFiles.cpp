@@ -44,8 +44,10 @@ QString nameKey(const QString& name) { return PathText::toSlashes(name).toLower(
 void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out, const QString& bank) {
     KeptTextFile file = KeptTextFile::read(path, kOtoIniBounds);
     OtoBankTally tally(bank);
-    for (const KeptTextFile& f : out.files) tally.add(f.original.size(), f.lines.size());
+    tally.add(out.bankBytes, out.bankLines);
     if (!tally.add(file.original.size(), file.lines.size())) throw FileError(tally.refusal(), 7);
+    out.bankBytes += file.original.size();
+    out.bankLines += file.lines.size();
     const int index = int(out.files.size());
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         const QString& line = file.lines[i].text;

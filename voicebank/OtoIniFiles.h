@@ -31,6 +31,9 @@ struct OtoReadResult {
     QStringList entries;
     QList<OtoOrigin> origins;  // one per entry; file indexes count in `files`
     QList<KeptTextFile> files;
+    // What the files read so far hold together (bytes and lines), which one bank may hold only so much of.
+    qint64 bankBytes = 0;
+    qsizetype bankLines = 0;
 };
 
 // Reads with `selector` "RELOAD" the voice folder's oto.ini and those of its direct sub-folders (names

@@ -46,6 +46,7 @@ BENCHMARK(BM_LoadOtoIni)->Arg(20000)->Unit(benchmark::kMillisecond);
 // A bank of `folders` sub-folders, each with an oto.ini of `lines` entries (99,999 is just inside what
 // one file may hold). Forty such folders make the four million entries a bank refused as a whole would
 // otherwise load; six of 33,000 make a bank just within what one bank may hold, which loads whole.
+// Thousands of folders of one entry each make a bank of as many small files, which loads whole too.
 struct SubFolderBank {
     QTemporaryDir dir;
     SubFolderBank(int folders, int lines) {
@@ -79,7 +80,12 @@ void BM_LoadBankOfSubFolders(benchmark::State& state) {
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["entries"] = refused ? 0 : double(OtoTable().size());
 }
-BENCHMARK(BM_LoadBankOfSubFolders)->Args({40, 99999})->Args({6, 33000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBankOfSubFolders)
+    ->Args({40, 99999})
+    ->Args({6, 33000})
+    ->Args({3000, 1})
+    ->Args({30000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Settling a half-done save of a bank's oto.ini files, which every loading of the bank and every save
 // in the voice-bank manager does first: a bank folder of `samples` sample files and frequency tables
