@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPair>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <numeric>
@@ -217,10 +218,11 @@ void VoiceBankManager::LoadEntries(const QString& argument) {
     asLoaded_ = false;  // until the whole list is read
     txtOtoPath = VoiceFolder;
     setStatus(QStringLiteral("loading alias..."));
+    // Also a bank that cannot be read or is refused leaves no status behind.
+    const auto cleared = qScopeGuard([this] { setStatus(QString()); });
     readFiles(argument);
     buildRows(false, true);
     ScanVoiceFolder();
-    setStatus(QString());
     asLoaded_ = argument.isEmpty() || argument == u"RELOAD";
 }
 

@@ -135,6 +135,20 @@ TEST(OtoIniRead, OutsizedBankIsRefusedWithItsName) {
     }
 }
 
+// A bank the manager refuses at opening leaves no "loading" status behind it in the main window.
+TEST(OtoIniRead, ARefusedBankLeavesNoLoadingStatus) {
+    const test::OversizedBank c = test::OversizedBanks().first();
+    BankFolder bank;
+    for (const auto& [name, bytes] : c.files) bank.file(name, bytes);
+    ScopedFakePorts ports;
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "quick open" : "open");
+        VoiceBankManager manager;
+        EXPECT_THROW(manager.BeginShow(bank.root(), u"a"_s, QString(), QString(), quick), FileError);
+        EXPECT_EQ(manager.statusText.toStdString(), "");
+    }
+}
+
 TEST(RowSortKey, CodePageCodeOfTheFirstCharacter) {
     EXPECT_EQ(RowSortKey(u"a.wav"_s), u"0061a.wav"_s);
     EXPECT_EQ(RowSortKey(u"あ.wav"_s), u"82A0あ.wav"_s);
