@@ -314,6 +314,7 @@ void MakePluginProgramExecutable(const QString& folder) {
 bool ArchiveInstaller::UnzipWithProgress() {
     UnzipFileCount = 0;
     Skipped.clear();
+    NotReplaced.clear();
     UnpackError.clear();
     if (InstallDestRoot.isEmpty() || InstallDestFolder.isEmpty()) {
         UnpackError = GetMessage(kInvalid);
@@ -377,6 +378,7 @@ bool ArchiveInstaller::UnzipWithProgress() {
     }
     host_.ProgressEnd();
     Skipped = r.skipped;
+    NotReplaced = r.notReplaced;
     UnpackError = r.error;
     return r.ok;
 }
@@ -398,13 +400,18 @@ void ArchiveInstaller::InstallArchive(const QString& archivePath) {
                       MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
-    if (!Skipped.isEmpty()) {
-        QStringList shown = Skipped.mid(0, 20);
-        if (Skipped.size() > 20) shown << QStringLiteral("…");
+    const auto listed = [](const QStringList& names) {
+        QStringList shown = names.mid(0, 20);
+        if (names.size() > 20) shown << QStringLiteral("…");
+        return shown.join(kCrLf);
+    };
+    if (!Skipped.isEmpty())
         Ports::msgBox(GetMessage(QStringLiteral("次の項目はインストール先の外を指すか、名前が読めないか、リンクや特殊なファイルのため展開しませんでした。")) +
-                          kCrLf + shown.join(kCrLf),
+                          kCrLf + listed(Skipped),
                       MsgButtons::OK, MsgIcon::Exclamation);
-    }
+    if (!NotReplaced.isEmpty())
+        Ports::msgBox(GetMessage(QStringLiteral("次のファイルは書き込む権限がないため、置き換えませんでした。")) + kCrLf + listed(NotReplaced),
+                      MsgButtons::OK, MsgIcon::Exclamation);
     host_.SetStatusText(2, GetMessage(QStringLiteral("\"{1}\"のインストールが完了しました"), GetInstallName()));
     if (GetInstallType() == u"voiceset") {
         host_.LoadVoiceBankList();

@@ -39,7 +39,8 @@ public:
     // `message` is empty exactly when the installation may go on.
     QString PrepareInstall(const QString& archivePath, QString& message);
     // Unpacks into InstallDestRoot/InstallDestFolder under the progress window. False when unpacking
-    // failed (`UnpackResult::error`); `Skipped` names what was left out.
+    // failed (`UnpackResult::error`); `Skipped` names what was left out, `NotReplaced` the existing files
+    // the user may not write, which were kept.
     bool UnzipWithProgress();
 
     // What unpacking `declared` bytes from an archive file of `archiveBytes` bytes asks the user first:
@@ -70,6 +71,7 @@ public:
     std::int32_t InstallEntryCount = 0;
     std::int32_t UnzipFileCount = 0;
     QStringList Skipped;     // entries the last unpacking left out
+    QStringList NotReplaced; // files of the destination the last unpacking left as they were (not writable)
     QString UnpackError;     // why the last unpacking failed
 
     // The largest description file read from an archive.

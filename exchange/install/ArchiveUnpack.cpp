@@ -2,6 +2,7 @@
 
 #include "core/MessageTable.h"
 #include "exchange/install/ArchivePaths.h"
+#include "platform/lean/Files.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
@@ -89,7 +90,10 @@ void removeEmpty(QStringList& made) {
 // replaces a file of the same name. A name is the same whatever its letter case (banks are looked up
 // that way): the destination's spelling stays, so "OTO.INI" replaces "oto.ini" rather than standing
 // beside it. Anything that would meet a link or a different kind is left out and named in `skipped`.
-bool mergeInto(const QString& staged, const QString& dest, const QString& shown, QStringList& skipped, QString& error) {
+// A file the running user may not write stays as it is (a rename would replace it all the same, as it
+// needs only the folder's permission) and is named in `notReplaced`.
+bool mergeInto(const QString& staged, const QString& dest, const QString& shown, QStringList& skipped,
+               QStringList& notReplaced, QString& error) {
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QHash<QString, QString> present;  // the destination's names by their case-folded form
     for (const QString& name : QDir(dest).entryList(all, QDir::Name)) present.insert(name.toCaseFolded(), name);
@@ -112,7 +116,7 @@ bool mergeInto(const QString& staged, const QString& dest, const QString& shown,
             return false;
         }
         if (source == Node::Folder && target == Node::Folder) {
-            if (!mergeInto(from, to, label, skipped, error)) return false;
+            if (!mergeInto(from, to, label, skipped, notReplaced, error)) return false;
             placed.insert(name.toCaseFolded());
             continue;
         }
@@ -121,6 +125,14 @@ bool mergeInto(const QString& staged, const QString& dest, const QString& shown,
         if (!free && !replaceable) {
             skipped << label;
             continue;
+        }
+        if (replaceable) {
+            // A file that vanished since it was looked at (ENOENT) is free again.
+            const int denied = lean::Files::mayWrite(native(to).toStdString());
+            if (denied != 0 && denied != ENOENT) {
+                notReplaced << label;
+                continue;
+            }
         }
         if (::rename(native(from).constData(), native(to).constData()) != 0) {
             error = errnoText() + QStringLiteral(": ") + to;
@@ -353,7 +365,7 @@ UnpackResult UnpackArchive(ZipArchive& archive, const UnpackPlan& plan, const QS
                 r.ok = false;
                 r.error = errnoText() + QStringLiteral(": ") + dest;
             }
-        } else if (!mergeInto(staging, dest, QString(), r.skipped, r.error)) {
+        } else if (!mergeInto(staging, dest, QString(), r.skipped, r.notReplaced, r.error)) {
             r.ok = false;
         }
     }

@@ -15,11 +15,13 @@ class ZipArchive;
 // could reach outside are skipped and named in the result; a failure leaves the destination as it was
 // and removes the staging folder. A staging folder is named after the process that made it; one that
 // a killed installation left behind is removed by the next installation beside it.
+// Merged into an existing destination, a file the running user may not write is not replaced.
 
 struct UnpackResult {
     bool ok = false;
     int files = 0;           // files written
     QStringList skipped;     // entries left out: unsafe names, links, devices, clashes with the destination
+    QStringList notReplaced; // existing files of the destination the running user may not write, left as they were
     QString error;           // what failed when not ok
 };
 

@@ -9,6 +9,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "support/OversizedBank.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -690,6 +692,80 @@ TEST_F(Installer, OverwriteReplacesFilesWhoseNamesDifferOnlyInCase) {
     EXPECT_EQ(test::readFile(voice() + u"/aoi/"_s + bs[0]), "upper");
     ASSERT_FALSE(ports.messageBox.shown.isEmpty());
     EXPECT_TRUE(ports.messageBox.shown.last().text.contains(u"b.wav"_s)) << ports.messageBox.shown.last().text.toStdString();
+}
+
+// Installed over a bank as a user who may not write some of its files (made read-only on purpose),
+// those files keep their bytes and mode and are named in their own message; the other files, a
+// writable file of the same name among them, are installed.
+TEST_F(Installer, OverwriteLeavesFilesTheUserMayNotWriteAsTheyAre) {
+    test::UnprivilegedFolder place;
+    ASSERT_TRUE(place.isValid());
+    place.folder(u"prog/voice/aoi/sub"_s);
+    place.file(u"prog/voice/aoi/character.txt"_s, "name=Old\r\n");
+    place.file(u"prog/voice/aoi/oto.ini"_s, "mine", 0444);
+    place.file(u"prog/voice/aoi/sub/oto.ini"_s, "mine sub", 0400);
+    place.file(u"prog/voice/aoi/a.wav"_s, "old a", 0644);
+    ZipBuilder z;
+    z.file("install.txt", "type=voiceset\r\nfolder=aoi\r\n")
+        .file("character.txt", "name=Aoi\r\n")
+        .file("oto.ini", "new")
+        .file("sub/oto.ini", "new sub")
+        .file("a.wav", "new a")
+        .file("new.wav", "new b");
+    const QString path = place.path(u"pack.zip"_s);
+    ASSERT_TRUE(z.write(path));
+    const QString bank = place.path(u"prog/voice/aoi"_s);
+    SystemPaths::setProgramFolder(place.path(u"prog"_s));
+    ports.messageBox.answers.enqueue(MsgResult::Yes);
+    const QString kept = u"次のファイルは書き込む権限がないため、置き換えませんでした。\r\noto.ini\r\nsub/oto.ini"_s;
+    EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& c) {
+                  installer.InstallArchive(path);
+                  c.expect(texts().contains(kept), "no message naming the files kept: " + texts().join(u"|"_s).toStdString());
+                  c.expect(texts().size() == 2, "messages: " + texts().join(u"|"_s).toStdString());
+                  c.expectEq(host.status.value(2), u"\"Aoi\"のインストールが完了しました"_s, "not reported as installed");
+              }),
+              "");
+    EXPECT_EQ(test::readFile(bank + u"/oto.ini"_s), "mine");
+    EXPECT_EQ(test::readFile(bank + u"/sub/oto.ini"_s), "mine sub");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(bank + u"/oto.ini"_s).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(::stat(QFile::encodeName(bank + u"/sub/oto.ini"_s).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_EQ(test::readFile(bank + u"/a.wav"_s), "new a");
+    EXPECT_EQ(test::readFile(bank + u"/new.wav"_s), "new b");
+    EXPECT_EQ(test::readFile(bank + u"/character.txt"_s), "name=Aoi\r\n");
+    // No staging folder is left beside the bank.
+    EXPECT_EQ(QDir(place.path(u"prog/voice"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"aoi"_s});
+}
+
+// More files kept than a message can list: the first twenty are named, then "…".
+TEST_F(Installer, TheFilesKeptAreListedUpToTwenty) {
+    test::UnprivilegedFolder place;
+    ASSERT_TRUE(place.isValid());
+    place.file(u"prog/voice/aoi/character.txt"_s, "name=Old\r\n");
+    ZipBuilder z;
+    z.file("install.txt", "type=voiceset\r\nfolder=aoi\r\n").file("character.txt", "name=Aoi\r\n");
+    QStringList names;
+    for (int i = 0; i < 22; ++i) {
+        const QString name = u"r%1.wav"_s.arg(i, 2, 10, QChar(u'0'));
+        place.file(u"prog/voice/aoi/"_s + name, "mine", 0444);
+        z.file(name.toUtf8(), "new");
+        names << name;
+    }
+    const QString path = place.path(u"pack.zip"_s);
+    ASSERT_TRUE(z.write(path));
+    SystemPaths::setProgramFolder(place.path(u"prog"_s));
+    ports.messageBox.answers.enqueue(MsgResult::Yes);
+    const QString kept = u"次のファイルは書き込む権限がないため、置き換えませんでした。\r\n"_s +
+                         names.mid(0, 20).join(u"\r\n"_s) + u"\r\n…"_s;
+    EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& c) {
+                  installer.InstallArchive(path);
+                  c.expect(texts().contains(kept), "messages: " + texts().join(u"|"_s).toStdString());
+              }),
+              "");
+    for (const QString& name : names) EXPECT_EQ(test::readFile(place.path(u"prog/voice/aoi/"_s + name)), "mine");
 }
 
 TEST_F(Installer, TargetInAnotherLetterCaseCountsAsNew) {
