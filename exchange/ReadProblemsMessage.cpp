@@ -2,6 +2,9 @@
 
 #include "core/MessageTable.h"
 #include "platform/Ports.h"
+#include "song/ReservedNoteVariables.h"
+
+#include <algorithm>
 
 namespace tova {
 
@@ -10,8 +13,11 @@ void ShowReadProblems(const QString& path, const QStringList& problems) {
     constexpr qsizetype kShown = 20;
     QString list = problems.mid(0, kShown).join(u'\n');
     if (problems.size() > kShown) list += QStringLiteral("\n…");
-    Ports::msgBox(GetMessage(QStringLiteral("{1} の一部を読み込めませんでした。"), path) + QStringLiteral("\n\n") + list,
-                  MsgButtons::OK, MsgIcon::Exclamation);
+    // Options kept for the song but unfit for the render are no part left unread: a message of those
+    // alone says the file was read.
+    const bool allKept = std::all_of(problems.cbegin(), problems.cend(), IsUnrenderedNoteVariableProblem);
+    const QString head = allKept ? QStringLiteral("{1} を読み込みました。") : QStringLiteral("{1} の一部を読み込めませんでした。");
+    Ports::msgBox(GetMessage(head, path) + QStringLiteral("\n\n") + list, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 }  // namespace tova

@@ -76,9 +76,19 @@ QString NoteVariableFaultReason(const QString& key) {
     return QStringLiteral("「@名前=値」の形でないか、名前に文字、数字、「_」「-」「.」以外の文字があるため");
 }
 
+namespace {
+const QString& keptOptionEnd() {
+    static const QString end = QStringLiteral("、描画では使えません（オプションはそのまま残しました）。");
+    return end;
+}
+}  // namespace
+
 QString UnrenderedNoteVariableProblem(const QString& key) {
-    return QStringLiteral("オプション「%1」は%2、描画では使えません（オプションはそのまま残しました）。")
-        .arg(key, NoteVariableFaultReason(key));
+    return QStringLiteral("オプション「%1」は%2").arg(key, NoteVariableFaultReason(key)) + keptOptionEnd();
+}
+
+bool IsUnrenderedNoteVariableProblem(const QString& line) {
+    return line.contains(QStringLiteral("オプション「")) && line.contains(keptOptionEnd());
 }
 
 }  // namespace tova

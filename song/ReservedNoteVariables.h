@@ -53,5 +53,8 @@ QString NoteVariableFaultReason(const QString& key);
 // The line a reader adds to its load message for an option it kept that the render will not carry,
 // by its key ("@name").
 QString UnrenderedNoteVariableProblem(const QString& key);
+// Whether a load-message line (as a reader gives it, perhaps with a line number before it or a count of
+// notes after it) is one of those: it says of something kept, not of something left out.
+bool IsUnrenderedNoteVariableProblem(const QString& line);
 
 }  // namespace tova

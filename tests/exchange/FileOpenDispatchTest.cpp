@@ -197,6 +197,32 @@ TEST_F(OpenFixture, StoredVoiceFolderForms) {
     }
 }
 
+// An option the render cannot carry is kept: the message about it does not say that part of the file
+// could not be read, unless something else really was left out.
+TEST_F(OpenFixture, KeptOptionsAreNotCalledUnread) {
+    const struct {
+        const char* name;
+        QString extra;  // the note's lines after its lyric
+        bool partUnread;
+    } cases[] = {
+        {"kept option only", u"@a%b=1\r\n"_qs, false},
+        {"kept option and an unreadable value", u"@a%b=1\r\nVelocity=x\r\n"_qs, true},
+        {"unreadable value only", u"Velocity=x\r\n"_qs, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = projects + u"/opts.tvx"_qs;
+        writeFile(path, Cp932::encode(u"[#SETTING]\r\nTempo=120\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n"_qs +
+                                      c.extra + u"[#TRACKEND]\r\n"_qs));
+        ports.messageBox.shown.clear();
+        FileOpenDispatch(window, voices).OpenFileByType(path);
+        ASSERT_EQ(ports.messageBox.shown.size(), 1);
+        const QString text = ports.messageBox.shown.front().text;
+        EXPECT_EQ(text.startsWith(path + u" の一部を読み込めませんでした。"_qs), c.partUnread) << text.toStdString();
+        if (!c.partUnread) EXPECT_TRUE(text.startsWith(path + u" を読み込みました。"_qs)) << text.toStdString();
+    }
+}
+
 TEST_F(OpenFixture, RenderBatchOpensInAnyLetterCase) {
     for (const QString name : {u"take.bat"_qs, u"TAKE2.BAT"_qs}) {
         const QString path = projects + u'/' + name;
