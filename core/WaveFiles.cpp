@@ -276,9 +276,17 @@ bool ReadFrqFrom(FrqHeader& header, QVector<double>& frames, QIODevice& device) 
     return true;
 }
 
+namespace {
+
+// The table of a sample is named after the sample as it is spelled on disk: a bank may list "a.wav"
+// for the file "a.WAV", and the tools that make tables, given the file, name it "a.WAV.frq".
+QString tableOfSample(const QString& samplePath) { return FrqTableName(FileSystem::resolve(samplePath)); }
+
+}  // namespace
+
 bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samplePath) {
     if (samplePath.isEmpty()) return false;
-    const QString table = FrqTableName(samplePath);
+    const QString table = tableOfSample(samplePath);
     if (table.contains(u'*')) return false;
     // Tables are written by the analysis tool: opened without waiting, only as a regular file.
     QFile f;
@@ -292,7 +300,7 @@ bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const 
         return false;
     };
     if (samplePath.isEmpty()) return refuse(QStringLiteral("ファイル名がありません。"));
-    const QString table = FrqTableName(samplePath);
+    const QString table = tableOfSample(samplePath);
     if (table.contains(u'*')) return refuse(QStringLiteral("ファイル名が正しくありません。"));
     if (header.frameCount < 1 || header.frameCount > kMaxFrqFrames || frames.size() != 2 * qint64(header.frameCount))
         return refuse(QStringLiteral("フレーム数が正しくありません。"));

@@ -22,7 +22,8 @@ QString FrqTableName(const QString& samplePath);
 // Backup name of a table: a final ".frq" replaced by ".bak"; any other name gets ".bak" appended.
 QString FrqBackupName(const QString& tableName);
 
-// Reads the frequency table of a sample. False for an empty path, a table name holding "*", a table
+// Reads the frequency table of a sample, named after the sample as it is spelled on disk (given
+// "a.wav" for the file "a.WAV", the table "a.WAV.frq"; WriteFrqFile alike). False for an empty path, a table name holding "*", a table
 // that is missing or empty, a header shorter than 40 bytes, a frame count outside 1..4095 (the header
 // is filled all the same), frame data shorter than the count says, or values no voice has (a value that
 // is no finite number, a frequency above 5000 Hz: see lean::FrqTable::voiceValues). On success `frames` holds

@@ -389,6 +389,35 @@ TEST(FrqFiles, RoundTripKeepsOneBackup) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a_wav.bak", "a_wav.frq", "b.aiff.frq"}));
 }
 
+// A bank made where file names ignore letter case may list "a.wav" for the file "a.WAV" and the other
+// way round. The tools name a table after the sample as it is spelled on disk ("a.WAV.frq", "a_wav.frq"),
+// so the table read and written for the sample, however it is spelled, is that one.
+TEST(FrqFiles, TheTableOfASampleFollowsItsSpellingOnDisk) {
+    const struct { const char* onDisk; const char* asked; const char* table; } cases[] = {
+        {"a.WAV", "a.wav", "a.WAV.frq"},
+        {"a.wav", "a.WAV", "a_wav.frq"},
+        {"sub/i.Wav", "SUB\\i.wav", "sub/i.Wav.frq"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        QTemporaryDir dir;
+        WavSpec s;
+        s.data = pcm16({5, 6});
+        test::writeFile(dir.filePath(QString::fromUtf8(c.onDisk)), makeWav(s));
+        const QString asked = dir.path() + u'/' + QString::fromUtf8(c.asked);
+        const QString table = dir.filePath(QString::fromUtf8(c.table));
+        test::writeFile(table, makeFrq(frqHeader(1, 220.0), {220.0, 1.0}));
+        FrqHeader h;
+        QVector<double> frames;
+        ASSERT_TRUE(ReadFrqFile(h, frames, asked));
+        EXPECT_EQ(h.averageFreq, 220.0);
+        ASSERT_TRUE(WriteFrqFile(frqHeader(1, 440.0), {440.0, 0.5}, asked));
+        EXPECT_EQ(test::readFile(table), makeFrq(frqHeader(1, 440.0), {440.0, 0.5}));
+        QDir folder = QFileInfo(table).dir();
+        EXPECT_EQ(folder.entryList({"*.frq"}, QDir::Files), QStringList{QFileInfo(table).fileName()}) << "a second table";
+    }
+}
+
 TEST(FrqFiles, ReadFailures) {
     QTemporaryDir dir;
     const QString sample = dir.filePath(QStringLiteral("a.wav"));
