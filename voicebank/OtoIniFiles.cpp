@@ -360,7 +360,21 @@ QString FrqFilePath(const QString& samplePath) {
 QString FrqMark(const QString& voiceFolder, const QString& name, const QString& none) {
     const QString sample = SampleFilePath(voiceFolder, name);
     if (sample.isEmpty()) return none;
-    return FileSystem::isFile(FrqFilePath(sample)) ? QStringLiteral("○") : none;
+    // The table is named after the sample as spelled on disk: a row may list "a.wav" for "a.WAV".
+    return FileSystem::isFile(FrqFilePath(FileSystem::resolve(sample))) ? QStringLiteral("○") : none;
+}
+
+QString FrqMarks::Folder::onDisk(const QString& file) {
+    if (!listed) {
+        listed = true;
+        // Sorted without regard to case: the first of several spellings is the one a lookup finds.
+        for (const QString& n : FileSystem::list(path, QStringLiteral("*.wav"), false)) {
+            samples.insert(n);
+            if (!byLowerCase.contains(n.toLower())) byLowerCase.insert(n.toLower(), n);
+        }
+    }
+    if (samples.contains(file)) return file;
+    return byLowerCase.value(file.toLower(), file);
 }
 
 QString FrqMarks::mark(const QString& name, const QString& none) {
@@ -370,29 +384,36 @@ QString FrqMarks::mark(const QString& name, const QString& none) {
     if (name.isEmpty() || isAbsoluteName(name) || (name.contains(QLatin1String("..")) && hasParentStep(name))) return none;
     const qsizetype sep = PathText::lastSeparator(name);
     const QString sub = sep < 0 ? QString() : name.left(sep);
-    auto it = sep < 0 ? topTables_.find(QString()) : subTables_.find(sub);
-    if (it == (sep < 0 ? topTables_.end() : subTables_.end())) {
-        QString folder = folder_;
-        if (sep >= 0) folder = PathText::join(folder_, sub);
-        else if (PathText::isSeparator(folder_.back())) folder.chop(1);
-        QSet<QString> names;
-        for (const QString& n : FileSystem::list(folder, QStringLiteral("*.frq"), false)) names.insert(n.toLower());
-        it = (sep < 0 ? topTables_ : subTables_).insert(sub, names);
+    QHash<QString, Folder>& folders = sep < 0 ? topTables_ : subTables_;
+    auto it = folders.find(sub);
+    if (it == folders.end()) {
+        Folder f;
+        f.path = folder_;
+        if (sep >= 0) f.path = PathText::join(folder_, sub);
+        else if (PathText::isSeparator(folder_.back())) f.path.chop(1);
+        for (const QString& n : FileSystem::list(f.path, QStringLiteral("*.frq"), false)) f.tables.insert(n.toLower());
+        it = folders.insert(sub, f);
     }
-    QString table = name.mid(sep + 1);
-    if (table.endsWith(QStringLiteral(".wav"))) {
-        table.chop(4);
-        table += QStringLiteral("_wav.frq");
-    } else {
-        table += QStringLiteral(".frq");
-    }
-    return it->contains(table.toLower()) ? QStringLiteral("○") : none;
+    const QString file = name.mid(sep + 1);
+    if (file.right(4).compare(QStringLiteral(".wav"), Qt::CaseInsensitive) != 0)
+        return it->tables.contains((file + QStringLiteral(".frq")).toLower()) ? QStringLiteral("○") : none;
+    // Only the spelling of the extension tells the tables apart: "_wav.frq" for ".wav", ".wav.frq" (in
+    // any case) for another spelling. A row may list "a.wav" for the file "a.WAV", whose table is named
+    // after the file: when the row's own spelling names no table but the other does, the folder's
+    // samples are listed (once) to see how the file is spelled.
+    const QString stem = file.left(file.size() - 4).toLower();
+    const bool lowerCase = file.endsWith(QStringLiteral(".wav"));
+    const QString own = stem + (lowerCase ? QStringLiteral("_wav.frq") : QStringLiteral(".wav.frq"));
+    const QString other = stem + (lowerCase ? QStringLiteral(".wav.frq") : QStringLiteral("_wav.frq"));
+    if (it->tables.contains(own)) return QStringLiteral("○");
+    if (!it->tables.contains(other)) return none;
+    return it->onDisk(file).endsWith(QStringLiteral(".wav")) != lowerCase ? QStringLiteral("○") : none;
 }
 
 QString FrqMarks::markOf(const QString& name, const QString& none) {
     const QString sample = SampleFilePath(folder_, name);
     if (sample.isEmpty()) return none;
-    const QString table = FrqFilePath(sample);
+    const QString table = FrqFilePath(FileSystem::resolve(sample));
     const qsizetype sep = PathText::lastSeparator(table);
     const QString folderPart = table.left(sep);
     auto it = tables_.find(folderPart);

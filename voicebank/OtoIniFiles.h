@@ -110,10 +110,21 @@ private:
     // The mark found from the table's whole path.
     QString markOf(const QString& name, const QString& none);
 
+    // A folder of the bank: its tables, and its samples once a row needs their spelling on disk.
+    struct Folder {
+        QString path;
+        QSet<QString> tables;  // lower-case names of its ".frq" files
+        bool listed = false;
+        QSet<QString> samples;                 // ".wav" files (in any case) as spelled on disk
+        QHash<QString, QString> byLowerCase;   // lower-case name -> the first spelling on disk
+        // The file as spelled on disk, or as given when the folder has no such file.
+        QString onDisk(const QString& file);
+    };
+
     QString folder_;
     QHash<QString, QSet<QString>> tables_;  // folder part as written -> lower-case names of its ".frq" files
-    // The same for the folder itself and for the folder parts of names (as written).
-    QHash<QString, QSet<QString>> topTables_, subTables_;
+    // The folder itself and the folder parts of names (as written).
+    QHash<QString, Folder> topTables_, subTables_;
 };
 
 // The sort key of a file name: the code of its first character in code page 932 as four upper-case

@@ -179,6 +179,26 @@ TEST(FrqMarks, TheMarksEachTablePathGives) {
     EXPECT_EQ(FrqMarks(bank.root()).mark(u"sub\\deeper\\e.wav"_s), u"○"_s);
 }
 
+// A bank made where file names ignore letter case may list "a.wav" for the file "a.WAV" and the other
+// way round; the table the tools made is named after the file on disk, and the row has its mark.
+TEST(FrqMarks, ARowSpelledOtherwiseThanItsFileHasTheMarkOfTheFilesTable) {
+    BankFolder bank;
+    bank.samples({u"a.WAV"_s, u"b.wav"_s, u"sub/c.Wav"_s, u"d.WAV"_s, u"e.wav"_s});
+    for (const QString& t : {u"a.WAV.frq"_s, u"b_wav.frq"_s, u"sub/c.Wav.frq"_s, u"d.wav.frq"_s, u"e_wav.frq"_s}) bank.file(t, "x");
+    bank.file(u"f_wav.frq"_s, "x");
+    const struct { const char16_t* row; const char16_t* mark; } cases[] = {
+        {u"a.wav", u"○"}, {u"b.WAV", u"○"}, {u"sub\\c.wav", u"○"}, {u"d.WAV", u"○"}, {u"e.wav", u"○"},
+        // A table named after another spelling than the file's: not the one the tools read.
+        {u"f.WAV", u"-"},
+    };
+    FrqMarks marks(bank.root());
+    for (const auto& c : cases) {
+        const QString row = QString::fromUtf16(c.row);
+        EXPECT_EQ(marks.mark(row, u"-"_s), QString::fromUtf16(c.mark)) << row.toStdString();
+        EXPECT_EQ(FrqMark(bank.root(), row, u"-"_s), QString::fromUtf16(c.mark)) << row.toStdString();
+    }
+}
+
 TEST(SampleFilePath, NamesOutsideTheBankCountAsMissing) {
     EXPECT_EQ(SampleFilePath(u"/v"_s, u"sub\\a.wav"_s), u"/v/sub\\a.wav"_s);
     for (const QString& bad : {u"..\\x\\a.wav"_s, u"sub/../../a.wav"_s, u"/etc/passwd"_s, u"\\a.wav"_s, u"C:\\a.wav"_s, QString()})
