@@ -370,6 +370,10 @@ bool VoiceBankManager::SelectEntryByName(const QString& name) {
     for (int i = 0; i < rows.size() && found < 0; ++i)
         if (rows[i].item(1) == name) found = i;
     for (int i = 0; i < rows.size() && found < 0; ++i)
+        if (rows[i].text == name + QStringLiteral(".wav") || rows[i].text == name + QStringLiteral(".aiff")) found = i;
+    // Then the extension in another letter case ("a.WAV"): a bank holding "a.wav" and "a.WAV" opens at
+    // the row the song looks the name up as.
+    for (int i = 0; i < rows.size() && found < 0; ++i)
         if (rows[i].text.size() > name.size() && WithoutSampleExtension(rows[i].text) == name) found = i;
     if (found < 0) return false;
     selectRow(found);

@@ -471,6 +471,21 @@ TEST_F(CapitalsTest, ChangingASampleDropsItsOwnRenderings) {
     EXPECT_EQ(m.rows[row(u"ma.Wav"_s)].item(7), u"○"_s);
 }
 
+// A bank holding a sample in both spellings ("mi.WAV" listed first, "mi.wav"): opened at the name, the
+// manager selects the row whose record the song's lookup finds for that name, "mi.wav".
+TEST_F(CapitalsTest, ANameSelectsTheRowTheSongFindsWhenBothSpellingsAreThere) {
+    ClearOtoTable();
+    bank.oto(u"oto.ini"_s, u"mi.WAV=みA,1,2,3,4,5\r\nmi.wav=みB,1,2,3,4,5\r\n"_s);
+    for (const QString& n : {u"mi.WAV"_s, u"mi.wav"_s}) bank.file(n, "RIFF");
+    LoadOtoIni(bank.root());
+    QString name = u"mi"_s;
+    EXPECT_EQ(FindOtoAlias(name).value(1), u"みB"_s);
+    VoiceBankManager fresh{&tools};
+    ASSERT_TRUE(fresh.BeginShow(bank.root(), u"mi"_s, QString(), bank.path(u"cache"_s), false));
+    ASSERT_GE(fresh.selectedRow, 0);
+    EXPECT_EQ(fresh.rows[fresh.selectedRow].text, u"mi.wav"_s);
+}
+
 // Names without the extension stand for the samples, in any letter case of the extension.
 TEST_F(CapitalsTest, AliasesFromFileNamesAndLookupByNameLeaveTheExtensionOut) {
     EXPECT_TRUE(m.SelectEntryByName(u"ma"_s));
