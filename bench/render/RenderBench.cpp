@@ -123,9 +123,10 @@ void BM_LookupNoteOto(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupNoteOto);
 
-// The lookups whose cost the letter case of sample extensions adds to: a name the bank lacks (it is
-// also tried with ".wav" and ".aiff" in every other letter case), and a sample found by its name
-// where the bank spells the extension in capitals. The alias lookup above is the common case.
+// The lookups whose cost the letter case of sample extensions could add to: a name the bank lacks
+// (tried as it is, with ".wav" and with ".aiff", as in any bank), and a sample found by its name where
+// the bank spells the extension in capitals (through the lower-case key the table adds for it). The
+// alias lookup above is the common case.
 void BM_FindOtoAliasByName(benchmark::State& state) {
     GeneratedBank bank(20000);
     QFile::remove(bank.dir.path() + QStringLiteral("/oto.ini"));
