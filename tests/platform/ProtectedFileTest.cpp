@@ -18,11 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <vector>
 
 using namespace tova;
@@ -63,6 +70,21 @@ Attributes attributesOf(const QString& path) {
 // The names in a folder, one text.
 std::string entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(u" | "_s).toStdString();
+}
+
+// Makes the system's check of the right to write a file fail for this process and its children, as a
+// sandbox that refuses the call does (EPERM). False when the filter could not be set.
+bool refuseTheWriteCheck() {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_faccessat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_faccessat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 }  // namespace
@@ -287,4 +309,32 @@ TEST(ProtectedFile, ALongNamesLeftoversUnderItsWholeNameAreFoundToo) {
         EXPECT_EQ(temporaryFiles(dir.path()).join(u" | "_s), kept.join(u" | "_s))
             << whole.toStdString() << ' ' << standIn.toStdString();
     }
+}
+
+// Where the system's check of the right to write is itself refused (a sandbox), whether a save writes
+// is still decided by the user's right to write the file: an open for writing decides instead, which
+// changes nothing in the file and does not wait on a pipe without a reader.
+TEST(ProtectedFile, ASaveIsDecidedByTheUsersRightAlsoWhereTheSystemsCheckIsRefused) {
+    UnprivilegedFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    folder.file(u"writable.ini"_s, "old", 0644);
+    folder.file(u"readonly.ini"_s, "old", 0444);
+    const QString pipe = folder.path(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    folder.chmod(u"pipe"_s, 0666);
+    EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                  if (!refuseTheWriteCheck()) return c.expect(false, "the check could not be refused");
+                  c.expectEq(::faccessat(AT_FDCWD, QFile::encodeName(folder.path(u"writable.ini"_s)).constData(), W_OK, AT_EACCESS) != 0 &&
+                                 errno == EPERM,
+                             true, "the check is not refused");
+                  c.expectEq(lean::Files::mayWrite(QFile::encodeName(folder.path(u"writable.ini"_s)).toStdString()), 0, "writable file");
+                  c.expectEq(lean::Files::mayWrite(QFile::encodeName(folder.path(u"readonly.ini"_s)).toStdString()), EACCES, "read-only file");
+                  c.expectEq(lean::Files::mayWrite(QFile::encodeName(pipe).toStdString()), 0, "pipe without a reader");
+                  QString reason;
+                  c.expect(ReplaceFile(folder.path(u"writable.ini"_s), "new", &reason), "not saved: " + reason.toStdString());
+                  c.expect(!ReplaceFile(folder.path(u"readonly.ini"_s), "new", &reason), "a read-only file saved over");
+              }),
+              "");
+    EXPECT_EQ(readFile(folder.path(u"writable.ini"_s)), "new");
+    EXPECT_EQ(readFile(folder.path(u"readonly.ini"_s)), "old");
 }
