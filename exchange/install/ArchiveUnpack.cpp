@@ -85,6 +85,48 @@ void removeEmpty(QStringList& made) {
     made.clear();
 }
 
+// Whether the running user may rename into one folder of the destination, looked at once, when the
+// first rename into it is due: the folder must take new names (write and search rights), and a sticky
+// folder lets a file be replaced only by the file's owner or the folder's (or the administrator).
+class FolderRights {
+public:
+    explicit FolderRights(const QString& folder) : folder_(folder) {}
+
+    // Why moving a file or folder to `to` (a name in this folder; `replaces` when a file stands
+    // there) would be refused, as "reason: path", or "" when it is permitted.
+    QString refusal(const QString& to, bool replaces) {
+        if (!looked_) {
+            looked_ = true;
+            // Only a plain refusal counts: where the check itself is refused (a sandbox answering
+            // EPERM or ENOSYS) the rename decides, as it did without the check.
+            if (::faccessat(AT_FDCWD, native(folder_).constData(), W_OK | X_OK, AT_EACCESS) != 0 &&
+                (errno == EACCES || errno == EROFS)) {
+                denied_ = errnoText() + QStringLiteral(": ") + folder_;
+                return denied_;
+            }
+            struct stat st;
+            if (::stat(native(folder_).constData(), &st) == 0 && (st.st_mode & S_ISVTX) && ::geteuid() != 0 &&
+                st.st_uid != ::geteuid())
+                sticky_ = true;
+        }
+        if (!denied_.isEmpty()) return denied_;
+        if (!sticky_ || !replaces) return QString();
+        struct stat file;
+        if (::lstat(native(to).constData(), &file) != 0 || file.st_uid == ::geteuid()) return QString();
+        return QString::fromLocal8Bit(std::strerror(EPERM)) + QStringLiteral(": ") + to;
+    }
+
+private:
+    QString folder_;
+    bool looked_ = false;
+    QString denied_;
+    bool sticky_ = false;  // sticky and not the user's own, the user not the administrator
+};
+
+// Whether mergeInto only looks at what it would do (and fails on the first move not permitted), or
+// does it.
+enum class Pass { Check, Move };
+
 // Moves what the staging folder holds into an existing destination folder, part by part: a staged
 // folder whose name is free moves whole, one that meets a real folder is merged, a staged file
 // replaces a file of the same name. A name is the same whatever its letter case (banks are looked up
@@ -92,8 +134,12 @@ void removeEmpty(QStringList& made) {
 // beside it. Anything that would meet a link or a different kind is left out and named in `skipped`.
 // A file the running user may not write stays as it is (a rename would replace it all the same, as it
 // needs only the folder's permission) and is named in `notReplaced`.
+// The Check pass makes the same decisions without moving anything and fails, naming the folder or
+// file, where a move would be refused for lack of rights; run first, it keeps such a failure from
+// leaving the destination half merged.
 bool mergeInto(const QString& staged, const QString& dest, const QString& shown, QStringList& skipped,
-               QStringList& notReplaced, QString& error) {
+               QStringList& notReplaced, QString& error, Pass pass) {
+    FolderRights rights(dest);
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QHash<QString, QString> present;  // the destination's names by their case-folded form
     for (const QString& name : QDir(dest).entryList(all, QDir::Name)) present.insert(name.toCaseFolded(), name);
@@ -116,7 +162,7 @@ bool mergeInto(const QString& staged, const QString& dest, const QString& shown,
             return false;
         }
         if (source == Node::Folder && target == Node::Folder) {
-            if (!mergeInto(from, to, label, skipped, notReplaced, error)) return false;
+            if (!mergeInto(from, to, label, skipped, notReplaced, error, pass)) return false;
             placed.insert(name.toCaseFolded());
             continue;
         }
@@ -134,7 +180,10 @@ bool mergeInto(const QString& staged, const QString& dest, const QString& shown,
                 continue;
             }
         }
-        if (::rename(native(from).constData(), native(to).constData()) != 0) {
+        if (pass == Pass::Check) {
+            error = rights.refusal(to, replaceable);
+            if (!error.isEmpty()) return false;
+        } else if (::rename(native(from).constData(), native(to).constData()) != 0) {
             error = errnoText() + QStringLiteral(": ") + to;
             return false;
         }
@@ -365,8 +414,13 @@ UnpackResult UnpackArchive(ZipArchive& archive, const UnpackPlan& plan, const QS
                 r.ok = false;
                 r.error = errnoText() + QStringLiteral(": ") + dest;
             }
-        } else if (!mergeInto(staging, dest, QString(), r.skipped, r.notReplaced, r.error)) {
-            r.ok = false;
+        } else {
+            // Every move is looked at first, so that one refused for lack of rights fails before any
+            // file of the destination is replaced; the lists are made again by the moves themselves.
+            QStringList skipped, notReplaced;
+            if (!mergeInto(staging, dest, QString(), skipped, notReplaced, r.error, Pass::Check) ||
+                !mergeInto(staging, dest, QString(), r.skipped, r.notReplaced, r.error, Pass::Move))
+                r.ok = false;
         }
     }
     if (nodeAt(staging) == Node::Folder) QDir(staging).removeRecursively();

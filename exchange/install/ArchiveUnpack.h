@@ -12,9 +12,12 @@ class ZipArchive;
 // Unpacking an install archive without ever writing outside the destination. The files go first into
 // a fresh private staging folder beside the destination, which then takes the destination's place (or,
 // when the destination exists, has its files moved into it). Links, devices and entries whose names
-// could reach outside are skipped and named in the result; a failure leaves the destination as it was
-// and removes the staging folder. A staging folder is named after the process that made it; one that
-// a killed installation left behind is removed by the next installation beside it.
+// could reach outside are skipped and named in the result; a failure removes the staging folder and
+// leaves the destination as it was, but for one case: merged into an existing destination, every move
+// the running user lacks the rights for is found before the first, whereas a move that fails for
+// another reason (the disk, or the destination changed meanwhile) leaves the files moved before it in
+// place. A staging folder is named after the process that made it; one that a killed installation left
+// behind is removed by the next installation beside it.
 // Merged into an existing destination, a file the running user may not write is not replaced.
 
 struct UnpackResult {

@@ -27,6 +27,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 using namespace tova;
@@ -738,6 +740,97 @@ TEST_F(Installer, OverwriteLeavesFilesTheUserMayNotWriteAsTheyAre) {
     // No staging folder is left beside the bank.
     EXPECT_EQ(QDir(place.path(u"prog/voice"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{u"aoi"_s});
+}
+
+// Installed over a bank with a folder that the user may not put files into, though it holds a file the
+// user may write, the installation fails before any file is moved, naming what refused, and every file of
+// the bank keeps its bytes; once the folder lets the user in, the same archive installs, and the
+// administrator installs into it as it is. A folder that takes no new names, and a sticky folder where
+// the file to replace belongs to another user (the suite's own user; as an ordinary user's suite runs,
+// the file is the user's own and the installation goes through).
+TEST_F(Installer, OverwriteIntoAFolderTheUserMayNotChangeFailsBeforeAnyFileMoves) {
+    struct Case {
+        const char* name;
+        bool sticky;
+    };
+    for (const Case& row : {Case{"read-only sub-folder", false}, Case{"sticky sub-folder, another's file", true}}) {
+        SCOPED_TRACE(row.name);
+        test::UnprivilegedFolder place;
+        ASSERT_TRUE(place.isValid());
+        const QString bank = place.path(u"prog/voice/aoi"_s);
+        const QByteArray sub = QFile::encodeName(bank + u"/sub"_s);
+        const QByteArray wave = QFile::encodeName(bank + u"/sub/a.wav"_s);
+        const auto makeBank = [&] {
+            place.file(u"prog/voice/aoi/character.txt"_s, "name=Old\r\n");
+            place.file(u"prog/voice/aoi/a.wav"_s, "old a");
+            place.file(u"prog/voice/aoi/sub/a.wav"_s, "old sub a", row.sticky ? 0666 : 0644);
+            if (row.sticky) {
+                ::lchown(wave.constData(), ::getuid(), ::getgid());
+                ::lchown(sub.constData(), ::getuid(), ::getgid());
+            }
+            ::chmod(sub.constData(), row.sticky ? 01777 : 0555);
+        };
+        makeBank();
+        ZipBuilder z;
+        z.file("install.txt", "type=voiceset\r\nfolder=aoi\r\n")
+            .file("character.txt", "name=Aoi\r\n")
+            .file("a.wav", "new a")
+            .file("sub/a.wav", "new sub a");
+        const QString path = place.path(u"pack.zip"_s);
+        ASSERT_TRUE(z.write(path));
+        SystemPaths::setProgramFolder(place.path(u"prog"_s));
+        const auto installed = [&] {
+            return test::readFile(bank + u"/character.txt"_s) == "name=Aoi\r\n" && test::readFile(bank + u"/a.wav"_s) == "new a" &&
+                   test::readFile(bank + u"/sub/a.wav"_s) == "new sub a";
+        };
+        const bool refused = !row.sticky || test::unprivilegedUser().dropsRights;
+        const QString reason = row.sticky ? QString::fromLocal8Bit(std::strerror(EPERM)) + u": "_s + bank + u"/sub/a.wav"_s
+                                          : QString::fromLocal8Bit(std::strerror(EACCES)) + u": "_s + bank + u"/sub"_s;
+        const QString failed = u"'Aoi'のインストールに失敗しました。\r\n"_s + reason;
+        ports.messageBox.answers.enqueue(MsgResult::Yes);
+        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& c) {
+                      installer.InstallArchive(path);
+                      if (refused) {
+                          c.expect(texts().contains(failed), "no message naming what refused: " + texts().join(u"|"_s).toStdString());
+                          c.expect(!host.status.contains(2), "reported as installed");
+                      } else {
+                          c.expectEq(host.status.value(2), u"\"Aoi\"のインストールが完了しました"_s, "not reported as installed");
+                      }
+                  }),
+                  "");
+        if (refused) {
+            EXPECT_EQ(test::readFile(bank + u"/character.txt"_s), "name=Old\r\n");
+            EXPECT_EQ(test::readFile(bank + u"/a.wav"_s), "old a");
+            EXPECT_EQ(test::readFile(bank + u"/sub/a.wav"_s), "old sub a");
+        } else {
+            EXPECT_TRUE(installed());
+        }
+        EXPECT_EQ(QDir(place.path(u"prog/voice"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"aoi"_s});
+
+        // Let in, the user installs the same archive.
+        if (row.sticky) place.give(u"prog/voice/aoi/sub/a.wav"_s);
+        else place.chmod(u"prog/voice/aoi/sub"_s, 0755);
+        ports.messageBox.answers.enqueue(MsgResult::Yes);
+        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& c) {
+                      installer.InstallArchive(path);
+                      c.expectEq(host.status.value(2), u"\"Aoi\"のインストールが完了しました"_s,
+                                 "not installed once let in: " + texts().join(u"|"_s).toStdString());
+                  }),
+                  "");
+        EXPECT_TRUE(installed());
+
+        // The administrator (where the suite runs as such) still writes.
+        if (::geteuid() == 0) {
+            makeBank();
+            ports.messageBox.answers.enqueue(MsgResult::Yes);
+            installer.InstallArchive(path);
+            EXPECT_EQ(host.status.value(2), u"\"Aoi\"のインストールが完了しました"_s) << texts().join(u"|"_s).toStdString();
+            EXPECT_TRUE(installed());
+            host.status.clear();
+        }
+        ports.messageBox.shown.clear();
+    }
 }
 
 // More files kept than a message can list: the first twenty are named, then "…".
