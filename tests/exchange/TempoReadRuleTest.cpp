@@ -38,6 +38,17 @@ public:
     qint32 SelectTrack(const QStringList&, qint32) override { return 2; }
 };
 
+// What a reader made of a tempo: the tempo it took (None for none) and what it said.
+struct Outcome {
+    double used = None;
+    QString said;
+};
+
+double optionTempo(const QString& ext) {
+    const QString option = GetNoteOption(ext, QStringLiteral("tempo"));
+    return option.isEmpty() ? None : Vb::Val(option);
+}
+
 struct Rig {
     Settings saved = settings();
     ScopedFakePorts ports;
@@ -59,6 +70,11 @@ struct Rig {
         test::writeFile(path, bytes);
         return path;
     }
+    // Opens the file as the File menu does, or appends it.
+    void open(const QString& name, const QByteArray& bytes) {
+        FileOpenDispatch(window, voices).OpenFileByType(file(name, bytes));
+    }
+    void append(const QString& name, const QByteArray& bytes) { import.AppendLoadFile(file(name, bytes)); }
     Song& song() { return window.theSong; }
     // Every message the reading showed, one text.
     QString said() const {
@@ -66,18 +82,10 @@ struct Rig {
         for (const auto& m : ports.messageBox.shown) all += m.text + u'\n';
         return all;
     }
+    // The song's tempo, or the first note's tempo option, with what the reading said.
+    Outcome songTempo() { return Outcome{song().Tempo, said()}; }
+    Outcome noteTempo() { return Outcome{optionTempo(song().NoteExt[0]), said()}; }
 };
-
-// What a reader made of a tempo: the tempo it took (None for none) and what it said.
-struct Outcome {
-    double used = None;
-    QString said;
-};
-
-double optionTempo(const QString& ext) {
-    const QString option = GetNoteOption(ext, QStringLiteral("tempo"));
-    return option.isEmpty() ? None : Vb::Val(option);
-}
 
 QByteArray cp932(const QString& text) { return Cp932::encode(text); }
 
@@ -100,21 +108,19 @@ const Reader readers[] = {
     {"project tempo", 120.0,
      [](const QString& tempo) -> std::optional<Outcome> {
          Rig r;
-         const QString path = r.file(QStringLiteral("song.tvx"),
-                                     cp932(u"[#SETTING]\r\nTempo="_qs + tempo +
-                                           u"\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_qs));
-         FileOpenDispatch(r.window, r.voices).OpenFileByType(path);
-         return Outcome{r.song().Tempo, r.said()};
+         r.open(QStringLiteral("song.tvx"),
+                cp932(u"[#SETTING]\r\nTempo="_qs + tempo +
+                      u"\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_qs));
+         return r.songTempo();
      }},
     {"note tempo option, appended project", None,
      [](const QString& tempo) -> std::optional<Outcome> {
          Rig r;
-         const QString path = r.file(QStringLiteral("more.tvx"),
-                                     cp932(u"[#SETTING]\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\nTempo="_qs +
-                                           tempo + u"\r\n[#TRACKEND]\r\n"_qs));
-         r.import.AppendLoadFile(path);
+         r.append(QStringLiteral("more.tvx"),
+                  cp932(u"[#SETTING]\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\nTempo="_qs +
+                        tempo + u"\r\n[#TRACKEND]\r\n"_qs));
          if (r.song().noteCount() != 1) return std::nullopt;
-         return Outcome{optionTempo(r.song().NoteExt[0]), r.said()};
+         return r.noteTempo();
      }},
     {"MIDI tempo event", 120.0,
      [](const QString& tempo) -> std::optional<Outcome> {
@@ -128,7 +134,7 @@ const Reader readers[] = {
          r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.mid"), file(1, 480, {conductor, voice})));
          if (r.song().noteCount() != 1) return std::nullopt;
          EXPECT_NEAR(optionTempo(r.song().NoteExt[0]), r.song().Tempo, 0.005);
-         return Outcome{r.song().Tempo, r.said()};
+         return r.songTempo();
      }},
     {"MIDI tempo event, appended", 120.0,
      [](const QString& tempo) -> std::optional<Outcome> {
@@ -139,9 +145,9 @@ const Reader readers[] = {
          conductor.name("Control").tempo(*us).end();
          Track voice;
          voice.name("Voice").lyric(Sa).on(0, 60).off(480, 60).end();
-         r.import.AppendLoadFile(r.file(QStringLiteral("more.mid"), file(1, 480, {conductor, voice})));
+         r.append(QStringLiteral("more.mid"), file(1, 480, {conductor, voice}));
          if (r.song().noteCount() != 1) return std::nullopt;
-         return Outcome{r.song().Tempo, r.said()};
+         return r.songTempo();
      }},
     // The plain export's note text carries the note's tempo; a conductor at 120 times the song.
     {"MIDI note text", 120.0,
@@ -153,7 +159,7 @@ const Reader readers[] = {
          voice.name("Voice").text("0000: tempo=" + tempo.toLatin1()).lyric(Sa).on(0, 60).off(480, 60).end();
          r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.mid"), file(1, 480, {conductor, voice})));
          if (r.song().noteCount() != 1) return std::nullopt;
-         return Outcome{optionTempo(r.song().NoteExt[0]), r.said()};
+         return r.noteTempo();
      }},
     {"VSQ master tempo", 120.0,
      [](const QString& tempo) -> std::optional<Outcome> {
@@ -163,36 +169,32 @@ const Reader readers[] = {
          r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.vsq"), vsqFile({vsqText({{0, 480, 72, Sa}})}, vsqMaster(*us))));
          if (r.song().noteCount() < 1) return std::nullopt;
          EXPECT_NEAR(optionTempo(r.song().NoteExt[0]), r.song().Tempo, 0.005);
-         return Outcome{r.song().Tempo, r.said()};
+         return r.songTempo();
      }},
     {"render batch header", 120.0,
      [](const QString& tempo) -> std::optional<Outcome> {
          Rig r;
-         const QString path = r.file(QStringLiteral("song.bat"),
-                                     cp932(u"@set tempo="_qs + tempo +
-                                           u"\r\n\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 240@120.00+0.0 0 0\r\n"_qs));
-         FileOpenDispatch(r.window, r.voices).OpenFileByType(path);
-         return Outcome{r.song().Tempo, r.said()};
+         r.open(QStringLiteral("song.bat"),
+                cp932(u"@set tempo="_qs + tempo +
+                      u"\r\n\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 240@120.00+0.0 0 0\r\n"_qs));
+         return r.songTempo();
      }},
     {"render batch note, appended", None,
      [](const QString& tempo) -> std::optional<Outcome> {
          Rig r;
-         const QString path = r.file(QStringLiteral("more.bat"),
-                                     cp932(u"@set params=100 0 \r\n@set tempo="_qs + tempo +
-                                           u"\r\ncall %helper% \"%oto%\\a.wav\" C4 480@120.00+0.0 50 10.0 650 20.0 -30.0 0\r\n"_qs));
-         r.import.AppendLoadFile(path);
+         r.append(QStringLiteral("more.bat"),
+                  cp932(u"@set params=100 0 \r\n@set tempo="_qs + tempo +
+                        u"\r\ncall %helper% \"%oto%\\a.wav\" C4 480@120.00+0.0 50 10.0 650 20.0 -30.0 0\r\n"_qs));
          if (r.song().noteCount() != 1) return std::nullopt;
-         return Outcome{optionTempo(r.song().NoteExt[0]), r.said()};
+         return r.noteTempo();
      }},
     {"older project form (.wsq) tempo line", 120.0,
      [](const QString& tempo) -> std::optional<Outcome> {
          Rig r;
          Track voice;
          voice.name("Voice").lyric(Sa).on(0, 60).off(480, 60).end();
-         const QString path =
-             r.file(QStringLiteral("old.wsq"), file(1, 480, {conductor(500000, {"@set tempo=" + tempo.toLatin1()}), voice}));
-         FileOpenDispatch(r.window, r.voices).OpenFileByType(path);
-         return Outcome{r.song().Tempo, r.said()};
+         r.open(QStringLiteral("old.wsq"), file(1, 480, {conductor(500000, {"@set tempo=" + tempo.toLatin1()}), voice}));
+         return r.songTempo();
      }},
 };
 
