@@ -518,7 +518,7 @@ void Song::recoveryCopyFailed(const QString& reason) {
     // Without the copy a crash loses the edits made since the last copy written: the user is told once.
     if (host_)
         host_->RecoveryCopyFailed(
-            GetMessage(QStringLiteral("回復用のプロジェクトファイルを書き込めませんでした。異常終了した場合、これ以降の編集は回復できません。")) +
+            GetMessage(QStringLiteral("回復用のプロジェクトファイルを書き込めませんでした。異常終了すると、最後に書き込めた後の編集は失われます。")) +
             u'\n' + reason);
 }
 
