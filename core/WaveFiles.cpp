@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -294,7 +295,8 @@ bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samp
     return ReadFrqFrom(header, frames, f);
 }
 
-bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath, QString* reason) {
+bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath, QString* reason,
+                  QString* note) {
     const auto refuse = [reason](const QString& why) {
         if (reason) *reason = why;
         return false;
@@ -322,6 +324,7 @@ bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const 
     for (qsizetype i = 0; i < frames.size(); ++i) putDouble(p + kFrqHeaderBytes + 8 * i, frames[i]);
 
     const QString path = FileSystem::resolve(table);
+    QString noBackup;
     ReplacingFile out(path);
     if (!out.write(bytes)) return refuse(out.errorText());
     // The new table is complete in its temporary file: now the old one becomes the backup, which is
@@ -331,11 +334,20 @@ bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const 
         if (!old.open(QIODevice::ReadOnly)) return refuse(path + QStringLiteral(": ") + old.errorString());
         const QByteArray oldBytes = old.readAll();
         if (old.error() != QFileDevice::NoError) return refuse(path + QStringLiteral(": ") + old.errorString());
-        QString why;
-        if (!ReplaceFile(FrqBackupName(table), oldBytes, &why))
-            return refuse(FileSystem::resolve(FrqBackupName(table)) + QStringLiteral(": ") + why);
+        const QString backup = FileSystem::resolve(FrqBackupName(table));
+        const bool backupStands = QFileInfo::exists(backup) || QFileInfo(backup).isSymLink();
+        ReplacingFile copy(backup);
+        if (!copy.write(oldBytes) || !copy.commit()) {
+            // A folder that takes no new file has no room for a backup that is not there yet, while the
+            // table itself is written in place as every other file there: it is saved without one, and
+            // the note says so. Any other failure (a full disk, a read-only backup) keeps the table.
+            const int number = copy.errorNumber();
+            if (backupStands || (number != EACCES && number != EPERM)) return refuse(copy.errorText());
+            noBackup = copy.errorText() + u'\n' + QStringLiteral("以前の周波数表のバックアップは作成されていません。");
+        }
     }
     if (!out.commit()) return refuse(out.errorText());
+    if (note) *note = noBackup;
     return true;
 }
 

@@ -36,9 +36,12 @@ bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samp
 // refuses (a value that is no number, a frequency above 5000 Hz), or a failure to write. The table is written to a temporary file first; only when that is complete does an existing
 // table become the one backup generation (".bak", an older backup is replaced) and the new table take
 // its place, so a failed write leaves the old table untouched. `reason` gets why it failed, in words
-// (the file that could not be written and the system's reason, or what the table may not hold).
+// (the file that could not be written and the system's reason, or what the table may not hold). In a
+// folder that takes no new file the table is written into itself; an existing backup the user may
+// write gets the old table the same way, and where there is none, none can be made: the table is
+// saved without one and `note` says so and why (otherwise `note` is left empty).
 bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath,
-                  QString* reason = nullptr);
+                  QString* reason = nullptr, QString* note = nullptr);
 
 // Reads a RIFF/WAVE or AIFF file into the header and an array of 16-bit values (channels
 // interleaved). Returns the number of values read. On every failure - a missing, truncated, empty or

@@ -13,6 +13,7 @@
 #include "song/NoteCache.h"
 #include "platform/Errors.h"
 #include "platform/PathText.h"
+#include "platform/Ports.h"
 #include "platform/Vb.h"
 #include "render/AliasLookup.h"
 #include "song/NoteExtension.h"
@@ -119,6 +120,10 @@ void MainWindow::SetUndoMenuEnabled(bool enabled) { view_.setEnabled(QStringLite
 void MainWindow::SetRedoMenuCaption(const QString& caption) { view_.setText(QStringLiteral("mnRedo"), caption); }
 
 void MainWindow::SetRedoMenuEnabled(bool enabled) { view_.setEnabled(QStringLiteral("mnRedo"), enabled); }
+
+void MainWindow::RecoveryCopyFailed(const QString& message) {
+    Ports::msgBox(message, MsgButtons::OK, MsgIcon::Exclamation);
+}
 
 void MainWindow::TrimNoteGeometry(qint32 noteCount) {
     if (noteCount < 1) {

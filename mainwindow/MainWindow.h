@@ -99,6 +99,7 @@ public:
     void SetRedoMenuCaption(const QString& caption) override;
     void SetRedoMenuEnabled(bool enabled) override;
     void TrimNoteGeometry(qint32 noteCount) override;
+    void RecoveryCopyFailed(const QString& message) override;
 
     // ---- EditContext ----
     Song& editedSong() override { return song; }

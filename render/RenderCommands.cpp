@@ -11,6 +11,7 @@
 #include "platform/Ports.h"
 #include "platform/SystemErrorText.h"
 #include "platform/lean/Files.h"
+#include "platform/lean/ReadOnlyFile.h"
 #include "render/InProcessRender.h"
 #include "render/RenderBatchWriter.h"
 #include "render/RenderLeftovers.h"
@@ -80,10 +81,19 @@ int runnerExitCode(const QString& statusPath) {
     return ok ? code : -1;
 }
 
+// An output that stands read-only: no render deletes or replaces it (the batch's "del" and "copy"
+// leave it as well).
+bool isReadOnlyOutput(const QString& output) {
+    return !output.isEmpty() && lean::isReadOnlyFile(QFile::encodeName(FileSystem::resolve(output)).toStdString());
+}
+
 // Why a render made no output, as far as the output's place tells: a file there that cannot take a few
 // megabytes (a full disk, a quota, no right to write) is named with the reason; otherwise the general
 // message. The trial file has the temporary form of the render's own files and is removed at once.
 QString failedRenderText(const QString& output) {
+    if (isReadOnlyOutput(output))
+        return GetMessage(QStringLiteral("{1} を書き込めませんでした。{2}"), output,
+                          GetMessage(QStringLiteral("読み取り専用のファイルです。")));
     if (!output.isEmpty()) {
         lean::AtomicFile trial(QFile::encodeName(FileSystem::resolve(output)).toStdString());
         const std::string block(std::size_t(1) << 22, '\0');
@@ -150,6 +160,11 @@ void RenderCommands::mnGenerate_Click() {
 
         QString path = projectPath;
         bool made = false;
+        if (inProcess() && isReadOnlyOutput(song_.OutFile)) {
+            // The render would delete the output first: a read-only one is left as it stands.
+            Ports::msgBox(failedRenderText(song_.OutFile));
+            return;
+        }
         if (inProcess()) {
             const RenderEnd end = direct_.RenderDirect(song_.ProjectName, path, 0, song_.noteCount() - 1, song_.OutFile);
             if (end == RenderEnd::Stopped) {

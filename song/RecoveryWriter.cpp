@@ -1,5 +1,6 @@
 #include "song/RecoveryWriter.h"
 
+#include "platform/Errors.h"
 #include "song/ProjectFile.h"
 
 #include <system_error>
@@ -35,10 +36,7 @@ void RecoveryWriter::post(Snapshot snapshot) {
                 const quint64 number = ++posted_;
                 heldBack_ = false;
                 guard.unlock();
-                try {
-                    write_(snapshot);
-                } catch (...) {
-                }
+                writeOne(snapshot);
                 guard.lock();
                 written_ = number;
                 return;
@@ -79,6 +77,29 @@ quint64 RecoveryWriter::written() const {
     return written_;
 }
 
+void RecoveryWriter::writeOne(const Snapshot& snapshot) {
+    bool failed = true;
+    QString reason;
+    try {
+        write_(snapshot);
+        failed = false;
+    } catch (const TovaError& e) {
+        reason = e.description();
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    // A failed write leaves the previous copy; the next step tries again. Only the first failure
+    // after a write that worked is told.
+    bool tell = false;
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        tell = failed && !failing_;
+        failing_ = failed;
+    }
+    if (tell && whenFailing_) whenFailing_(reason.isEmpty() ? snapshot.path : reason);
+}
+
 void RecoveryWriter::run() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
@@ -90,11 +111,7 @@ void RecoveryWriter::run() {
         const quint64 number = waitingNumber_;
         busy_ = true;
         guard.unlock();
-        try {
-            write_(*snapshot);
-        } catch (...) {
-            // A failed write leaves the previous copy; the next step tries again.
-        }
+        writeOne(*snapshot);
         snapshot.reset();  // the song's arrays are no longer shared once this lets go of them
         guard.lock();
         busy_ = false;

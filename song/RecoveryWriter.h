@@ -24,8 +24,9 @@ namespace tova {
 // (WriteProjectFile), so after a crash it holds the snapshot last written: the song as of the last
 // step, or an earlier one while a write is under way.
 //
-// The writer touches nothing but its snapshot and its one file. Failures are passed over: the copy
-// is a convenience, and a failed write leaves the previous copy in place.
+// The writer touches nothing but its snapshot and its one file. A failed write leaves the previous
+// copy in place; the next step tries again. A failure is told (whenFailing) once, and not again
+// until a write has worked since: a full disk does not raise a message at every edit.
 class RecoveryWriter {
 public:
     struct Snapshot {
@@ -46,6 +47,12 @@ public:
     // Called on the writer's thread when a write ends while a change is held back. Set it before the
     // first post.
     void setWhenFree(std::function<void()> whenFree) { whenFree_ = std::move(whenFree); }
+    // Called with the reason in words (the file and the system's reason) when a write fails after
+    // the one before it worked (or the first write fails), on the thread that wrote, before the
+    // write counts as ended (so a wait() that returns comes after it). Set it before the first post.
+    void setWhenFailing(std::function<void(const QString& reason)> whenFailing) {
+        whenFailing_ = std::move(whenFailing);
+    }
     // Hands over a snapshot; the thread starts with the first one. Returns at once (when the system
     // starts no thread, once the snapshot is written here). A change held back is in it.
     void post(Snapshot snapshot);
@@ -63,9 +70,12 @@ public:
 
 private:
     void run();
+    // Writes one snapshot and tells a failure that follows a write that worked.
+    void writeOne(const Snapshot& snapshot);
 
     WriteFunction write_;
     std::function<void()> whenFree_;
+    std::function<void(const QString&)> whenFailing_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::optional<Snapshot> waiting_;
@@ -75,6 +85,7 @@ private:
     bool busy_ = false;
     bool heldBack_ = false;
     bool ending_ = false;
+    bool failing_ = false;  // the last write failed (its failure has been told)
     std::thread thread_;
 };
 

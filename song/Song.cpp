@@ -474,6 +474,9 @@ struct RecoveryLinkState {
         writer.setWhenFree([this] {
             QMetaObject::invokeMethod(&context, [this] { song->handOverRecoveryCopy(); }, Qt::QueuedConnection);
         });
+        writer.setWhenFailing([this](const QString& reason) {
+            QMetaObject::invokeMethod(&context, [this, reason] { song->recoveryCopyFailed(reason); }, Qt::QueuedConnection);
+        });
     }
     Song* song;
     QObject context;        // ended after the writer, which may still ask through it
@@ -509,6 +512,14 @@ bool Song::handOverRecoveryCopy() {
     if (!recovery_.state || !recovery_.state->writer.takeHeldBack()) return false;
     postRecoveryCopy();
     return true;
+}
+
+void Song::recoveryCopyFailed(const QString& reason) {
+    // Without the copy a crash loses the edits made since the last copy written: the user is told once.
+    if (host_)
+        host_->RecoveryCopyFailed(
+            GetMessage(QStringLiteral("回復用のプロジェクトファイルを書き込めませんでした。異常終了すると、最後に書き込めた後の編集は失われます。")) +
+            u'\n' + reason);
 }
 
 void Song::WaitForRecoveryFile() {

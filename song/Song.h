@@ -152,8 +152,9 @@ public:
     // The recovery copy in TempFolder (RecoveryFilePath below), rewritten after every recorded step.
     QString RecoveryFilePath() const;
     // Has the song as it stands written to the recovery copy by the copy's writer thread
-    // (RecoveryWriter) and returns at once; every failure of the write is ignored (nothing is written
-    // while TempFolder is empty). While a write is under way the change is held back, and the song as
+    // (RecoveryWriter) and returns at once (nothing is written while TempFolder is empty). A copy that
+    // cannot be written is told to the window (SongHost::RecoveryCopyFailed, through this thread's
+    // event loop) once, and not again until a copy has been written since. While a write is under way the change is held back, and the song as
     // it then stands is handed over when the write ends (through the event loop of this thread, or
     // at the next step or wait): the window's thread copies the note arrays at most once a write.
     void SaveRecoveryFile();
@@ -181,6 +182,8 @@ private:
     void postRecoveryCopy();
     // Hands over a change held back while a write was under way; false when there was none.
     bool handOverRecoveryCopy();
+    // The writer could not write the copy (told once until a copy is written again): the window says so.
+    void recoveryCopyFailed(const QString& reason);
     RecoveryLink recovery_;  // last: it is ended while the song's data is still there
 };
 

@@ -31,6 +31,9 @@ public:
     // Notes were removed: the per-note geometry records keep their first `noteCount` entries (one empty
     // record when the song became empty) until the next drawing recomputes them.
     virtual void TrimNoteGeometry(qint32 noteCount) = 0;
+    // The recovery copy could not be written: `message` says so, and why, in words. The song calls it
+    // once when the copy fails, and not again until a copy has been written since.
+    virtual void RecoveryCopyFailed(const QString& message) { (void)message; }
 };
 
 }  // namespace tova

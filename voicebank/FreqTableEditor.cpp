@@ -174,13 +174,17 @@ void FreqTableEditor::OKButton_Click() {
         return;
     }
     // The writer replaces the table only once the new one is complete: a failure keeps the old one.
-    QString reason;
-    if (!WriteFrqFile(header, frames, samplePath, &reason)) {
+    QString reason, note;
+    if (!WriteFrqFile(header, frames, samplePath, &reason, &note)) {
         Ports::msgBox(fileName + QStringLiteral("の周波数表を更新出来ませんでした。") + u'\n' + reason, MsgButtons::OK,
                       MsgIcon::Exclamation);
         return;
     }
-    Ports::msgBox(fileName + QStringLiteral("の周波数表を更新しました。"), MsgButtons::OK, MsgIcon::Information);
+    // Saved where no backup could be made: said with the message.
+    if (note.isEmpty())
+        Ports::msgBox(fileName + QStringLiteral("の周波数表を更新しました。"), MsgButtons::OK, MsgIcon::Information);
+    else
+        Ports::msgBox(fileName + QStringLiteral("の周波数表を更新しました。") + u'\n' + note, MsgButtons::OK, MsgIcon::Exclamation);
     modified = false;
     redraw = true;
 }

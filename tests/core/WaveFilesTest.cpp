@@ -1,6 +1,7 @@
 #include "core/Digests.h"
 #include "core/WaveFiles.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 #include "WaveFixtures.h"
 
 #include <QDir>
@@ -387,6 +388,56 @@ TEST(FrqFiles, RoundTripKeepsOneBackup) {
     ASSERT_TRUE(WriteFrqFile(first, firstFrames, folder + QStringLiteral("/A.wav")));
     EXPECT_EQ(test::readFile(table), firstBytes);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a_wav.bak", "a_wav.frq", "b.aiff.frq"}));
+}
+
+// A bank folder that takes no new file, with a table the user may write: the table is written into
+// itself, as every other file there. An existing backup the user may write gets the old table in
+// place; where there is none, none can be made: the table is saved all the same and the note says that
+// no backup was made, and why. A read-only backup stays, and so does the table then. Run as a user
+// without the administrator's rights.
+TEST(FrqFiles, ATableSavesInAFolderThatTakesNoNewFile) {
+    using namespace Qt::Literals::StringLiterals;
+    const QByteArray oldTable = makeFrq(frqHeader(1, 220.0), {220.0, 1.0});
+    const QByteArray newTable = makeFrq(frqHeader(1, 440.0), {440.0, 0.5});
+    const struct {
+        const char* what;
+        mode_t backup;  // 0: no backup stands
+        bool saved;
+    } cases[] = {
+        {"no backup", 0, true},
+        {"a backup the user may write", 0644, true},
+        {"a read-only backup", 0444, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::UnprivilegedFolder bank;
+        ASSERT_TRUE(bank.isValid());
+        bank.file(u"か.wav"_s, "RIFF");
+        bank.file(u"か_wav.frq"_s, oldTable, 0644);
+        if (c.backup) bank.file(u"か_wav.bak"_s, "older backup", c.backup);
+        bank.chmod(QString(), 0555);
+        const QStringList before = QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QString sample = bank.path(u"か.wav"_s);
+        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& check) {
+                      QString reason, note;
+                      const bool written = WriteFrqFile(frqHeader(1, 440.0), {440.0, 0.5}, sample, &reason, &note);
+                      check.expectEq(written, c.saved, "written: " + reason.toStdString());
+                      const bool noted = c.saved && !c.backup;
+                      check.expectEq(!note.isEmpty(), noted, "note: " + note.toStdString());
+                      if (noted) {
+                          check.expect(note.contains(u"か_wav.bak"_s), "the backup not named: " + note.toStdString());
+                          check.expect(note.contains(u"書き込む権限がありません。"_s), "no reason: " + note.toStdString());
+                      }
+                      if (!c.saved)
+                          check.expect(reason.contains(u"か_wav.bak"_s), "the backup not named: " + reason.toStdString());
+                  }),
+                  "");
+        bank.chmod(QString(), 0755);
+        EXPECT_EQ(test::readFile(bank.path(u"か_wav.frq"_s)), c.saved ? newTable : oldTable);
+        if (c.backup)
+            EXPECT_EQ(test::readFile(bank.path(u"か_wav.bak"_s)), c.saved ? oldTable : QByteArray("older backup"));
+        EXPECT_EQ(QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
 }
 
 // A bank made where file names ignore letter case may list "a.wav" for the file "a.WAV" and the other

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace tova::test {
 namespace {
@@ -524,6 +525,27 @@ TEST_F(HostileRenderTest, LeftoversOfKilledRendersAreRemovedAtTheNextRender) {
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(treeHash(canary), before);
         QDir(outFolder).removeRecursively();
+    }
+}
+
+// An output without write bits is read-only, to the administrator too: no road deletes or replaces it
+// (the batch's "del" and "copy" leave it), and the render fails saying so; the file keeps its bytes
+// and its mode.
+TEST_F(HostileRenderTest, AReadOnlyOutputStaysAndTheRenderSaysSo) {
+    const QString output = dir.filePath(u"kept.wav"_s);
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        clearCache();
+        writeFile(output, "an older output");
+        ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), 0444), 0);
+        EXPECT_EQ(generate(output), output + u" を書き込めませんでした。読み取り専用のファイルです。"_s);
+        EXPECT_EQ(readFile(output), QByteArray("an older output"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(output).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+        EXPECT_EQ(QDir(dir.path()).entryList({u"kept.wav*"_s}, QDir::Files | QDir::Hidden), QStringList{u"kept.wav"_s});
+        ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), 0644), 0);
     }
 }
 

@@ -6,7 +6,10 @@
 #include "song/NoteExtension.h"
 #include "song/ProjectFile.h"
 #include "song/RecoveryWriter.h"
+#include "platform/SystemErrorText.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +23,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +223,53 @@ TEST_F(RecoveryCopy, HoldsTheLastStepWhenTheSongGoesAway) {
         last = copyBytes(doomed);
     }
     EXPECT_EQ(readFile(path), last);
+}
+
+// A recovery copy that the disk does not take (here a file-size limit, in a child process) is said
+// once, in words: the file and the reason. Further failures are not said until a copy has been written
+// again; a failure after that is said again.
+TEST(RecoveryCopyFailure, IsSaidOnceUntilACopyIsWrittenAgain) {
+    UnprivilegedFolder temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString folder = temp.path();
+    EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                  Song song;
+                  FakeSongHost host(song);
+                  song.attach(&host, nullptr);
+                  fillSong(song, 200);
+                  song.ResetUndoHistory();
+                  song.TempFolder = folder;
+                  const QString path = song.RecoveryFilePath();
+                  const auto step = [&](int k) {
+                      song.BeginPropUndo(0, 0, u"プロパティ"_s);
+                      song.Lyrics[0] = u"か%1"_s.arg(k);
+                      song.EndPropUndo();
+                      song.WaitForRecoveryFile();
+                      QCoreApplication::processEvents();  // what the writer says comes through the event loop
+                  };
+                  const auto said = [&] { return std::to_string(host.recoveryFailures.size()) + ": " +
+                                                 host.recoveryFailures.join(u" / "_s).toStdString(); };
+                  {
+                      FileSizeLimit limit(1000);
+                      step(1);
+                      step(2);
+                      step(3);
+                  }
+                  c.expect(host.recoveryFailures.size() == 1, "said " + said());
+                  const QString first = host.recoveryFailures.value(0);
+                  c.expect(first.contains(path), "the file not named: " + said());
+                  c.expect(first.contains(SystemErrorText(EFBIG)), "no reason: " + said());
+                  step(4);
+                  c.expect(readFile(path) == copyBytes(song), "the copy was not written once it could be");
+                  c.expect(host.recoveryFailures.size() == 1, "said after a written copy: " + said());
+                  {
+                      FileSizeLimit limit(1000);
+                      step(5);
+                      step(6);
+                  }
+                  c.expect(host.recoveryFailures.size() == 2, "said " + said());
+              }),
+              "");
 }
 
 // Holds the address space of this process to what it uses now and a little more: a new thread (which

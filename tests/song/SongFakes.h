@@ -26,6 +26,7 @@ public:
     QString undoCaption, redoCaption;
     bool undoEnabled = false, redoEnabled = false;
     QList<qint32> geometryTrims;
+    QStringList recoveryFailures;
 
     void UpdateCaption() override { ++captionUpdates; }
     void DrawBackground() override { ++backgroundDraws; }
@@ -42,6 +43,7 @@ public:
     void SetRedoMenuCaption(const QString& caption) override { redoCaption = caption; }
     void SetRedoMenuEnabled(bool enabled) override { redoEnabled = enabled; }
     void TrimNoteGeometry(qint32 noteCount) override { geometryTrims << noteCount; }
+    void RecoveryCopyFailed(const QString& message) override { recoveryFailures << message; }
 
 private:
     Song& song_;

@@ -16,6 +16,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -348,6 +350,83 @@ TEST_F(BatrunTest, CopyWritesWhatTheUserMayWriteWhereverItStands) {
         QStringList after = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         if (r.destinationMode == 0 && r.copied) after.removeAll(r.destination);
         EXPECT_EQ(after, before);
+    }
+}
+
+// del and copy leave a read-only file as it stands, as the command processor's do: a file without its
+// owner's write bit, or one the user who runs the batch may not write, is neither deleted nor written,
+// even where its folder would let it go, and the warning names it. A wildcard takes the other files.
+// Run as a user without the administrator's rights (the user owns the folder), and as the test's own
+// user (the administrator in CI, who may write any file) over a file without write bits.
+TEST_F(BatrunTest, DelAndCopyLeaveAReadOnlyFile) {
+    struct Row {
+        const char* what;
+        const char* batch;
+        mode_t mode;            // of "keep.wav"
+        bool ownedByTheUser;    // else by the test's own user (the administrator in CI)
+        bool kept;
+    } rows[] = {
+        {"del of a file without write bits", "del \"keep.wav\"\r\n", 0444, true, true},
+        {"del of a file without its owner's write bit", "del keep.wav\r\n", 0464, true, true},
+        {"del of a file the user may not write", "del keep.wav\r\n", 0644, false, true},
+        {"del over a wildcard", "del *.wav\r\n", 0444, true, true},
+        {"del of a writable file", "del keep.wav\r\n", 0644, true, false},
+        {"copy over a file without write bits", "copy /Y src.bin /B keep.wav\r\n", 0444, true, true},
+        {"copy over a file the user may not write", "copy /Y src.bin /B keep.wav\r\n", 0644, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::UnprivilegedFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        folder.file("src.bin", "SOURCE BYTES");
+        folder.file("other.wav", "OTHER");
+        if (r.ownedByTheUser) {
+            folder.file("keep.wav", "OLD", r.mode);
+        } else {
+            writeFile(folder.path("keep.wav"), "OLD");
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.path("keep.wav")).constData(), r.mode), 0);
+        }
+        folder.file("main.bat", Cp932::encode(QString::fromUtf8(r.batch)));
+        const QString root = folder.path();
+        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& c) {
+                      RecordingHost host(root);
+                      Runner runner(host, environment, root + "/prog");
+                      runner.run(root + "/main.bat");
+                      const std::string warned = host.warnings.join(" / ").toStdString();
+                      if (r.kept) {
+                          c.expect(host.warnings.size() == 1, "warnings: " + warned);
+                          c.expect(host.warnings.value(0).contains("keep.wav"), "the file not named: " + warned);
+                      } else {
+                          c.expect(host.warnings.isEmpty(), "warned: " + warned);
+                      }
+                  }),
+                  "");
+        EXPECT_EQ(QFileInfo::exists(folder.path("keep.wav")), r.kept);
+        if (r.kept) {
+            EXPECT_EQ(readFile(folder.path("keep.wav")), QByteArray("OLD"));
+            struct stat st {};
+            EXPECT_EQ(::stat(QFile::encodeName(folder.path("keep.wav")).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, r.mode);
+        }
+        EXPECT_EQ(QFileInfo::exists(folder.path("other.wav")), !QString(r.batch).contains('*'));
+    }
+    // The test's own user, whom only the missing write bits stop (the administrator may write any file).
+    useFolder("own");
+    for (const char* batch : {"del out.wav\r\n", "copy /Y src.bin /B out.wav\r\n"}) {
+        SCOPED_TRACE(batch);
+        writeFile(at("src.bin"), "SOURCE BYTES");
+        writeFile(at("out.wav"), "OLD");
+        ASSERT_TRUE(QFile::setPermissions(at("out.wav"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        RecordingHost host(root);
+        Runner runner(host, environment, at("prog"));
+        writeFile(at("main.bat"), batch);
+        runner.run(at("main.bat"));
+        EXPECT_EQ(host.warnings.size(), 1) << host.warnings.join(" / ").toStdString();
+        EXPECT_EQ(readFile(at("out.wav")), QByteArray("OLD"));
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(at("out.wav")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+        QFile::setPermissions(at("out.wav"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 

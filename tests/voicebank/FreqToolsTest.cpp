@@ -682,13 +682,15 @@ TEST_F(EditorTest, AFullDiskKeepsTheOldTableAndSaysWhy) {
     EXPECT_TRUE(e.modified);
 }
 
-// A table the user may not write, and a bank folder that takes no new file (the backup): the old
-// table stays and the reason is given in words.
+// A table the user may not write: the old table stays and the reason is given in words. A bank folder
+// that takes no new file: the table is saved into itself, and the message says that no backup could be
+// made there, and why.
 TEST(FreqTableEditorRights, AProtectedTableOrFolderSaysWhy) {
     struct Case {
         const char* name;
         mode_t table, folder;
-    } cases[] = {{"a read-only table", 0444, 0755}, {"a read-only bank folder", 0644, 0555}};
+        bool saved;
+    } cases[] = {{"a read-only table", 0444, 0755, false}, {"a read-only bank folder", 0644, 0555, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         UnprivilegedFolder bank;
@@ -713,12 +715,18 @@ TEST(FreqTableEditorRights, AProtectedTableOrFolderSaysWhy) {
                       e.lbx2_DblClick();
                       e.OKButton_Click();
                       const QString text = ports.messageBox.lastText();
-                      c.expect(text.startsWith(u"か.wavの周波数表を更新出来ませんでした。\n"_s), "no failure said: " + text.toStdString());
+                      const QString head = k.saved ? u"か.wavの周波数表を更新しました。\n"_s : u"か.wavの周波数表を更新出来ませんでした。\n"_s;
+                      c.expect(text.startsWith(head), "not said: " + text.toStdString());
                       c.expect(text.contains(u"書き込む権限がありません。"_s), "no reason given: " + text.toStdString());
+                      if (k.saved) c.expect(text.contains(u"か_wav.bak"_s), "the backup not named: " + text.toStdString());
                   }),
                   "");
-        EXPECT_EQ(readFile(bank.path(u"か_wav.frq"_s)), table);
-        EXPECT_EQ(temporaryFiles(bank.path()), QStringList{});
+        bank.chmod(QString(), 0755);
+        if (k.saved)
+            EXPECT_NE(readFile(bank.path(u"か_wav.frq"_s)), table);
+        else
+            EXPECT_EQ(readFile(bank.path(u"か_wav.frq"_s)), table);
+        EXPECT_EQ(QDir(bank.path()).entryList(QDir::Files), (QStringList{u"か.wav"_s, u"か_wav.frq"_s}));
     }
 }
 

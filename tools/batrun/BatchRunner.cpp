@@ -3,6 +3,7 @@
 #include "platform/lean/Cp932Text.h"
 #include "platform/lean/Failure.h"
 #include "platform/lean/Files.h"
+#include "platform/lean/ReadOnlyFile.h"
 #include "tools/batrun/BatchLineError.h"
 #include "tools/batrun/BatchText.h"
 
@@ -395,9 +396,12 @@ BatchRunner::Flow BatchRunner::delStatement(const BatchString& rest) {
         } else {
             collectFiles(absolute(written.empty() ? BatchString(u".") : written), name, recursive, files);
         }
-        // Nothing to delete is no failure (the render batches delete what may not be there).
+        // Nothing to delete is no failure (the render batches delete what may not be there). A read-only
+        // file stays, as the command processor's del leaves it, whatever its folder would allow.
         for (const BatchString& f : files)
-            if (::unlink(batchUtf8(f).c_str()) != 0)
+            if (lean::isReadOnlyFile(batchUtf8(f)))
+                host_.warn(u"del: " + f + u" is read-only; not deleted");
+            else if (::unlink(batchUtf8(f).c_str()) != 0)
                 host_.warn(u"del: cannot delete " + f);
             else
                 listings_.removed(batchUtf8(f));
@@ -461,6 +465,12 @@ BatchRunner::Flow BatchRunner::copyStatement(const BatchString& rest) {
     BatchString dest = absolute(groups[1][0]);
     if (isFolder(dest)) dest = join(dest, namePart(sources[0]));
 
+    // A read-only destination stays, as the command processor's copy leaves it: also one that the
+    // administrator, who may write any file, would write.
+    if (lean::isReadOnlyFile(batchUtf8(dest))) {
+        host_.warn(u"copy: cannot write " + groups[1][0] + u": " + batchText(std::strerror(EACCES)));
+        return Flow::Next;
+    }
     lean::AtomicFile out(batchUtf8(dest));
     // The destination named with the system's reason in words (a read-only file, a full disk).
     const auto cannotWrite = [&] {

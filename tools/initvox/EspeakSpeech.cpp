@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+#include <cstring>
+
 namespace tova::initvox {
 namespace {
 
@@ -15,6 +18,20 @@ QString escapeMarkup(const QString& text) {
     QString out = text;
     out.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
     return out;
+}
+
+// How a program that failed ended: "exit code N", or the signal that ended it by name and what it
+// means (QProcess gives the signal's number as the exit code of a crashed program).
+QString howItEnded(const QProcess& process) {
+    const int code = process.exitCode();
+    if (process.exitStatus() == QProcess::NormalExit) return QStringLiteral("exit code %1").arg(code);
+    const char* abbreviation = sigabbrev_np(code);
+    const QString name = abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation) : QString::number(code);
+    const char* description = sigdescr_np(code);
+    const QString meaning = code == SIGXFSZ ? QStringLiteral("a file grew beyond the file-size limit")
+                            : description   ? QString::fromLatin1(description)
+                                            : QStringLiteral("unknown signal");
+    return QStringLiteral("ended by signal %1: %2").arg(name, meaning);
 }
 
 }  // namespace
@@ -49,7 +66,7 @@ SpokenAudio EspeakSpeech::speak(const QString& text) {
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         QFile::remove(file);
-        throw FileError(QStringLiteral("%1 failed on \"%2\" (exit code %3)").arg(program_, text).arg(process.exitCode()));
+        throw FileError(QStringLiteral("%1 failed on \"%2\" (%3)").arg(program_, text, howItEnded(process)));
     }
     WaveHeader header;
     QVector<qint16> values;
