@@ -255,16 +255,44 @@ TEST(SmfReader, RunningStatusAndItsLimits) {
     EXPECT_EQ(ok.notes.NoteNums, QList<qint32>({36, 38}));
     EXPECT_TRUE(ports.messageBox.shown.isEmpty());
 
-    // A data byte right after a meta event has no status to run on.
-    Track afterMeta;
-    afterMeta.on(0, 60).off(480, 60).lyric(Sa).raw(0, bytes({62, 100})).raw(480, bytes({62, 0})).end();
-    const QByteArray metaFile = file(1, 480, {Track().end(), afterMeta});
+    // A meta or system-exclusive event between channel events leaves the channel's running status in
+    // force: the data bytes after it run on the status before it, as other players read them.
+    const struct {
+        const char* what;
+        QByteArray between;  // the event bytes after the delta time, between the two notes
+    } betweens[] = {
+        {"a lyric", bytes({0xFF, 0x05, 0x02}) + Ku},
+        {"a tempo", bytes({0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})},
+        {"a system exclusive message", bytes({0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+        {"a system exclusive continuation", bytes({0xF7, 0x02, 0x01, 0x02})},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        Track afterMeta;
+        afterMeta.name("Guitar").lyric(Sa).on(0, 60).raw(480, bytes({60, 0})).raw(0, b.between);
+        afterMeta.raw(0, bytes({62, 100})).raw(480, bytes({62, 0})).end();
+        const QByteArray metaFile = file(1, 480, {conductor(500000), afterMeta});
+        Bytes listIn(metaFile);
+        QList<qint32> counts;
+        EXPECT_EQ(ListSmfTracks(listIn, &counts), QStringList({"1: Control", "2: Guitar"}));
+        EXPECT_EQ(counts, QList<qint32>({0, 2}));
+        const Import read = importTrack(metaFile, 2);
+        EXPECT_EQ(read.result, 2);
+        EXPECT_EQ(read.notes.NoteNums, QList<qint32>({36, 38}));
+        EXPECT_EQ(read.notes.Lengths, QList<qint32>({1920, 1920}));
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty());
+    }
+
+    // A data byte with no channel status before it in its track (only meta events) is still an error.
+    Track noStatus;
+    noStatus.name("Voice").lyric(Sa).raw(0, bytes({62, 100})).raw(480, bytes({62, 0})).end();
+    const QByteArray metaFile = file(1, 480, {Track().end(), Track().on(0, 60).off(480, 60).end(), noStatus});
     Bytes listIn(metaFile);
-    EXPECT_EQ(ListSmfTracks(listIn), QStringList({"1: "})) << "listing stops at the bad track";
+    EXPECT_EQ(ListSmfTracks(listIn), QStringList({"1: ", "2: "})) << "listing stops at the bad track";
     ASSERT_EQ(ports.messageBox.shown.size(), 1);
     EXPECT_EQ(ports.messageBox.lastText(), "Invalid status.");
-    const Import cut = importTrack(metaFile, 2);
-    EXPECT_EQ(cut.result, 1) << "the conversion keeps the notes before the bad byte";
+    const Import cut = importTrack(metaFile, 3);
+    EXPECT_EQ(cut.result, 0) << "nothing of the track comes before the bad byte";
     EXPECT_EQ(ports.messageBox.shown.size(), 2);
 
     // Running status does not reach into the next track: track 2 starts with a data byte.
