@@ -7,6 +7,9 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/FakePorts.h"
+#include "platform/Vb.h"
+#include "song/NoteArrays.h"
+#include "song/NoteExtension.h"
 #include "SmfFixtures.h"
 #include "support/TestSupport.h"
 
@@ -181,6 +184,109 @@ TEST(SmfReader, FormatOneTracksAreTimedByTheConductor) {
 
     // Beyond the last track there is no chunk to convert.
     EXPECT_EQ(importTrack(data, 4).result, -1);
+}
+
+// Where a file plays its notes and where the imported song plays them, in milliseconds from the start.
+struct Timed {
+    double on = 0;
+    double off = 0;
+};
+
+// The file's time of a tick by its tempo map (tick, microseconds per quarter note; 120 bpm before the
+// first entry), summed piece by piece.
+double fileMs(quint32 tick, const QList<QPair<quint32, quint32>>& tempoMap, int division) {
+    double ms = 0;
+    quint32 at = 0, us = 500000;
+    for (const auto& [t, u] : tempoMap) {
+        if (t > tick) break;
+        ms += double(t - at) * us / division / 1000;
+        at = t;
+        us = u;
+    }
+    return ms + double(tick - at) * us / division / 1000;
+}
+
+// The song's times of its sung notes: a note starts after the lengths before it, each lasting
+// length x 60000 / 1920 / tempo milliseconds at the tempo in force at its note (the project tempo,
+// replaced by every tempo option up to that note).
+QList<Timed> songTimes(const NoteArrays& notes, float projectTempo) {
+    QList<Timed> out;
+    double ms = 0;
+    float tempo = projectTempo;
+    for (qint32 i = 0; i < notes.noteCount(); ++i) {
+        const double t = Vb::Val(GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo")));
+        if (t > 0) tempo = float(t);
+        const double length = notes.Lengths[i] * 60000.0 / 1920.0 / tempo;
+        if (!IsRestLyric(notes.Lyrics[i])) out.append({ms, ms + length});
+        ms += length;
+    }
+    return out;
+}
+
+// A tempo change while a note sounds: the song can change its tempo only where an entry starts, yet
+// every note still starts and ends where the file plays it, and so does every later note.
+TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
+    struct Case {
+        const char* what;
+        int division;
+        QList<QPair<quint32, quint32>> tempos;  // tick, microseconds per quarter note
+        QList<QPair<quint32, quint32>> notes;   // note-on tick, note-off tick
+    };
+    QList<Case> cases = {
+        {"half speed from the middle of the second note", 480, {{0, 500000}, {720, 1000000}},
+         {{0, 480}, {480, 960}, {960, 1440}, {1440, 1920}}},
+        {"faster, slower and back inside one note, then inside a note after a rest", 96,
+         {{0, 600000}, {100, 400000}, {130, 750000}, {170, 600000}, {360, 461538}},
+         {{0, 96}, {96, 192}, {192, 240}, {288, 384}, {384, 480}}},
+        {"a change at a note's end and one inside the rest after it", 480, {{0, 500000}, {480, 300000}, {700, 800000}},
+         {{0, 480}, {960, 1440}}},
+    };
+    // A long song with a change inside every seventh note: no note may drift however far into the song
+    // it lies.
+    Case longSong{"a long song, a change inside every seventh note", 480, {{0, 480000}}, {}};
+    const quint32 odd[] = {625000, 400000, 800000, 937500, 320000, 750000, 480000};
+    quint32 tick = 0;
+    for (int i = 0; i < 700; ++i) {
+        const quint32 length = 240 + quint32(i % 5) * 120;
+        const quint32 gap = i % 4 == 3 ? 120 : 0;
+        longSong.notes.append({tick, tick + length});
+        if (i % 7 == 3) longSong.tempos.append({tick + length / 3, odd[(i / 7) % 7]});
+        tick += length + gap;
+    }
+    cases.append(longSong);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track conductorTrack;
+        quint32 at = 0;
+        for (const auto& [t, us] : c.tempos) {
+            conductorTrack.tempo(us, t - at);
+            at = t;
+        }
+        conductorTrack.end();
+        Track voice;
+        at = 0;
+        for (const auto& [on, off] : c.notes) {
+            voice.on(on - at, 60).off(off - on, 60);
+            at = off;
+        }
+        voice.end();
+        const Import r = importTrack(file(1, c.division, {conductorTrack, voice}), 2);
+        ASSERT_GT(r.result, 0);
+        const QList<Timed> song = songTimes(r.notes, r.tempo);
+        ASSERT_EQ(song.size(), c.notes.size());
+        double worst = 0;
+        for (qsizetype i = 0; i < song.size(); ++i) {
+            const double on = fileMs(c.notes[i].first, c.tempos, c.division);
+            const double off = fileMs(c.notes[i].second, c.tempos, c.division);
+            EXPECT_NEAR(song[i].on, on, 2.0) << "note " << i;
+            EXPECT_NEAR(song[i].off, off, 2.0) << "note " << i;
+            worst = std::max({worst, std::fabs(song[i].on - on), std::fabs(song[i].off - off)});
+        }
+        // Within half an internal tick (a 3840th of a beat: under 0.25 ms at the slowest tempo here,
+        // 64 bpm), however many notes before hold a change.
+        EXPECT_LT(worst, 0.25);
+    }
 }
 
 // A tempo event states 3.58 to 60,000,000 beats a minute: the song and its notes hold a tempo beyond
