@@ -269,10 +269,11 @@ void RollEditor::commitNoteDrag(qint32 n, int shift) {
             const qint32 length = s.Lengths[n];
             const QString lyric = s.Lyrics[n];
             const QString ext = s.NoteExt[n];
-            s.SelStart = s.SelEnd = target;
             qint32 at = target > n ? target + 1 : target;
             s.InsertNotes(at, length, lyric, noteNum, false);
             s.NoteExt[at] = ext;
+            // The selection holds the moved note; taking the dragged note out before it moves both down.
+            s.SelStart = s.SelEnd = at;
             undo << DeleteLine(at, at);
             redo << s.SerializeNote(QStringLiteral("INS"), at);
             if (shift != 1) {

@@ -44,6 +44,38 @@ void BM_ImportSong(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportSong)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A tempo change inside every note (the note is stretched to the file's time): the time per note must
+// not grow with the song. With `inside` > 1 the changes pile up inside each note.
+QByteArray changingSong(int notes, int inside) {
+    Track tempos;
+    Track voice;
+    quint32 at = 0;
+    for (int i = 0; i < notes; ++i) {
+        voice.on(i % 4 == 3 ? 120 : 0, 60 + i % 12).off(480, 60 + i % 12);
+        const quint32 start = quint32(i) * 480 + quint32(i / 4) * 120 + (i % 4 == 3 ? 120 : 0);
+        for (int k = 0; k < inside; ++k) {
+            const quint32 tick = start + 100 + quint32(k) * 300 / quint32(inside);
+            tempos.tempo(400000 + quint32((i + k) % 7) * 50000, tick - at);
+            at = tick;
+        }
+    }
+    return file(1, 480, {tempos.end(), voice.end()});
+}
+
+void BM_TempoChangesInsideNotes(benchmark::State& state) {
+    const QByteArray data = changingSong(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        Bytes in(data);
+        NoteArrays notes;
+        qint32 count = 0;
+        float tempo = 120;
+        benchmark::DoNotOptimize(ImportSmfTrack(in, 2, count, tempo, notes));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TempoChangesInsideNotes)->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})->Args({1000, 100})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_HostileFile(benchmark::State& state) {
     ScopedFakePorts ports;
     const HostileFile h = hostileFiles().at(state.range(0));

@@ -50,8 +50,9 @@ public:
     void endChunk();
     bool inChunk() const { return chunkEnd_ >= 0; }
 
-    // The status byte of the last channel, system or meta event read; running status refers to it.
-    // Chunk readers reset it to 0 (no status) at the start of every track.
+    // The status byte of the last channel event (or system common message) read; running status refers
+    // to it. Meta and system-exclusive events leave it. Chunk readers reset it to 0 (no status) at the
+    // start of every track.
     quint8 RunningStatus = 0;
     // The text of the last track-name event of the chunk that the chunk reader read last.
     QString LastTrackName;

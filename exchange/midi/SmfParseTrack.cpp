@@ -13,10 +13,12 @@
 #include "song/ProjectSettings.h"
 #include "song/FreeText.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace tova {
 
@@ -45,6 +47,7 @@ public:
             tempo_ = tempoAt(0);
             pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
             lastTempo_ = tempo_;
+            segments_.front().fileTempo = segments_.front().songTempo = entrySongTempo_ = songTempoOf(tempo_);
         }
     }
 
@@ -89,13 +92,98 @@ public:
 private:
     float tempoAt(qsizetype index) { return SmfTempoOfEntry(tempos_.at(index), problems_); }
 
-    // The internal position of a file tick (halves to even). Lengths are differences of rounded
-    // positions, so that every entry starts within half an internal tick of where the file has it.
-    qint64 position(qint64 tick) const { return qint64(std::nearbyint(double(tick) * scale_)); }
-    // The internal length from one file tick to a later one.
-    qint32 span(qint64 from, qint64 to) const { return checkedLong(position(to) - position(from)); }
+    // The time line of the song against the file's: pieces from a file tick on, each with the tempo the
+    // file plays there and the tempo the song plays its entry at (both as the song states a tempo, to two
+    // decimals). Where the two are equal a file tick is `scale_` internal ticks; where they differ (a
+    // tempo change while a note sounds: the song can change its tempo only where an entry starts) the
+    // internal ticks are stretched so that the song plays the piece in the time the file does, and the
+    // note ends, and every later entry starts, where the file has it.
+    struct Segment {
+        qint64 tick;  // file ticks
+        double position;  // internal ticks, not rounded
+        double fileTempo;
+        double songTempo;
+    };
+    double slope(const Segment& s) const {
+        return s.songTempo == s.fileTempo ? scale_ : scale_ * (s.songTempo / s.fileTempo);
+    }
+    // The exact internal position of a file tick (one in the open entry: searched from the end).
+    double exactPosition(qint64 tick) const {
+        auto s = segments_.end() - 1;
+        while (s != segments_.begin() && s->tick > tick) --s;
+        return s->position + double(tick - s->tick) * slope(*s);
+    }
+    // The file plays at `tempo` from `tick` on (not before the start of the open entry).
+    void setFileTempo(qint64 tick, double tempo) {
+        Segment& last = segments_.back();
+        tick = std::max({tick, time_ - delta_, last.tick});
+        if (last.tick == tick) {
+            last.fileTempo = tempo;
+        } else {
+            segments_.push_back({tick, exactPosition(tick), tempo, last.songTempo});
+        }
+    }
+    // The song plays the entry that starts at `from` (the end of the last entry written) at `tempo`.
+    // After a stretched piece the time line starts afresh from where the song's entries end: that end
+    // lies within half an internal tick of the exact one, and the difference is carried over at the new
+    // tempo, so that the song keeps to the file's time however many notes hold a tempo change.
+    void setSongTempo(qint64 from, double tempo) {
+        // Searched from the end: `from` lies in the open entry, after all but the last few pieces.
+        auto s = segments_.end();
+        while (s != segments_.begin() && std::prev(s)->tick >= from) --s;
+        const bool later = std::all_of(s, segments_.end(), [tempo](const Segment& t) { return t.songTempo == tempo; });
+        if (s == segments_.begin()) {
+            // At tick 0: nothing before it.
+            if (later) return;
+        } else {
+            const Segment before = *std::prev(s);
+            const bool stretched = before.songTempo != before.fileTempo;
+            if (before.songTempo == tempo && later && !stretched) return;
+            double at = before.position + double(from - before.tick) * slope(before);
+            if (stretched) at = double(songPos_) - (double(songPos_) - at) * (tempo / before.songTempo);
+            if (s != segments_.end() && s->tick == from)
+                s->position = at;
+            else
+                s = segments_.insert(s, {from, at, before.fileTempo, tempo});
+        }
+        for (auto t = s; t != segments_.end(); ++t) {
+            t->songTempo = tempo;
+            if (t != s) t->position = (t - 1)->position + double(t->tick - (t - 1)->tick) * slope(*(t - 1));
+        }
+    }
+    // The tempo a song plays an entry at whose tempo option is written from `tempo`.
+    static double songTempoOf(float tempo) { return double(float(Vb::Val(tempoText(tempo)))); }
+    // The tempo the song plays an entry at that carries `option` ("tempo=" and a value), or the last
+    // entry's when it carries none.
+    double optionTempo(const QString& option) const {
+        const qsizetype at = option.indexOf(QStringLiteral("tempo="));
+        if (at < 0) return entrySongTempo_;
+        const double t = double(float(Vb::Val(option.mid(at + 6))));
+        return t > 0 ? t : entrySongTempo_;
+    }
+
+    // The internal position of a file tick (halves to even). Lengths run from the end of the last entry
+    // to a rounded position, so that every entry starts within half an internal tick of where the file
+    // has it.
+    qint64 position(qint64 tick) const { return qint64(std::nearbyint(exactPosition(tick))); }
+    // The internal length of the time from the end of the last entry written to a later file tick.
+    qint32 lengthTo(qint64 to) const { return checkedLong(position(to) - songPos_); }
     // The internal length of the time since the last entry written.
-    qint32 sinceLast() const { return span(time_ - delta_, time_); }
+    qint32 sinceLast() const { return lengthTo(time_); }
+    // The same for an entry written now that plays at the tempo of `option` (or the last entry's).
+    qint32 entryLength(qint64 to, const QString& option) {
+        const double tempo = optionTempo(option);
+        setSongTempo(time_ - delta_, tempo);
+        entrySongTempo_ = tempo;
+        return lengthTo(to);
+    }
+    // The time since the last entry, added to that entry.
+    void extendLast() {
+        setSongTempo(time_ - delta_, entrySongTempo_);
+        const qint32 more = sinceLast();
+        notes_.Lengths[count_ - 1] = checkedLong(qint64(notes_.Lengths[count_ - 1]) + more);
+        songPos_ += more;
+    }
 
     void put(qint32 length, const QString& lyric, qint32 noteNum, const QString& ext) {
         otherChannel_ = false;
@@ -103,6 +191,7 @@ private:
         if (index == std::numeric_limits<qint32>::max()) throw OverflowError();
         notes_.resizeNotes(index + 1);
         notes_.Lengths[index] = length;
+        songPos_ += length;
         notes_.Lyrics[index] = SafeFreeText(lyric, FreeTextUse::Lyric);
         notes_.NoteNums[index] = noteNum;
         notes_.NoteExt[index] = ext;
@@ -131,7 +220,7 @@ private:
                     pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
                     lastTempo_ = tempo_;
                 }
-                put(span(time_ - delta_, tick), QStringLiteral(" "), lastNote_,
+                put(entryLength(tick, pendingTempoOption_), QStringLiteral(" "), lastNote_,
                     QString(5, Tab) + pendingTempoOption_);
                 ++count_;
                 delta_ = time_ - tick;
@@ -139,8 +228,11 @@ private:
                 pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
                 lastTempo_ = tempo_;
             } else {
+                // A change while a note sounds: the note keeps the tempo it starts with and is stretched
+                // to end where the file ends it; the new tempo goes with the entry that follows it.
                 tempo_ = newTempo;
             }
+            setFileTempo(tick, songTempoOf(newTempo));
             ++tempoIndex_;
         }
     }
@@ -153,9 +245,10 @@ private:
             // events fill it, in which case this channel's part simply ends.
             if (!pending_ && count_ > 0 && !otherChannel_ && delta_ > 0) {
                 if (double(delta_) * scale_ < 40 && pendingTempoOption_.isEmpty()) {
-                    notes_.Lengths[count_ - 1] = checkedLong(qint64(notes_.Lengths[count_ - 1]) + sinceLast());
+                    extendLast();
                 } else {
-                    put(sinceLast(), QStringLiteral("R"), lastNote_, QString(5, Tab) + pendingTempoOption_);
+                    put(entryLength(time_, pendingTempoOption_), QStringLiteral("R"), lastNote_,
+                        QString(5, Tab) + pendingTempoOption_);
                     pendingTempoOption_.clear();
                     ++count_;
                 }
@@ -212,16 +305,17 @@ private:
     void noteOn(qint32 note, int velocity) {
         // What the gap before the note did, so that a note of no length can take it back.
         beforeNote_ = {!pending_, count_, count_ > 0 ? notes_.Lengths[count_ - 1] : 0, time_ - delta_,
-                       pendingTempoOption_};
+                       pendingTempoOption_, songPos_};
         if (delta_ != 0) {
             const double gap = double(delta_) * scale_;
             if (gap < 40 && count_ > 0 && (pending_ || pendingTempoOption_.isEmpty())) {
                 // A gap too short for a rest (or a note too short to keep) lengthens the previous entry,
                 // unless the tempo changes where the gap starts: then it is a rest with that tempo.
-                notes_.Lengths[count_ - 1] = checkedLong(qint64(notes_.Lengths[count_ - 1]) + sinceLast());
+                extendLast();
                 delta_ = 0;
             } else if (!pending_) {
-                put(sinceLast(), QStringLiteral("R"), lastNote_, QString(5, Tab) + pendingTempoOption_);
+                put(entryLength(time_, pendingTempoOption_), QStringLiteral("R"), lastNote_,
+                    QString(5, Tab) + pendingTempoOption_);
                 pendingTempoOption_.clear();
                 ++count_;
                 delta_ = 0;
@@ -244,6 +338,9 @@ private:
             lastTempo_ = tempo_;
         }
         if (lastChangeTick_ == time_) beforeNote_.undoable = false;
+        // The song plays the note at the tempo it starts with.
+        noteSongTempo_ = optionTempo(pendingTempoOption_);
+        setSongTempo(time_, noteSongTempo_);
         QString options = TrimBlanks(pendingTempoOption_ + envOption_ + stpOption_);
         if (!options.isEmpty()) {
             options.replace(u' ', OptionSeparator());
@@ -291,6 +388,7 @@ private:
                 if (count_ > b.count) notes_.resizeNotes(b.count);
                 if (b.count > 0) notes_.Lengths[b.count - 1] = b.previousLength;
                 count_ = b.count;
+                songPos_ = b.songPos;
                 delta_ = time_ - b.gapStart;
                 pendingTempoOption_ = b.tempoOption;
             }
@@ -310,6 +408,7 @@ private:
         }
         QStringList f = extensionFields(pitch);
         put(length, savedLyric_, lastNote_, QString());
+        entrySongTempo_ = noteSongTempo_;
         const qint32 c = count_;
         if (s.Mode2 && !s.Mode2PBS.isEmpty() && !s.Mode2PBW.isEmpty() && c > 0 && !IsRestLyric(notes_.Lyrics[c - 1])) {
             // Portamento into this note: wider for larger leaps, kept within half of either note.
@@ -353,6 +452,10 @@ private:
     const int channelFilter_;  // -1: every channel
     QStringList* problems_;  // what the reading held to a song's range, said to the user
 
+    std::vector<Segment> segments_{{0, 0.0, 120.0, 120.0}};
+    qint64 songPos_ = 0;  // the end of the last entry written, internal ticks (the sum of the lengths)
+    double entrySongTempo_ = 120.0;  // the tempo the song plays the last entry written at
+    double noteSongTempo_ = 120.0;   // the same for the pending note
     qint64 time_ = 0;   // of the current event, file ticks
     qint64 lastChangeTick_ = -1;  // of the last tempo change applied
     qint64 delta_ = 0;  // since the last entry written
@@ -370,6 +473,7 @@ private:
         qint32 previousLength = 0;
         qint64 gapStart = 0;  // file ticks
         QString tempoOption;
+        qint64 songPos = 0;  // internal ticks
     } beforeNote_;
     bool pending_ = false;
     qsizetype tempoIndex_ = 0;

@@ -259,16 +259,19 @@ qint32 SmfReadEvent(SmfFile& file, quint8& status, quint8& data1, quint8& data2,
     const qint32 delta = SmfReadVarLen(file);
     const quint8 first = file.readByte();
     if (first >= 0x80) {
-        file.RunningStatus = first;
+        // A meta or system-exclusive event between channel events leaves the channel status in force:
+        // a data byte after it runs on the status before it, as players read such files.
+        if (first != 0xFF && first != 0xF0 && first != 0xF7) file.RunningStatus = first;
         if (first < 0xF0) data1 = file.readByte();
+        status = first;
     } else {
         if (file.RunningStatus < 0x80 || file.RunningStatus >= 0xF0) {
             Ports::msgBox(QStringLiteral("Invalid status."));
             return -1;
         }
         data1 = first;
+        status = file.RunningStatus;
     }
-    status = file.RunningStatus;
     switch (status >> 4) {
     case 0x8:
     case 0x9:

@@ -58,9 +58,10 @@ float SmfTempoOfEntry(const QString& entry, QStringList* problems = nullptr);
 void SmfSplitTempoEntry(const QString& entry, qint32& tick, qint32& microseconds);
 
 // Reads one event: its delta time (returned, file ticks) and its status, data bytes and, for system
-// exclusive and meta events, its payload into `bytes` (empty for a zero length). A status byte becomes
-// the running status; a data byte in its place reuses it. With no usable running status (none yet in
-// this track, or a system or meta event last) it shows "Invalid status." and returns -1.
+// exclusive and meta events, its payload into `bytes` (empty for a zero length). A channel status byte
+// becomes the running status, and a data byte in its place reuses it; meta and system-exclusive events
+// leave it as it is. With no usable running status (no channel event yet in this track, or a system
+// common message last) it shows "Invalid status." and returns -1.
 qint32 SmfReadEvent(SmfFile& file, quint8& status, quint8& data1, quint8& data2, QByteArray& bytes);
 
 // Reads a whole track chunk from the current position: appends its tempo events to `tempos` and its

@@ -7,6 +7,9 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/FakePorts.h"
+#include "platform/Vb.h"
+#include "song/NoteArrays.h"
+#include "song/NoteExtension.h"
 #include "SmfFixtures.h"
 #include "support/TestSupport.h"
 
@@ -183,6 +186,109 @@ TEST(SmfReader, FormatOneTracksAreTimedByTheConductor) {
     EXPECT_EQ(importTrack(data, 4).result, -1);
 }
 
+// Where a file plays its notes and where the imported song plays them, in milliseconds from the start.
+struct Timed {
+    double on = 0;
+    double off = 0;
+};
+
+// The file's time of a tick by its tempo map (tick, microseconds per quarter note; 120 bpm before the
+// first entry), summed piece by piece.
+double fileMs(quint32 tick, const QList<QPair<quint32, quint32>>& tempoMap, int division) {
+    double ms = 0;
+    quint32 at = 0, us = 500000;
+    for (const auto& [t, u] : tempoMap) {
+        if (t > tick) break;
+        ms += double(t - at) * us / division / 1000;
+        at = t;
+        us = u;
+    }
+    return ms + double(tick - at) * us / division / 1000;
+}
+
+// The song's times of its sung notes: a note starts after the lengths before it, each lasting
+// length x 60000 / 1920 / tempo milliseconds at the tempo in force at its note (the project tempo,
+// replaced by every tempo option up to that note).
+QList<Timed> songTimes(const NoteArrays& notes, float projectTempo) {
+    QList<Timed> out;
+    double ms = 0;
+    float tempo = projectTempo;
+    for (qint32 i = 0; i < notes.noteCount(); ++i) {
+        const double t = Vb::Val(GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo")));
+        if (t > 0) tempo = float(t);
+        const double length = notes.Lengths[i] * 60000.0 / 1920.0 / tempo;
+        if (!IsRestLyric(notes.Lyrics[i])) out.append({ms, ms + length});
+        ms += length;
+    }
+    return out;
+}
+
+// A tempo change while a note sounds: the song can change its tempo only where an entry starts, yet
+// every note still starts and ends where the file plays it, and so does every later note.
+TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
+    struct Case {
+        const char* what;
+        int division;
+        QList<QPair<quint32, quint32>> tempos;  // tick, microseconds per quarter note
+        QList<QPair<quint32, quint32>> notes;   // note-on tick, note-off tick
+    };
+    QList<Case> cases = {
+        {"half speed from the middle of the second note", 480, {{0, 500000}, {720, 1000000}},
+         {{0, 480}, {480, 960}, {960, 1440}, {1440, 1920}}},
+        {"faster, slower and back inside one note, then inside a note after a rest", 96,
+         {{0, 600000}, {100, 400000}, {130, 750000}, {170, 600000}, {360, 461538}},
+         {{0, 96}, {96, 192}, {192, 240}, {288, 384}, {384, 480}}},
+        {"a change at a note's end and one inside the rest after it", 480, {{0, 500000}, {480, 300000}, {700, 800000}},
+         {{0, 480}, {960, 1440}}},
+    };
+    // A long song with a change inside every seventh note: no note may drift however far into the song
+    // it lies.
+    Case longSong{"a long song, a change inside every seventh note", 480, {{0, 480000}}, {}};
+    const quint32 odd[] = {625000, 400000, 800000, 937500, 320000, 750000, 480000};
+    quint32 tick = 0;
+    for (int i = 0; i < 700; ++i) {
+        const quint32 length = 240 + quint32(i % 5) * 120;
+        const quint32 gap = i % 4 == 3 ? 120 : 0;
+        longSong.notes.append({tick, tick + length});
+        if (i % 7 == 3) longSong.tempos.append({tick + length / 3, odd[(i / 7) % 7]});
+        tick += length + gap;
+    }
+    cases.append(longSong);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track conductorTrack;
+        quint32 at = 0;
+        for (const auto& [t, us] : c.tempos) {
+            conductorTrack.tempo(us, t - at);
+            at = t;
+        }
+        conductorTrack.end();
+        Track voice;
+        at = 0;
+        for (const auto& [on, off] : c.notes) {
+            voice.on(on - at, 60).off(off - on, 60);
+            at = off;
+        }
+        voice.end();
+        const Import r = importTrack(file(1, c.division, {conductorTrack, voice}), 2);
+        ASSERT_GT(r.result, 0);
+        const QList<Timed> song = songTimes(r.notes, r.tempo);
+        ASSERT_EQ(song.size(), c.notes.size());
+        double worst = 0;
+        for (qsizetype i = 0; i < song.size(); ++i) {
+            const double on = fileMs(c.notes[i].first, c.tempos, c.division);
+            const double off = fileMs(c.notes[i].second, c.tempos, c.division);
+            EXPECT_NEAR(song[i].on, on, 2.0) << "note " << i;
+            EXPECT_NEAR(song[i].off, off, 2.0) << "note " << i;
+            worst = std::max({worst, std::fabs(song[i].on - on), std::fabs(song[i].off - off)});
+        }
+        // Within half an internal tick (a 3840th of a beat: under 0.25 ms at the slowest tempo here,
+        // 64 bpm), however many notes before hold a change.
+        EXPECT_LT(worst, 0.25);
+    }
+}
+
 // A tempo event states 3.58 to 60,000,000 beats a minute: the song and its notes hold a tempo beyond
 // the tempos the tempo boxes take (10..512) to them, so a save carries it and a render gives notes of a
 // length.
@@ -255,16 +361,44 @@ TEST(SmfReader, RunningStatusAndItsLimits) {
     EXPECT_EQ(ok.notes.NoteNums, QList<qint32>({36, 38}));
     EXPECT_TRUE(ports.messageBox.shown.isEmpty());
 
-    // A data byte right after a meta event has no status to run on.
-    Track afterMeta;
-    afterMeta.on(0, 60).off(480, 60).lyric(Sa).raw(0, bytes({62, 100})).raw(480, bytes({62, 0})).end();
-    const QByteArray metaFile = file(1, 480, {Track().end(), afterMeta});
+    // A meta or system-exclusive event between channel events leaves the channel's running status in
+    // force: the data bytes after it run on the status before it, as other players read them.
+    const struct {
+        const char* what;
+        QByteArray between;  // the event bytes after the delta time, between the two notes
+    } betweens[] = {
+        {"a lyric", bytes({0xFF, 0x05, 0x02}) + Ku},
+        {"a tempo", bytes({0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})},
+        {"a system exclusive message", bytes({0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+        {"a system exclusive continuation", bytes({0xF7, 0x02, 0x01, 0x02})},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        Track afterMeta;
+        afterMeta.name("Guitar").lyric(Sa).on(0, 60).raw(480, bytes({60, 0})).raw(0, b.between);
+        afterMeta.raw(0, bytes({62, 100})).raw(480, bytes({62, 0})).end();
+        const QByteArray metaFile = file(1, 480, {conductor(500000), afterMeta});
+        Bytes listIn(metaFile);
+        QList<qint32> counts;
+        EXPECT_EQ(ListSmfTracks(listIn, &counts), QStringList({"1: Control", "2: Guitar"}));
+        EXPECT_EQ(counts, QList<qint32>({0, 2}));
+        const Import read = importTrack(metaFile, 2);
+        EXPECT_EQ(read.result, 2);
+        EXPECT_EQ(read.notes.NoteNums, QList<qint32>({36, 38}));
+        EXPECT_EQ(read.notes.Lengths, QList<qint32>({1920, 1920}));
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty());
+    }
+
+    // A data byte with no channel status before it in its track (only meta events) is still an error.
+    Track noStatus;
+    noStatus.name("Voice").lyric(Sa).raw(0, bytes({62, 100})).raw(480, bytes({62, 0})).end();
+    const QByteArray metaFile = file(1, 480, {Track().end(), Track().on(0, 60).off(480, 60).end(), noStatus});
     Bytes listIn(metaFile);
-    EXPECT_EQ(ListSmfTracks(listIn), QStringList({"1: "})) << "listing stops at the bad track";
+    EXPECT_EQ(ListSmfTracks(listIn), QStringList({"1: ", "2: "})) << "listing stops at the bad track";
     ASSERT_EQ(ports.messageBox.shown.size(), 1);
     EXPECT_EQ(ports.messageBox.lastText(), "Invalid status.");
-    const Import cut = importTrack(metaFile, 2);
-    EXPECT_EQ(cut.result, 1) << "the conversion keeps the notes before the bad byte";
+    const Import cut = importTrack(metaFile, 3);
+    EXPECT_EQ(cut.result, 0) << "nothing of the track comes before the bad byte";
     EXPECT_EQ(ports.messageBox.shown.size(), 2);
 
     // Running status does not reach into the next track: track 2 starts with a data byte.

@@ -285,6 +285,22 @@ TEST(SongImport, ChooserOpensOnTheFirstTrackWithNotes) {
     }
 }
 
+// A track that runs on its channel status across a meta event (a lyric between two notes) is offered
+// by the chooser with its notes, and imported whole, without a message.
+TEST(SongImport, ATrackWithRunningStatusAcrossAMetaEventIsOfferedAndImported) {
+    Track guitar;
+    guitar.name("Guitar").on(0, 60).raw(480, bytes({60, 0})).lyric(Ku).raw(0, bytes({62, 100}));
+    guitar.raw(480, bytes({62, 0})).end();
+    Rig r;
+    r.chooser.answer = 2;
+    r.import.ImportMidiOrVsq(r.file(QStringLiteral("g.mid"), file(1, 480, {conductor(500000), guitar})));
+    EXPECT_EQ(r.chooser.shown, QList<QStringList>({{"1: Control", "2: Guitar"}}));
+    EXPECT_EQ(r.chooser.chosenFirst, QList<qint32>{1}) << "the chooser opens on the track with notes";
+    EXPECT_EQ(r.song().Lyrics, QStringList({QStringLiteral("あ"), QStringLiteral("く")}));
+    EXPECT_EQ(r.song().NoteNums, QList<qint32>({36, 38}));
+    EXPECT_TRUE(r.ports.messageBox.shown.isEmpty()) << r.ports.messageBox.lastText().toStdString();
+}
+
 TEST(SongImport, VsqImportShowsTheChooserOnlyForSeveralVoiceTracks) {
     Rig r;
     r.import.ImportMidiOrVsq(r.file("one.vsq", vsqFile({vsqText({{1920, 480, 72, Sa}})}, vsqMaster(400000))));

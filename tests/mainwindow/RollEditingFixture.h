@@ -92,6 +92,7 @@ struct RollRig {
         return s.UndoPos > 0 ? s.UndoCaptions[s.UndoPos - 1] : QString();
     }
     void undo() { mnUndo_Click(w()); }
+    void redo() { mnRedo_Click(w()); }
 };
 
 }  // namespace tova::test

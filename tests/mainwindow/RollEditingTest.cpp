@@ -59,7 +59,8 @@ TEST(RollEditing, HitTestsOnTheDrawnGeometry) {
     EXPECT_EQ(r.BoundaryXAt(10), 0);
 }
 
-// Dragging a note body to another place: the order of the notes after the release, and undo.
+// Dragging a note body to another place: the order of the notes after the release, the selection (the
+// moved note, so that the next command acts on it), and undo and redo.
 TEST(RollEditing, MovingNotesInTheSequence) {
     const struct {
         const char* name;
@@ -69,13 +70,17 @@ TEST(RollEditing, MovingNotesInTheSequence) {
         int shift;          // at the release
         QStringList lyrics;
         QList<qint32> notes;
+        qint32 selected;    // after the release and after redo: where the moved (or copied) note is
+        qint32 selectedAfterUndo;  // the note that undo brings back (-1: undo brings none back)
     } cases[] = {
-        {"onto a note to the right: after it", 0, 2880 + 100, 0, 0, {I, U, E, A}, {40, 40, 40, 40}},
-        {"onto a note to the left: before it", 3, 960 + 100, 0, 0, {A, E, I, U}, {40, 40, 40, 40}},
-        {"with Shift the note is copied", 0, 2880 + 100, 0, 1, {A, I, U, E, A}, {40, 40, 40, 40, 40}},
-        {"a row up in place: transposed", 1, 960 + 100, 1, 0, {A, I, U, E}, {40, 41, 40, 40}},
-        {"moved and transposed", 3, 1920 + 100, 2, 0, {A, I, E, U}, {40, 40, 42, 40}},
-        {"dropped at the song's left edge: only transposed", 3, 100, 1, 0, {A, I, U, E}, {40, 40, 40, 41}},
+        {"onto a note to the right: after it", 0, 2880 + 100, 0, 0, {I, U, E, A}, {40, 40, 40, 40}, 3, 0},
+        {"onto the next but one note: after it", 0, 1920 + 100, 0, 0, {I, U, A, E}, {40, 40, 40, 40}, 2, 0},
+        {"onto a note to the left: before it", 3, 960 + 100, 0, 0, {A, E, I, U}, {40, 40, 40, 40}, 1, 3},
+        {"with Shift the note is copied", 0, 2880 + 100, 0, 1, {A, I, U, E, A}, {40, 40, 40, 40, 40}, 4, -1},
+        {"copied to the left with Shift", 3, 960 + 100, 0, 1, {A, E, I, U, E}, {40, 40, 40, 40, 40}, 1, -1},
+        {"a row up in place: transposed", 1, 960 + 100, 1, 0, {A, I, U, E}, {40, 41, 40, 40}, 1, -1},
+        {"moved and transposed", 3, 1920 + 100, 2, 0, {A, I, E, U}, {40, 40, 42, 40}, 2, 3},
+        {"dropped at the song's left edge: only transposed", 3, 100, 1, 0, {A, I, U, E}, {40, 40, 40, 41}, 3, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,9 +93,22 @@ TEST(RollEditing, MovingNotesInTheSequence) {
         EXPECT_EQ(rig.lastUndoCaption(), QStringLiteral("ノートの変更"));
         EXPECT_FALSE(rig.roll().Feedback.Shape1.visible);
         EXPECT_EQ(rig.roll().NoteDragActive, 0);
+        EXPECT_EQ(rig.song().SelStart, c.selected);
+        EXPECT_EQ(rig.song().SelEnd, c.selected);
+        const QStringList moved = rig.lyrics();
         rig.undo();
         EXPECT_EQ(rig.lyrics(), (QStringList{A, I, U, E}));
         EXPECT_EQ(rig.song().NoteNums, (QList<qint32>{40, 40, 40, 40}));
+        if (c.selectedAfterUndo >= 0) {
+            EXPECT_EQ(rig.song().SelStart, c.selectedAfterUndo);
+            EXPECT_EQ(rig.song().SelEnd, c.selectedAfterUndo);
+        }
+        rig.redo();
+        EXPECT_EQ(rig.lyrics(), moved);
+        if (c.selectedAfterUndo >= 0 || c.shift == 1) {
+            EXPECT_EQ(rig.song().SelStart, c.selected);
+            EXPECT_EQ(rig.song().SelEnd, c.selected);
+        }
     }
 }
 
