@@ -20,7 +20,7 @@ struct RenderNotePlan {
 
     // Sung notes only.
     QString name;        // the sample: its file name without extension, sub-folder kept
-    QString sampleExt;   // ".wav" or ".aiff", in the letter case of the file on disk
+    QString sampleExt;   // ".wav" or ".aiff", spelled as the oto record spells it (else as the file on disk)
     bool noSample = false;  // no sample file exists for the note: it renders silent
     double offset = 0;   // the oto entry's offset, consonant and cutoff
     double consonant = 0;

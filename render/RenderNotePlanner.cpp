@@ -46,19 +46,20 @@ bool RenderNotePlanner::sampleExists(const QString& voiceDir, const QString& nam
 
 QString RenderNotePlanner::spelledExtension(const QString& voiceDir, const QString& name, const QString& extension,
                                             const QString& otoFile) {
-    // The record's own spelling when it is this sample's file with the extension in another case.
-    QString spelled = extension;
+    // The record's own spelling when it is this sample's file with the extension in another case. The
+    // tools get the sample as oto.ini spells it, as a bank's tables were made by tools given its lines:
+    // "a.wav" finds "a_wav.frq" (and a table made now is named so) also where the file is "A.WAV".
     if (otoFile.size() == name.size() + extension.size() && otoFile.startsWith(name) &&
         otoFile.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0)
-        spelled = otoFile.right(extension.size());
-    const QString path = PathText::join(voiceDir, name + spelled);
+        return otoFile.right(extension.size());
+    const QString path = PathText::join(voiceDir, name + extension);
     const auto known = spelledExtensions_.constFind(path);
     if (known != spelledExtensions_.cend()) return *known;
-    // The file-system layer finds "a.wav" as "a.WAV" when only that is there: the tools get the file
-    // as it is spelled on disk, so that they read it, and name its frequency table, as the frequency
-    // table generator does, which goes by the files on disk.
+    // A sample no record names (the lyric itself): the file-system layer finds "a.wav" as "a.WAV" when
+    // only that is there, and the tools get the file as it is spelled on disk, as the frequency-table
+    // generator does, which goes by the files on disk.
     const QString onDisk = FileSystem::resolve(path).right(extension.size());
-    const QString result = onDisk.compare(extension, Qt::CaseInsensitive) == 0 ? onDisk : spelled;
+    const QString result = onDisk.compare(extension, Qt::CaseInsensitive) == 0 ? onDisk : extension;
     spelledExtensions_.insert(path, result);
     return result;
 }

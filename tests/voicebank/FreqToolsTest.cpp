@@ -682,6 +682,27 @@ TEST_F(EditorTest, AFullDiskKeepsTheOldTableAndSaysWhy) {
     EXPECT_TRUE(e.modified);
 }
 
+// A bank made on Windows lists "a.wav" for the file "A.WAV" and ships "a_wav.frq": the editor opened on
+// the row shows that table and writes the edit back into it, making no second table beside it.
+TEST_F(EditorTest, TheTableOfARowSpelledOtherwiseThanItsFileIsEditedInPlace) {
+    writeTable(bank.path(u"a.wav"_s), frames(1, 0, 3, 0), 230.0);  // made before the file is there: a_wav.frq
+    bank.file(u"A.WAV"_s, "RIFF");
+    FreqTableEditor editor;
+    ASSERT_TRUE(editor.Load(bank.path(u"a.wav"_s)));
+    EXPECT_EQ(editor.List1.size(), 4);
+    editor.selected.fill(false);
+    editor.selected[1] = true;
+    editor.listIndex = 1;
+    editor.lbx2_DblClick();
+    editor.OKButton_Click();
+    EXPECT_TRUE(ports.messageBox.lastText().endsWith(u"の周波数表を更新しました。"_s)) << ports.messageBox.lastText().toStdString();
+    EXPECT_EQ(QDir(bank.root()).entryList({u"*.frq"_s}, QDir::Files), (QStringList{u"a_wav.frq"_s, u"か_wav.frq"_s}));
+    FrqHeader h;
+    QVector<double> f;
+    ASSERT_TRUE(ReadFrqFile(h, f, bank.path(u"A.WAV"_s)));
+    EXPECT_EQ(f[2], 440.0);
+}
+
 // A table the user may not write, and a bank folder that takes no new file (the backup): the old
 // table stays and the reason is given in words.
 TEST(FreqTableEditorRights, AProtectedTableOrFolderSaysWhy) {
