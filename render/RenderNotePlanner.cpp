@@ -15,6 +15,7 @@
 #include "song/NoteExtension.h"
 #include "song/PitchCurves.h"
 #include "song/PitchText.h"
+#include "song/ReservedNoteVariables.h"
 #include "song/Song.h"
 
 #include <cmath>
@@ -218,7 +219,13 @@ RenderNotePlan RenderNotePlanner::Plan(qint32 i) {
     // The digest ties the cache file to everything tool 2 is given.
     if (s.CacheEnable)
         p.cacheFileName = CacheFileName(i, name, p.noteName, p.required, CacheArgsDigest(p.tool2Arguments(song.VoiceDir)));
-    p.userVariables = atEntries(song.NoteExt.at(i));
+    // An option the batch cannot carry as a variable of the note's own is left out of the render only.
+    for (const QString& entry : atEntries(song.NoteExt.at(i))) {
+        if (NoteVariableEntryFault(entry) == NoteVariableFault::None)
+            p.userVariables << entry;
+        else
+            p.leftOutVariables << entry.section(u'=', 0, 0);
+    }
     p.patch = GetNoteOption(song.NoteExt.at(i), QStringLiteral("$patch"));
     p.direct = !GetNoteOption(song.NoteExt.at(i), QStringLiteral("$direct")).isEmpty();
     return p;

@@ -285,6 +285,45 @@ TEST_F(RenderRoadsTest, ATableNamedAfterTheOtoIniSpellingIsTheSamplesOnEveryRoad
     }
 }
 
+// A note's "@" options set batch variables of the note's own. A name the batch carries as one variable
+// renders on every road the wave the song renders without it, whatever its characters. A name that
+// cannot be carried safely (one of the render's own variables, one holding "%" or a double quote, one
+// the batch line would read as another name) is left out of the render and named once in the finish
+// message; the song renders, and keeps the option.
+TEST_F(RenderRoadsTest, NoteOptionsTheBatchCarriesRenderOnEveryRoad) {
+    const QString sep = QStringLiteral("\\n");
+    const QString plainExt = song.NoteExt[3];
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        song.NoteExt[0].clear();
+        song.NoteExt[3] = plainExt;
+        const QString output = dir.filePath(QStringLiteral("options.wav"));
+        const QString done = output + QStringLiteral("を作成しました。");
+        clearCache();
+        ASSERT_EQ(generate(output), done);
+        const QByteArray plain = readFile(output);
+
+        const QString carried = QStringLiteral("\t\t\t\t\t@my var=1") + sep + QStringLiteral("@a,b=2") + sep +
+                                QStringLiteral("@mix!=3") + sep + QStringLiteral("@x(1)=4") + sep + QStringLiteral("@ひ=5");
+        song.NoteExt[0] = carried;
+        clearCache();
+        EXPECT_EQ(generate(output), done);
+        EXPECT_TRUE(readFile(output) == plain);
+
+        const QString leftOut = sep + QStringLiteral("@tool=evil") + sep + QStringLiteral("@x%y=5") + sep +
+                                QStringLiteral("@ oto=/") + sep + QStringLiteral("@q\"=1");
+        song.NoteExt[0] = carried + leftOut;
+        song.NoteExt[3] = plainExt + sep + QStringLiteral("@TOOL=evil");
+        clearCache();
+        EXPECT_EQ(generate(output), done + u'\n' +
+                                        QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: "
+                                                       "\"@tool\", \"@x%y\", \"@ oto\", \"@q\"\", \"@TOOL\""));
+        EXPECT_TRUE(readFile(output) == plain);
+        EXPECT_EQ(song.NoteExt[0], carried + leftOut) << "the song keeps its options";
+    }
+}
+
 // Notes whose lyric the bank has no sample for come out silent: the finish message of every road says
 // how many and which lyrics, each lyric once.
 TEST_F(RenderRoadsTest, NotesWithoutSampleAreNamedInTheFinishMessage) {
