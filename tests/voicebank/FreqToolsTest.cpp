@@ -854,6 +854,21 @@ struct ScriptedRun : FreqGeneratorProgress {
     void close() override { ++closed; }
 };
 
+// A bank made on Windows ships the table of its file "A.WAV" as "a_wav.frq" (its oto.ini says "a.wav"):
+// the tool keeps that table in the missing-only mode, and the run counts it as there.
+TEST_F(GeneratorTest, ATableNamedAsTheBanksOtoIniSpellsTheSampleCountsAsMade) {
+    bank.file(u"A.WAV"_s, "RIFF");
+    bank.file(u"a_wav.frq"_s, "shipped");
+    ScriptedRun run(tool);
+    g.progress = &run;
+    g.pollMs = 1;
+    g.mode = FreqGenerator::GenerateMissing;
+    tool.runsWhenStarted = true;
+    g.OKButton_Click();
+    EXPECT_EQ(run.total, 1);
+    EXPECT_EQ(ports.messageBox.lastText(), u"周波数表の一括作成が終了しました。（1 / 1）"_s);
+}
+
 TEST_F(GeneratorTest, AFollowedRunShowsTheTablesMadeAndSaysHowItEnded) {
     bank.file(u"a.wav"_s, "RIFF");
     bank.file(u"b.aiff"_s, "FORM");
