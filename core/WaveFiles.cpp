@@ -254,6 +254,12 @@ QString FrqBackupName(const QString& tableName) {
     return tableName + QStringLiteral(".bak");
 }
 
+QString FrqTableOf(const QString& samplePath) {
+    // The one rule, shared with the tools that read and make tables.
+    return QFile::decodeName(
+        QByteArray::fromStdString(lean::FrqTable::tableNameFor(QFile::encodeName(samplePath).toStdString())));
+}
+
 bool ReadFrqFrom(FrqHeader& header, QVector<double>& frames, QIODevice& device) {
     ByteReader r(device, false);
     if (!device.seek(0)) return false;
@@ -279,9 +285,7 @@ bool ReadFrqFrom(FrqHeader& header, QVector<double>& frames, QIODevice& device) 
 
 namespace {
 
-// The table of a sample is named after the sample as it is spelled on disk: a bank may list "a.wav"
-// for the file "a.WAV", and the tools that make tables, given the file, name it "a.WAV.frq".
-QString tableOfSample(const QString& samplePath) { return FrqTableName(FileSystem::resolve(samplePath)); }
+QString tableOfSample(const QString& samplePath) { return FrqTableOf(samplePath); }
 
 }  // namespace
 

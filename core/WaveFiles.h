@@ -21,9 +21,15 @@ namespace tova {
 QString FrqTableName(const QString& samplePath);
 // Backup name of a table: a final ".frq" replaced by ".bak"; any other name gets ".bak" appended.
 QString FrqBackupName(const QString& tableName);
+// The name of the table a sample has (resolved by FileSystem where it is used): the one named after the
+// sample as given, as a tool given the bank's oto.ini line names it ("a.wav" gives "a_wav.frq", also
+// where the file is "A.WAV"); else, for a ".wav" sample that is there, the one named after another
+// spelling of its extension (the file "A.WAV" listed as "a.wav": "A.WAV.frq", as tables named after the
+// file's spelling on disk are); else the name a new table takes, after the sample as given.
+QString FrqTableOf(const QString& samplePath);
 
-// Reads the frequency table of a sample, named after the sample as it is spelled on disk (given
-// "a.wav" for the file "a.WAV", the table "a.WAV.frq"; WriteFrqFile alike). False for an empty path, a table name holding "*", a table
+// Reads the frequency table of a sample, the one FrqTableOf names (WriteFrqFile alike). False for an
+// empty path, a table name holding "*", a table
 // that is missing or empty, a header shorter than 40 bytes, a frame count outside 1..4095 (the header
 // is filled all the same), frame data shorter than the count says, or values no voice has (a value that
 // is no finite number, a frequency above 5000 Hz: see lean::FrqTable::voiceValues). On success `frames` holds

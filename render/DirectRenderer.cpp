@@ -381,8 +381,7 @@ void DirectRenderer::startNote(Run& run, const RenderNotePlan& n) {
     // A note whose sample's frequency table is still to be made (or is remade by its flags) renders
     // here, in order, after the notes before it: the table's progress shows in the window and no other
     // note reads the table while it is written.
-    const QString sample = FileSystem::resolve(call.samplePath);
-    const bool makesTable = call.flags.contains(u'G') || !FileSystem::isFile(FrqTableName(sample));
+    const bool makesTable = call.flags.contains(u'G') || !FileSystem::isFile(FrqTableOf(call.samplePath));
     if (run.workers && !makesTable) {
         // Every note under way needs a note file of its own.
         NoteRenderCall own = call;

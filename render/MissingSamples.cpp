@@ -6,21 +6,38 @@
 
 namespace tova {
 
+namespace {
+
+// The first names, each in double quotes, joined by ", ", and "…" when there are more.
+QString shownList(const QStringList& names) {
+    QStringList shown = names.mid(0, MissingSamples::kShownLyrics);
+    for (QString& name : shown) name = u'"' + name + u'"';
+    QString list = shown.join(QStringLiteral(", "));
+    if (names.size() > MissingSamples::kShownLyrics) list += QStringLiteral(", …");
+    return list;
+}
+
+}  // namespace
+
 void MissingSamples::add(const Song& song, const RenderNotePlan& plan) {
-    if (plan.rest || !plan.noSample) return;
+    if (plan.rest) return;
+    for (const QString& key : plan.leftOutVariables)
+        if (!leftOut_.contains(key)) leftOut_.append(key);
+    if (!plan.noSample) return;
     ++count_;
     const QString lyric = song.Lyrics.value(plan.index);
     if (!lyrics_.contains(lyric)) lyrics_.append(lyric);
 }
 
 QString MissingSamples::text() const {
-    if (count_ == 0) return QString();
-    QStringList shown = lyrics_.mid(0, kShownLyrics);
-    for (QString& lyric : shown) lyric = u'"' + lyric + u'"';
-    QString list = shown.join(QStringLiteral(", "));
-    if (lyrics_.size() > kShownLyrics) list += QStringLiteral(", …");
-    return GetMessage(QStringLiteral("音声ファイルのないノートが{1}個あり、無音になりました: {2}"), QString::number(count_),
-                      list);
+    QStringList said;
+    if (count_ > 0)
+        said << GetMessage(QStringLiteral("音声ファイルのないノートが{1}個あり、無音になりました: {2}"), QString::number(count_),
+                           shownList(lyrics_));
+    if (!leftOut_.isEmpty())
+        said << GetMessage(QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: {1}"),
+                           shownList(leftOut_));
+    return said.join(u'\n');
 }
 
 }  // namespace tova

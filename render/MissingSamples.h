@@ -9,17 +9,25 @@ namespace tova {
 struct RenderNotePlan;
 class Song;
 
-// The sung notes of one render that found no sample file (a lyric the voice bank lacks, a prefix-map
-// suffix it lacks): they come out silent, so the finish message says how many and which lyrics.
+// What one render left out, for its finish message: the sung notes that found no sample file (a lyric
+// the voice bank lacks, a prefix-map suffix it lacks), which come out silent, and the note options the
+// render could not carry as batch variables, which it did without (the song keeps them).
 class MissingSamples {
 public:
-    // Counts the plans that have no sample; `song` gives the lyrics as the user wrote them.
+    // Counts the plans that have no sample and notes their left-out options; `song` gives the lyrics as
+    // the user wrote them.
     void add(const Song& song, const RenderNotePlan& plan);
-    void clear() { count_ = 0; lyrics_.clear(); }
+    void clear() {
+        count_ = 0;
+        lyrics_.clear();
+        leftOut_.clear();
+    }
 
     qint32 count() const { return count_; }
     const QStringList& lyrics() const { return lyrics_; }
-    // "" when every note had its sample; else a sentence naming the count and the first distinct lyrics.
+    const QStringList& leftOutOptions() const { return leftOut_; }
+    // "" when every note had its sample and every option was carried; else a sentence naming the count
+    // and the first distinct lyrics, and one naming each left-out option once (its key).
     QString text() const;
 
     // Distinct lyrics named in the text before "…".
@@ -28,6 +36,7 @@ public:
 private:
     qint32 count_ = 0;
     QStringList lyrics_;  // distinct, in order of first use
+    QStringList leftOut_;  // option keys, distinct, in order of first use
 };
 
 }  // namespace tova

@@ -20,7 +20,7 @@ struct RenderNotePlan {
 
     // Sung notes only.
     QString name;        // the sample: its file name without extension, sub-folder kept
-    QString sampleExt;   // ".wav" or ".aiff", in the letter case of the file on disk
+    QString sampleExt;   // ".wav" or ".aiff", spelled as the oto record spells it (else as the file on disk)
     bool noSample = false;  // no sample file exists for the note: it renders silent
     double offset = 0;   // the oto entry's offset, consonant and cutoff
     double consonant = 0;
@@ -37,7 +37,8 @@ struct RenderNotePlan {
     QString pitchText;    // as tool 2 gets it in the batch (compact only while EncodePitchData is on)
     QString expression;   // the encoded expression curve, or ""
     QString flags;        // the note's flags, the project flags after them, "E"/"e" written "/E"/"/e"
-    QStringList userVariables;  // the option entries whose key begins with "@", in list order
+    QStringList userVariables;  // the option entries whose key begins with "@" the render carries, in list order
+    QStringList leftOutVariables;  // the keys ("@name") of those it cannot carry: left out of the render
     QString patch;        // the `$patch` option
     bool direct = false;  // a non-empty `$direct` option
     QString noteName;     // "C4" style

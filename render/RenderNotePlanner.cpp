@@ -15,6 +15,7 @@
 #include "song/NoteExtension.h"
 #include "song/PitchCurves.h"
 #include "song/PitchText.h"
+#include "song/ReservedNoteVariables.h"
 #include "song/Song.h"
 
 #include <cmath>
@@ -46,19 +47,20 @@ bool RenderNotePlanner::sampleExists(const QString& voiceDir, const QString& nam
 
 QString RenderNotePlanner::spelledExtension(const QString& voiceDir, const QString& name, const QString& extension,
                                             const QString& otoFile) {
-    // The record's own spelling when it is this sample's file with the extension in another case.
-    QString spelled = extension;
+    // The record's own spelling when it is this sample's file with the extension in another case. The
+    // tools get the sample as oto.ini spells it, as a bank's tables were made by tools given its lines:
+    // "a.wav" finds "a_wav.frq" (and a table made now is named so) also where the file is "A.WAV".
     if (otoFile.size() == name.size() + extension.size() && otoFile.startsWith(name) &&
         otoFile.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0)
-        spelled = otoFile.right(extension.size());
-    const QString path = PathText::join(voiceDir, name + spelled);
+        return otoFile.right(extension.size());
+    const QString path = PathText::join(voiceDir, name + extension);
     const auto known = spelledExtensions_.constFind(path);
     if (known != spelledExtensions_.cend()) return *known;
-    // The file-system layer finds "a.wav" as "a.WAV" when only that is there: the tools get the file
-    // as it is spelled on disk, so that they read it, and name its frequency table, as the frequency
-    // table generator does, which goes by the files on disk.
+    // A sample no record names (the lyric itself): the file-system layer finds "a.wav" as "a.WAV" when
+    // only that is there, and the tools get the file as it is spelled on disk, as the frequency-table
+    // generator does, which goes by the files on disk.
     const QString onDisk = FileSystem::resolve(path).right(extension.size());
-    const QString result = onDisk.compare(extension, Qt::CaseInsensitive) == 0 ? onDisk : spelled;
+    const QString result = onDisk.compare(extension, Qt::CaseInsensitive) == 0 ? onDisk : extension;
     spelledExtensions_.insert(path, result);
     return result;
 }
@@ -217,7 +219,13 @@ RenderNotePlan RenderNotePlanner::Plan(qint32 i) {
     // The digest ties the cache file to everything tool 2 is given.
     if (s.CacheEnable)
         p.cacheFileName = CacheFileName(i, name, p.noteName, p.required, CacheArgsDigest(p.tool2Arguments(song.VoiceDir)));
-    p.userVariables = atEntries(song.NoteExt.at(i));
+    // An option the batch cannot carry as a variable of the note's own is left out of the render only.
+    for (const QString& entry : atEntries(song.NoteExt.at(i))) {
+        if (NoteVariableEntryFault(entry) == NoteVariableFault::None)
+            p.userVariables << entry;
+        else
+            p.leftOutVariables << entry.section(u'=', 0, 0);
+    }
     p.patch = GetNoteOption(song.NoteExt.at(i), QStringLiteral("$patch"));
     p.direct = !GetNoteOption(song.NoteExt.at(i), QStringLiteral("$direct")).isEmpty();
     return p;

@@ -40,8 +40,9 @@ private:
     // "\"). Each file is looked at once in a walk: the notes of a song use a few samples many times.
     bool sampleExists(const QString& voiceDir, const QString& name, const QString& extension);
 
-    // The extension of an existing sample as the tools get it: as spelled on disk ("a.WAV" for the name
-    // "a" and the extension ".wav"), trying the oto record's spelling first. Looked at once a walk.
+    // The extension of an existing sample as the tools get it: as the oto record spells it ("a.WAV" for
+    // the name "a", the extension ".wav" and the record "a.WAV"); for a sample no record names, as the
+    // file is spelled on disk (looked at once a walk).
     QString spelledExtension(const QString& voiceDir, const QString& name, const QString& extension,
                              const QString& otoFile);
 
@@ -52,7 +53,7 @@ private:
     float nextTempo_ = 0;
     float prevLength_ = 0;
     QHash<QString, bool> sampleFiles_;  // sample path -> exists, for this walk
-    QHash<QString, QString> spelledExtensions_;  // sample path -> extension as on disk, for this walk
+    QHash<QString, QString> spelledExtensions_;  // sample path -> extension as on disk, for this walk (no record)
 };
 
 }  // namespace tova

@@ -2,7 +2,6 @@
 
 #include "core/MessageTable.h"
 #include "render/RenderNotePlan.h"
-#include "song/ReservedNoteVariables.h"
 
 namespace tova {
 
@@ -71,25 +70,8 @@ void CheckRenderValues(const RenderValues& v, const std::vector<RenderNotePlan>&
         check(u"モジュレーション", n.modulation);
         check(u"ピッチ", n.pitchText);
         check(u"表情", n.expression);
-        for (const QString& entry : n.userVariables) {
-            // A note may not take over the programs, batches or paths the render runs with, nor set a
-            // variable under a name the batch line would not carry as one (the line would set another
-            // variable, or none, or do something else). The name is looked at before the value, so
-            // that the message speaks of the option.
-            switch (NoteVariableEntryFault(entry)) {
-            case NoteVariableFault::None: break;
-            case NoteVariableFault::Reserved:
-                throw RenderValueError(
-                    GetMessage(QStringLiteral("ノート{1}のオプション「{2}」は描画に使うプログラムやファイルの名前を変えるため、wavファイルを生成しません。"),
-                               n.index, shownValue(entry.section(u'=', 0, 0))));
-            case NoteVariableFault::Malformed:
-                throw RenderValueError(
-                    GetMessage(QStringLiteral("ノート{1}のオプション「{2}」は「@名前=値」の形でないか、名前に文字、数字、「_」「-」「.」以外の文字があるため、"
-                                              "wavファイルを生成しません。"),
-                               n.index, shownValue(entry.section(u'=', 0, 0))));
-            }
-            check(u"変数", entry);
-        }
+        // The note's own variables (the planner has left out those the batch cannot carry): their values.
+        for (const QString& entry : n.userVariables) check(u"変数", entry);
         check(u"音声ファイル", n.patch);
         check(u"音名", n.noteName);
         check(u"キャッシュファイル名", n.cacheFileName);

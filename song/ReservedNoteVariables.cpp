@@ -14,27 +14,20 @@ std::u16string_view view(QStringView s) { return {reinterpret_cast<const char16_
 
 bool IsNoteVariableName(QStringView name) {
     if (name.isEmpty()) return false;
+    // "@set" and the name stand apart by blanks, which the batch runner skips: a name that began with
+    // one would set the variable named without it (" tool" would set "tool").
+    if (name.front() == u' ' || name.front() == u'\t') return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        char32_t c = name.at(i).unicode();
+        const char16_t c = name.at(i).unicode();
         if (QChar::isSurrogate(c)) {
             // A character beyond the basic plane is a pair; half of one is no character.
             if (!QChar::isHighSurrogate(c) || i + 1 >= name.size() || !name.at(i + 1).isLowSurrogate()) return false;
-            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
             ++i;
+            continue;
         }
-        if (c == U'_' || c == U'-' || c == U'.') continue;
-        switch (QChar::category(c)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit: continue;
-        default: return false;
-        }
+        // A control character would break the line; "%" would expand as a variable; the runner refuses
+        // a double quote in a name; "=" would end it.
+        if (c < 0x20 || c == 0x7F || c == u'%' || c == u'"' || c == u'=') return false;
     }
     return true;
 }
@@ -73,7 +66,7 @@ NoteVariableFault NoteVariableEntryFault(QStringView entry) {
 QString NoteVariableFaultReason(const QString& key) {
     if (!key.startsWith(u'@')) return QString();
     if (IsReservedNoteVariable(QStringView(key).mid(1))) return QStringLiteral("描画に使うプログラムやファイルの名前を変えるため");
-    return QStringLiteral("「@名前=値」の形でないか、名前に文字、数字、「_」「-」「.」以外の文字があるため");
+    return QStringLiteral("「@名前=値」の形でないか、名前が空か空白で始まるか、名前に「%」「\"」や制御文字があるため");
 }
 
 namespace {

@@ -11,9 +11,11 @@ namespace tova {
 // its name; the one rule below decides which of them the render carries, and the note property
 // dialog refuses a typed option the render would refuse.
 //
-// The render carries a name of letters of any script, digits, "_", "-" and ".": the batch takes such a
-// name as a variable, and no character of it changes what the batch line does ("%", "!", "&", "|",
-// "<", ">", "^", quotes, "=", blanks and control characters would). Names are compared without regard
+// The render carries every name the batch line "@set name=value" sets as it stands: the batch runner
+// takes the whole text before the first "=" as the name, blanks, commas, "!" and brackets included. A
+// name may not be empty, begin with a blank (the line would set the name without it), hold "%" (it
+// would expand), a double quote (the runner refuses it), "=" or a control character (it would break
+// the line), nor half of a character beyond the basic plane. Names are compared without regard
 // to the case of ASCII letters alone, by the function the batch runner compares its variables with
 // (platform/lean/VariableName.h): a letter of another script (a dotless "ı") never turns a name of the
 // note's own into one of the render's.
@@ -25,10 +27,10 @@ namespace tova {
 // `HOME`, and the loader's and C library's variables (`LD_*`, `GCONV_PATH`, `LOCPATH`, `NLSPATH`,
 // `GLIBC_TUNABLES`, `MALLOC_*`, ...). (The batch runner hands no batch variable to the programs it
 // starts; these stay refused all the same.) Every other name (`flag`, `vel`, a name of the user's own)
-// stays a note's to set.
+// stays a note's to set. An option the render cannot carry is left out of the render (the song keeps
+// it) and named in the render's finish message.
 
-// Whether a batch variable name (without the "@") is one the render carries: letters of any script
-// (with their combining marks), digits, "_", "-" and ".", at least one.
+// Whether a batch variable name (without the "@") is one the render carries as it stands (above).
 bool IsNoteVariableName(QStringView name);
 
 // Whether a batch variable name (without the "@") is one a note must not set.
@@ -37,7 +39,7 @@ bool IsReservedNoteVariable(QStringView name);
 // What keeps an option from setting a variable of the note when the song renders.
 enum class NoteVariableFault {
     None,       // not an "@" option, or one that sets a variable of the note's own
-    Malformed,  // no "=", or a name that is empty or holds a character IsNoteVariableName refuses
+    Malformed,  // no "=", or a name IsNoteVariableName refuses
     Reserved,   // a name the note must not set
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/MessageTable.h"
 #include "core/Processes.h"
+#include "core/WaveFiles.h"
 #include "platform/Cp932.h"
 #include "platform/EventWait.h"
 #include "platform/FileReplace.h"
@@ -95,7 +96,8 @@ void FreqGenerator::OKButton_Click() {
 }
 
 void FreqGenerator::followRun(const QString& folder) {
-    // The tables the batch makes: one per sample of the folder and of its direct sub-folders. A table
+    // The tables the batch makes: one per sample of the folder and of its direct sub-folders (the one
+    // the tool reads for the file, which may be named as the bank's oto.ini spells the sample). A table
     // counts as made when it was written since the start (in the missing-only mode also when it was
     // there before: the tool keeps it). File times may have whole-second precision.
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
@@ -104,7 +106,8 @@ void FreqGenerator::followRun(const QString& folder) {
     for (const QString& sub : DirectSubFolders(folder)) folders << PathText::join(folder, sub);
     for (const QString& f : folders)
         for (const QString& pattern : {QStringLiteral("*.wav"), QStringLiteral("*.aiff")})
-            for (const QString& name : FileSystem::list(f, pattern, false)) tables << FrqFilePath(PathText::join(f, name));
+            for (const QString& name : FileSystem::list(f, pattern, false))
+                tables << FileSystem::resolve(FrqTableOf(PathText::join(f, name)));
     const bool keepOld = mode == GenerateMissing;
     const auto made = [&] {
         int n = 0;

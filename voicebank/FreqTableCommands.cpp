@@ -31,7 +31,7 @@ QString existingSample(const VoiceBankManager& manager, const QString& name) {
     return FileSystem::resolve(path);
 }
 
-bool tableExists(const QString& samplePath) { return FileSystem::isFile(FrqTableName(samplePath)); }
+bool tableExists(const QString& samplePath) { return FileSystem::isFile(FrqTableOf(samplePath)); }
 
 // Clears the busy flag however the command ends.
 struct BusyScope {

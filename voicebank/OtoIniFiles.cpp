@@ -1,6 +1,7 @@
 #include "voicebank/OtoIniFiles.h"
 
 #include "core/FileHelpers.h"
+#include "core/WaveFiles.h"
 #include "core/MessageTable.h"
 #include "platform/Cp932.h"
 #include "platform/Cp932Lines.h"
@@ -360,21 +361,16 @@ QString FrqFilePath(const QString& samplePath) {
 QString FrqMark(const QString& voiceFolder, const QString& name, const QString& none) {
     const QString sample = SampleFilePath(voiceFolder, name);
     if (sample.isEmpty()) return none;
-    // The table is named after the sample as spelled on disk: a row may list "a.wav" for "a.WAV".
-    return FileSystem::isFile(FrqFilePath(FileSystem::resolve(sample))) ? QStringLiteral("○") : none;
+    // The table the tools read for the row: a row may list "a.wav" for "A.WAV" (FrqTableOf).
+    return FileSystem::isFile(FrqTableOf(sample)) ? QStringLiteral("○") : none;
 }
 
-QString FrqMarks::Folder::onDisk(const QString& file) {
+bool FrqMarks::Folder::has(const QString& file) {
     if (!listed) {
         listed = true;
-        // Sorted without regard to case: the first of several spellings is the one a lookup finds.
-        for (const QString& n : FileSystem::list(path, QStringLiteral("*.wav"), false)) {
-            samples.insert(n);
-            if (!byLowerCase.contains(n.toLower())) byLowerCase.insert(n.toLower(), n);
-        }
+        for (const QString& n : FileSystem::list(path, QStringLiteral("*.wav"), false)) samples.insert(n.toLower());
     }
-    if (samples.contains(file)) return file;
-    return byLowerCase.value(file.toLower(), file);
+    return samples.contains(file.toLower());
 }
 
 QString FrqMarks::mark(const QString& name, const QString& none) {
@@ -398,22 +394,23 @@ QString FrqMarks::mark(const QString& name, const QString& none) {
     if (file.right(4).compare(QStringLiteral(".wav"), Qt::CaseInsensitive) != 0)
         return it->tables.contains((file + QStringLiteral(".frq")).toLower()) ? QStringLiteral("○") : none;
     // Only the spelling of the extension tells the tables apart: "_wav.frq" for ".wav", ".wav.frq" (in
-    // any case) for another spelling. A row may list "a.wav" for the file "a.WAV", whose table is named
-    // after the file: when the row's own spelling names no table but the other does, the folder's
-    // samples are listed (once) to see how the file is spelled.
+    // any case) for another spelling. The row's own spelling names the table (a bank listing "a.wav"
+    // for the file "A.WAV" ships "a_wav.frq"); the other spelling's table is the sample's when the
+    // sample is there (made after the file's spelling on disk): the folder's samples are listed (once)
+    // to see that it is.
     const QString stem = file.left(file.size() - 4).toLower();
     const bool lowerCase = file.endsWith(QStringLiteral(".wav"));
     const QString own = stem + (lowerCase ? QStringLiteral("_wav.frq") : QStringLiteral(".wav.frq"));
     const QString other = stem + (lowerCase ? QStringLiteral(".wav.frq") : QStringLiteral("_wav.frq"));
     if (it->tables.contains(own)) return QStringLiteral("○");
     if (!it->tables.contains(other)) return none;
-    return it->onDisk(file).endsWith(QStringLiteral(".wav")) != lowerCase ? QStringLiteral("○") : none;
+    return it->has(file) ? QStringLiteral("○") : none;
 }
 
 QString FrqMarks::markOf(const QString& name, const QString& none) {
     const QString sample = SampleFilePath(folder_, name);
     if (sample.isEmpty()) return none;
-    const QString table = FrqFilePath(FileSystem::resolve(sample));
+    const QString table = FileSystem::resolve(FrqTableOf(sample));
     const qsizetype sep = PathText::lastSeparator(table);
     const QString folderPart = table.left(sep);
     auto it = tables_.find(folderPart);

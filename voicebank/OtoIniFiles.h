@@ -110,15 +110,14 @@ private:
     // The mark found from the table's whole path.
     QString markOf(const QString& name, const QString& none);
 
-    // A folder of the bank: its tables, and its samples once a row needs their spelling on disk.
+    // A folder of the bank: its tables, and its samples once a row needs to know that its file is there.
     struct Folder {
         QString path;
         QSet<QString> tables;  // lower-case names of its ".frq" files
         bool listed = false;
-        QSet<QString> samples;                 // ".wav" files (in any case) as spelled on disk
-        QHash<QString, QString> byLowerCase;   // lower-case name -> the first spelling on disk
-        // The file as spelled on disk, or as given when the folder has no such file.
-        QString onDisk(const QString& file);
+        QSet<QString> samples;  // lower-case names of its ".wav" files (in any case)
+        // Whether the folder holds the file, in any letter case.
+        bool has(const QString& file);
     };
 
     QString folder_;

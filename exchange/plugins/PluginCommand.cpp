@@ -53,8 +53,8 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
                                               "描画では使えません（オプションはそのまま取り込みました）。"),
                                name, reserved.join(u' '));
         if (!malformed.isEmpty())
-            said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、「@名前=値」の形でないか、名前に文字、数字、"
-                                              "「_」「-」「.」以外の文字があるため、描画では使えません（オプションはそのまま取り込みました）。"),
+            said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、「@名前=値」の形でないか、名前が空か空白で始まるか、"
+                                              "名前に「%」「\"」や制御文字があるため、描画では使えません（オプションはそのまま取り込みました）。"),
                                name, malformed.join(u' '));
     }
     if (!said.isEmpty()) Ports::msgBox(said.join(kCrLf), MsgButtons::OK, MsgIcon::Exclamation);

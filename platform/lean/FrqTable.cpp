@@ -47,6 +47,20 @@ std::string FrqTable::nameFor(const std::string& samplePath) {
     return name;
 }
 
+std::string FrqTable::tableNameFor(const std::string& samplePath) {
+    const std::string own = nameFor(samplePath);
+    if (Files::exists(Files::resolve(own))) return own;
+    // Only the spelling of a ".wav" extension tells the two names apart: "_wav.frq" for ".wav",
+    // ".wav.frq" (in any letter case, as names resolve) for another spelling.
+    const std::size_t n = samplePath.size();
+    if (n <= 4) return own;
+    std::string extension = samplePath.substr(n - 4);
+    for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    if (extension != ".wav" || !Files::isFile(samplePath)) return own;
+    const std::string other = samplePath.substr(0, n - 4) + (endsWith(samplePath, ".wav") ? ".wav.frq" : "_wav.frq");
+    return Files::exists(Files::resolve(other)) ? other : own;
+}
+
 std::string FrqTable::backupNameFor(const std::string& tableName) {
     if (endsWith(tableName, ".frq")) return tableName.substr(0, tableName.size() - 4) + ".bak";
     return tableName + ".bak";
@@ -102,7 +116,7 @@ std::string FrqTable::encode() const {
 
 bool FrqTable::read(const std::string& samplePath) {
     if (samplePath.empty()) return false;
-    const std::string table = nameFor(samplePath);
+    const std::string table = tableNameFor(samplePath);
     if (table.find('*') != std::string::npos) return false;
     std::string bytes;
     return Files::read(Files::resolve(table), bytes) && !bytes.empty() && decode(bytes);
@@ -110,7 +124,7 @@ bool FrqTable::read(const std::string& samplePath) {
 
 bool FrqTable::write(const std::string& samplePath) const {
     if (samplePath.empty()) return false;
-    const std::string table = nameFor(samplePath);
+    const std::string table = tableNameFor(samplePath);
     if (table.find('*') != std::string::npos) return false;
     const std::string bytes = encode();
     if (bytes.empty()) return false;

@@ -24,6 +24,12 @@ struct FrqTable {
 
     // "a.wav" -> "a_wav.frq"; any other name gets ".frq" appended.
     static std::string nameFor(const std::string& samplePath);
+    // The name of the table a sample has (to be resolved as the file-system layer resolves names): the
+    // one named after the sample as given, as a tool given a bank's oto.ini line names it ("a.wav" gives
+    // "a_wav.frq", also where the file is "A.WAV"); else, for a ".wav" sample that is there, the one
+    // named after another spelling of its extension ("a.wav.frq", found as "A.WAV.frq": a table made
+    // after the file's spelling on disk); else the name to make it under, after the sample as given.
+    static std::string tableNameFor(const std::string& samplePath);
     // The old table's name when a new one replaces it: ".frq" becomes ".bak".
     static std::string backupNameFor(const std::string& tableName);
 
@@ -40,10 +46,10 @@ struct FrqTable {
     // The bytes of the table; empty when the frame count or the values do not fit.
     std::string encode() const;
 
-    // The table of a sample (resolved as the file-system layer resolves names); false when there is
-    // none or it cannot be read.
+    // The table of a sample (tableNameFor, resolved); false when there is none or it cannot be read.
     bool read(const std::string& samplePath);
-    // Writes the table of a sample through a temporary file; an old table is kept as the backup.
+    // Writes the table of a sample (tableNameFor) through a temporary file; an old table is kept as the
+    // backup.
     bool write(const std::string& samplePath) const;
 };
 

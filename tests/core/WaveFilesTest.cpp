@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -469,6 +471,69 @@ TEST(FrqFiles, TheTableOfASampleFollowsItsSpellingOnDisk) {
     }
 }
 
+
+// On Windows a tool is given the sample as the bank's oto.ini spells it and names the table after that
+// spelling: a bank listing "a.wav" for the file "A.WAV" ships "a_wav.frq" (found there in any letter
+// case). That table is the sample's; one named after the file as spelled on disk (made here before)
+// is used while the bank has no other; a table made here takes the oto.ini spelling, and never a
+// second one stands beside a table the sample has.
+TEST(FrqFiles, TheTableOfASampleIsTheOneItsSpellingNamesOrElseItsFiles) {
+    const struct {
+        const char* name;
+        const char* onDisk;
+        const char* asked;
+        std::vector<const char*> tables;  // each with its own average: 100, 200, ... Hz
+        const char* used;                 // the table read and rewritten; "" when none is read
+        const char* made;                 // the table written when none was read
+    } cases[] = {
+        {"the oto.ini spelling's table", "A.WAV", "a.wav", {"a_wav.frq"}, "a_wav.frq", ""},
+        {"the file's table made before", "A.WAV", "a.wav", {"A.WAV.frq"}, "A.WAV.frq", ""},
+        {"both: the oto.ini spelling's", "A.WAV", "a.wav", {"A.WAV.frq", "a_wav.frq"}, "a_wav.frq", ""},
+        {"none: made under the oto.ini spelling", "A.WAV", "a.wav", {}, "", "a_wav.frq"},
+        {"a Windows table in capitals", "A.WAV", "a.wav", {"A_WAV.FRQ"}, "A_WAV.FRQ", ""},
+        {"capitals in oto.ini", "a.wav", "a.WAV", {"a.WAV.frq"}, "a.WAV.frq", ""},
+        {"capitals in oto.ini, the file's table", "a.wav", "a.WAV", {"a_wav.frq"}, "a_wav.frq", ""},
+        {"capitals in oto.ini, both", "a.wav", "a.WAV", {"a_wav.frq", "a.WAV.frq"}, "a.WAV.frq", ""},
+        {"capitals in oto.ini, none", "a.wav", "a.WAV", {}, "", "a.WAV.frq"},
+        {"the file as listed on disk", "A.WAV", "A.WAV", {"a_wav.frq"}, "a_wav.frq", ""},
+        {"in a sub-folder", "sub/I.Wav", "SUB\\i.wav", {"sub/i_wav.frq"}, "sub/i_wav.frq", ""},
+        {"all in lower case", "a.wav", "a.wav", {"a_wav.frq"}, "a_wav.frq", ""},
+        {"aiff", "a.AIFF", "a.aiff", {"a.aiff.frq"}, "a.aiff.frq", ""},
+        // Another spelling's table stands for a sample that is there, not for a name without a file.
+        {"no such sample", "b.wav", "f.WAV", {"f_wav.frq"}, "", "f.WAV.frq"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        WavSpec s;
+        s.data = pcm16({5, 6});
+        test::writeFile(dir.filePath(QString::fromUtf8(c.onDisk)), makeWav(s));
+        const QString asked = dir.path() + u'/' + QString::fromUtf8(c.asked);
+        double average = 0;
+        double usedAverage = 0;
+        for (const char* t : c.tables) {
+            average += 100.0;
+            if (QString::fromUtf8(t) == QString::fromUtf8(c.used)) usedAverage = average;
+            test::writeFile(dir.filePath(QString::fromUtf8(t)), makeFrq(frqHeader(1, average), {average, 1.0}));
+        }
+        const QString tablesFolder = QFileInfo(dir.filePath(QString::fromUtf8(c.onDisk))).path();
+        const QStringList before = QDir(tablesFolder).entryList({"*.frq", "*.FRQ"}, QDir::Files);
+
+        FrqHeader h;
+        QVector<double> frames;
+        EXPECT_EQ(ReadFrqFile(h, frames, asked), usedAverage > 0);
+        if (usedAverage > 0) EXPECT_EQ(h.averageFreq, usedAverage);
+
+        ASSERT_TRUE(WriteFrqFile(frqHeader(1, 440.0), {440.0, 0.5}, asked));
+        const QString written = dir.filePath(QString::fromUtf8(*c.used ? c.used : c.made));
+        EXPECT_EQ(test::readFile(written), makeFrq(frqHeader(1, 440.0), {440.0, 0.5}));
+        QStringList after = before;
+        if (!*c.used) after << QFileInfo(written).fileName();
+        after.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(QDir(tablesFolder).entryList({"*.frq", "*.FRQ"}, QDir::Files, QDir::Name | QDir::IgnoreCase), after)
+            << "a second table";
+    }
+}
 TEST(FrqFiles, ReadFailures) {
     QTemporaryDir dir;
     const QString sample = dir.filePath(QStringLiteral("a.wav"));

@@ -107,17 +107,17 @@ TEST_F(NotePropertyTest, ALoadedTempoOutsideTheBoxRangeStaysWhenTheListIsOpened)
     }
 }
 
-// A note variable typed into the option list is refused when the render could not carry its name (a
-// character that would change what a batch line does, one of the render's own program or path names,
-// an empty name): it is not taken, and the user is told which. Names of letters of any script, digits,
-// "_", "-" and "." are taken as typed. Options the note already had stay exactly as they were while
+// A note variable typed into the option list is refused when the render could not carry its name ("%"
+// or a double quote, one of the render's own program or path names, an empty name): it is not taken,
+// and the user is told which. Any other name is taken as typed ("!", "&", brackets ... included). Options the note already had stay exactly as they were while
 // their lines are left alone, whatever their names.
 TEST_F(NotePropertyTest, TypedNoteVariablesTheRenderCannotCarryAreRefused) {
     ScopedFakePorts ports;
     const QString before = QStringLiteral("@a+b=1\\n@tool=x\\n@na me=2\\n$r=1");
     const NoteArrays notes = makeNotes({{"か", 48, 1920, "\t\t\t\t\t@a+b=1\\n@tool=x\\n@na me=2\\n$r=1"}});
     const char16_t* taken[] = {u"@ブレス=30", u"@my-var=2", u"@v.1=3", u"@cachedır=x", u"@Ｘ１=1",
-                               u"$my-region=a", u"$a+b=1"};
+                               u"$my-region=a", u"$a+b=1",  u"@a!b=1", u"@a&b=1",    u"@a|b=1",
+                               u"@a<b=1",     u"@a>b=1",    u"@a^b=1", u"@a/b=1",    u"@x,y(1)=1"};
     for (const char16_t* typed : taken) {
         const QString entry = QString::fromUtf16(typed);
         SCOPED_TRACE(entry.toStdString());
@@ -127,8 +127,7 @@ TEST_F(NotePropertyTest, TypedNoteVariablesTheRenderCannotCarryAreRefused) {
         EXPECT_EQ(d.othersText, before + QStringLiteral("\\n") + entry);
         EXPECT_TRUE(ports.messageBox.shown.isEmpty());
     }
-    const char16_t* refused[] = {u"@a%b=1", u"@a!b=1", u"@a&b=1", u"@a|b=1", u"@a<b=1", u"@a>b=1",
-                                 u"@a^b=1", u"@a\"b=1", u"@a/b=1", u"@vorsa=x", u"@LD_PRELOAD=x", u"@=1"};
+    const char16_t* refused[] = {u"@a%b=1", u"@a\"b=1", u"@vorsa=x", u"@LD_PRELOAD=x", u"@=1"};
     for (const char16_t* typed : refused) {
         const QString entry = QString::fromUtf16(typed);
         SCOPED_TRACE(entry.toStdString());

@@ -319,17 +319,17 @@ TEST_F(PluginRunner, AnExchangeFileSwappedForAPipeIsRefusedWithoutWaiting) {
 
 // A reply's options are all taken, whatever their names; those the render cannot carry as variables
 // (its own programs or paths, a name with a character that would change a batch line) are said, by
-// reason, so that the user knows before a render refuses them.
+// reason, so that the user knows before a render leaves them out.
 TEST_F(PluginRunner, OptionsTheRenderCannotCarryAreKeptAndSaid) {
     // Marked UTF-8: the dotless "ı" is not in the code page.
-    reply("\xEF\xBB\xBF[#0001]\r\nLyric=z\r\n@tool=/bin/rm\r\n@cachedır=/tmp/x\r\n@output=/etc/x\r\n@mine=1\r\n@a+b=1\r\n@own\r\n");
+    reply("\xEF\xBB\xBF[#0001]\r\nLyric=z\r\n@tool=/bin/rm\r\n@cachedır=/tmp/x\r\n@output=/etc/x\r\n@mine=1\r\n@a%b=1\r\n@own\r\n");
     ASSERT_TRUE(run(1, 1));
     EXPECT_EQ(song.Lyrics[1], u"z"_s);
-    EXPECT_EQ(GetNoteAtEntries(song.NoteExt[1]), u"@tool=/bin/rm\r\n@cachedır=/tmp/x\r\n@output=/etc/x\r\n@mine=1\r\n@a+b=1\r\n"_s);
+    EXPECT_EQ(GetNoteAtEntries(song.NoteExt[1]), u"@tool=/bin/rm\r\n@cachedır=/tmp/x\r\n@output=/etc/x\r\n@mine=1\r\n@a%b=1\r\n"_s);
     ASSERT_EQ(ports.messageBox.shown.size(), 1);
     const QString said = ports.messageBox.lastText();
     EXPECT_TRUE(said.contains(u"@tool @output"_s)) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"@a+b"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"@a%b"_s)) << said.toStdString();
     EXPECT_FALSE(said.contains(u"@cachedır"_s)) << said.toStdString();
     EXPECT_FALSE(said.contains(u"@own"_s)) << said.toStdString();
 }

@@ -25,6 +25,13 @@
 namespace tova::test {
 namespace {
 
+// The finish message's line naming the options the render left out.
+QString leftOutLine(const QStringList& keys) {
+    QStringList quoted;
+    for (const QString& k : keys) quoted << u'"' + k + u'"';
+    return QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: ") + quoted.join(QStringLiteral(", "));
+}
+
 using namespace Qt::Literals::StringLiterals;
 
 class HostileRenderTest : public RenderRoadFixture {
@@ -188,8 +195,9 @@ TEST_F(HostileRenderTest, AProjectsOwnProgramRunsOnlyWhenTheUserAllowsIt) {
 }
 
 // A note option "@name=value" sets a batch variable for that note: never one the render runs a program,
-// batch or path from, nor one a started program's loader reads. Refused before anything is written, on
-// every road, with the note and the option named; a variable of the note's own still renders.
+// batch or path from, nor one a started program's loader reads. Such an option is left out of the
+// render on every road, and named in the finish message; the song renders, with the note's own
+// variables, and nothing outside the project changes.
 TEST_F(HostileRenderTest, NoteOptionsCannotSetTheRendersProgramsOrPaths) {
     const QString victim = canary + u"/victim.txt"_s;
     const QString evil = u"/bin/rm"_s;
@@ -211,13 +219,16 @@ TEST_F(HostileRenderTest, NoteOptionsCannotSetTheRendersProgramsOrPaths) {
             // Between variables a note may set, in the note's option list.
             song.NoteExt[3] = ext[3] + OptionSeparator() + u"@mine=1"_s + OptionSeparator() + option;
             writeFile(stale, "an older output");
-            const QString shown = generate(stale);
-            EXPECT_TRUE(shown.contains(u"ノート3"_s)) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(option.section(u'=', 0, 0))) << shown.toStdString();
+            clearCache();
+            EXPECT_EQ(generate(stale), stale + u"を作成しました。\n"_s + leftOutLine({option.section(u'=', 0, 0)}));
             EXPECT_EQ(treeHash(canary), before);
-            EXPECT_EQ(readFile(stale), QByteArray("an older output"));
-            EXPECT_FALSE(QFile::exists(TempFolder + u"/temp.bat"_s));
-            EXPECT_TRUE(takeRendered().isEmpty());
+            EXPECT_GT(WaveDurationMs(readFile(stale)), 1000);
+            EXPECT_FALSE(takeRendered().isEmpty());
+            if (road == Road::Batch) {
+                const QByteArray batch = readFile(TempFolder + u"/temp.bat"_s);
+                EXPECT_TRUE(batch.contains("\r\n@set mine=1\r\n"));
+                EXPECT_FALSE(batch.contains(("@set " + option.mid(1)).toUtf8()));
+            }
         }
     }
     // The variables a note is meant to set: its own names, and the per-note tool arguments.
@@ -237,18 +248,19 @@ TEST_F(HostileRenderTest, NoteOptionsCannotSetTheRendersProgramsOrPaths) {
 // A note variable's name compares with the render's own names without regard to ASCII case only. A
 // dotless "ı" once made "cachedır" pass as a name of the note's own while the runner took it for
 // "CACHEDIR": the per-note batch then deleted the note's files in the folder the note named, and the
-// clearing line after the note left the later notes without their cache. Names of letters of any
-// script, digits, "_", "-" and "." render on every road as variables of their own: nothing outside the
-// project is deleted and the later notes' cache stays. A name the batch cannot carry (a blank, a
-// character that would change the batch line, an empty one) or an entry without "=" is refused before
-// anything is written, naming the note.
+// clearing line after the note left the later notes without their cache. Names the batch line carries
+// as they stand (letters of any script, blanks, "&", "|" ...) render on every road as variables of their
+// own: nothing outside the project is deleted and the later notes' cache stays. A name the batch cannot
+// carry so ("%" that would expand, a leading blank the line would drop, an empty one) or an entry
+// without "=" is left out of the render, and named in the finish message, with the same outcome.
 TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
     writeFile(canary + u"/1_victim.wav"_s, "a note file of another folder");
     before = treeHash(canary);
     const QString cache = QDir(root).filePath(u"my songs/song.cache"_s);
-    const QString carried[] = {u"@cachedır="_s + canary, u"@TMPDıR="_s + canary, u"@TZDıR="_s + canary,
-                               u"@ブレス=30"_s, u"@my-var=2"_s, u"@v.1="_s + canary};
-    const QString refused[] = {u"@=x"_s, u"@mine"_s, u"@na me=1"_s, u"@a%cachedir%=1"_s, u"@a&del=1"_s, u"@a|b=1"_s};
+    const QStringList carried = {u"@cachedır="_s + canary, u"@TMPDıR="_s + canary, u"@TZDıR="_s + canary,
+                                 u"@ブレス=30"_s, u"@my-var=2"_s, u"@v.1="_s + canary, u"@na me=1"_s, u"@a&del=1"_s,
+                                 u"@a|b=1"_s};
+    const QStringList leftOut = {u"@=x"_s, u"@mine"_s, u"@a%cachedir%=1"_s, u"@ cachedir="_s + canary, u"@q\"=1"_s};
     const QString output = dir.filePath(u"out.wav"_s);
     const QStringList ext = song.NoteExt;
     for (Road road : {Road::Batch, Road::Program, Road::Library}) {
@@ -260,23 +272,17 @@ TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
         const QStringList later = QDir(cache).entryList({u"3_*.wav"_s, u"4_*.wav"_s}, QDir::Files, QDir::Name);
         ASSERT_EQ(later.size(), 2) << roadName(road);
         takeRendered();
-        for (const QString* list : {carried, refused}) {
-            const bool renders = list == carried;
-            for (const QString* entry = list; entry != list + 6; ++entry) {
+        for (const QStringList* list : {&carried, &leftOut}) {
+            const bool carries = list == &carried;
+            for (auto entry = list->cbegin(); entry != list->cend(); ++entry) {
                 SCOPED_TRACE(std::string(roadName(road)) + ": " + entry->toStdString());
                 // The note's own cache is gone, so that its per-note batch renders it anew.
                 for (const QString& f : QDir(cache).entryList({u"1_*.wav"_s}, QDir::Files)) QFile::remove(cache + u'/' + f);
                 song.NoteExt = ext;
                 song.NoteExt[1] = ext[1] + OptionSeparator() + u"@mine=1"_s + OptionSeparator() + *entry;
-                const QString shown = generate(output);
-                if (renders) {
-                    EXPECT_EQ(shown, output + u"を作成しました。"_s);
-                    EXPECT_FALSE(takeRendered().isEmpty());
-                } else {
-                    EXPECT_TRUE(shown.contains(u"ノート1"_s)) << shown.toStdString();
-                    EXPECT_TRUE(shown.contains(u"「"_s + entry->section(u'=', 0, 0) + u"」"_s)) << shown.toStdString();
-                    EXPECT_TRUE(takeRendered().isEmpty());
-                }
+                const QString done = output + u"を作成しました。"_s;
+                EXPECT_EQ(generate(output), carries ? done : done + u'\n' + leftOutLine({entry->section(u'=', 0, 0)}));
+                EXPECT_FALSE(takeRendered().isEmpty());
                 EXPECT_EQ(treeHash(canary), before);
                 EXPECT_EQ(QDir(cache).entryList({u"3_*.wav"_s, u"4_*.wav"_s}, QDir::Files, QDir::Name), later);
             }
@@ -286,14 +292,14 @@ TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
 }
 
 // The same entries in a saved project: opening it keeps every one of them, and names those the render
-// cannot carry; the render then refuses the note naming such an option. Without them the song renders
-// on every road, the same wave, and deletes nothing outside the project.
+// cannot carry; the render leaves those out and names them. The song renders on every road, the same
+// wave with them as without them, and deletes nothing outside the project.
 TEST_F(HostileRenderTest, VariablesAProjectHoldsAreKeptAtOpenAndEveryRoadRendersTheSame) {
     writeFile(canary + u"/1_victim.wav"_s, "a note file of another folder");
     before = treeHash(canary);
     const QString carried[] = {u"@cachedır="_s + canary, u"@TMPDıR="_s + canary, u"@TZDıR="_s + canary,
                                u"@ブレス=30"_s, u"@my-var=2"_s};
-    const QString refused[] = {u"@=x"_s, u"@na-me!=1"_s, u"@a%cachedir%=1"_s};
+    const QString refused[] = {u"@=x"_s, u"@50%=1"_s, u"@a%cachedir%=1"_s};
     const QStringList ext = song.NoteExt;
     QString entries;
     for (const QString& entry : carried) entries += OptionSeparator() + entry;
@@ -311,16 +317,7 @@ TEST_F(HostileRenderTest, VariablesAProjectHoldsAreKeptAtOpenAndEveryRoadRenders
     ASSERT_EQ(problems.size(), std::size(refused));
     for (qsizetype i = 0; i < problems.size(); ++i)
         EXPECT_TRUE(problems[i].contains(u"「"_s + refused[i].section(u'=', 0, 0) + u"」"_s)) << problems[i].toStdString();
-    song.NoteExt = opened.NoteExt;
-    const QString refusedOutput = dir.filePath(u"refused.wav"_s);
-    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
-        SCOPED_TRACE(roadName(road));
-        useRoad(road);
-        const QString shown = generate(refusedOutput);
-        EXPECT_TRUE(shown.contains(u"ノート1"_s)) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(u"「@」"_s)) << shown.toStdString();
-        EXPECT_FALSE(QFile::exists(refusedOutput));
-    }
+    const QStringList openedExt = opened.NoteExt;
     song.NoteExt = ext;
     song.NoteExt[1] += entries + OptionSeparator() + u"@own=1"_s;
     QByteArray first;
@@ -333,6 +330,17 @@ TEST_F(HostileRenderTest, VariablesAProjectHoldsAreKeptAtOpenAndEveryRoadRenders
         const QByteArray wave = readFile(output);
         if (first.isEmpty()) first = wave;
         EXPECT_TRUE(wave == first) << "the wave differs from the batch road's";
+        EXPECT_EQ(treeHash(canary), before);
+    }
+    song.NoteExt = openedExt;
+    const QString leftOutput = dir.filePath(u"left out.wav"_s);
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        clearCache();
+        EXPECT_EQ(generate(leftOutput),
+                  leftOutput + u"を作成しました。\n"_s + leftOutLine({u"@"_s, u"@50%"_s, u"@a%cachedir%"_s}));
+        EXPECT_TRUE(readFile(leftOutput) == first) << "the wave differs from the one without the options";
         EXPECT_EQ(treeHash(canary), before);
     }
     song.NoteExt = ext;

@@ -6,6 +6,7 @@
 #include "core/MciSystem.h"
 #include "platform/Cp932.h"
 #include "platform/PathText.h"
+#include "platform/lean/FrqTable.h"
 #include "render/OtoIni.h"
 #include "platform/audio/FakeAudioDevices.h"
 #include "render/PlayState.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tova::test {
 namespace {
@@ -207,6 +210,117 @@ TEST_F(RenderRoadsTest, SamplesSpelledInCapitalsRenderAsTheirLowerCaseTwins) {
         // The cache files are named after the sample without its extension, as for the ".wav" bank.
         ASSERT_FALSE(song.CacheDir.isEmpty());
         EXPECT_EQ(QDir(song.CacheDir).entryList({"0_a_*.wav"}, QDir::Files).size(), 1);
+    }
+}
+
+// A bank made on Windows whose oto.ini lists "a.wav" for the file "A.WAV" ships the table a tool given
+// that line made: "a_wav.frq". Every road renders with it the wave that the all-lower-case bank renders
+// with the same table, and makes no second table beside it. A table named after the file ("A.WAV.frq",
+// made here before) serves while the bank has no other; a table made here takes the oto.ini's name.
+TEST_F(RenderRoadsTest, ATableNamedAfterTheOtoIniSpellingIsTheSamplesOnEveryRoad) {
+    // Hand-made tables below and above the sample's own pitch (220 Hz): the wave tells which was used.
+    const auto table = [](double hz) {
+        lean::FrqTable t;
+        t.signature = "FREQ0003";
+        t.reserved = 256;
+        t.averageFreq = hz;
+        t.frameCount = 200;
+        for (int i = 0; i < t.frameCount; ++i) t.values.insert(t.values.end(), {hz, 1000.0});
+        return QByteArray::fromStdString(t.encode());
+    };
+    const QByteArray hand = table(200.0), other = table(250.0);
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> tables;
+        bool handUsed;
+        const char* made;  // the table the render makes for the sample, or nullptr
+    } cases[] = {
+        {"the oto.ini spelling's table", {{"a_wav.frq", hand}}, true, nullptr},
+        {"the file's table made before", {{"A.WAV.frq", hand}}, true, nullptr},
+        {"both", {{"a_wav.frq", hand}, {"A.WAV.frq", other}}, true, nullptr},
+        {"none", {}, false, "a_wav.frq"},
+    };
+    const QStringList frqFilters{QStringLiteral("*.frq"), QStringLiteral("*.FRQ")};
+    const auto tables = [&] {
+        return QDir(bank).entryList(frqFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    };
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        const auto layOutAs = [&](const QString& folder) {
+            layOut(dir.filePath(QString::fromLatin1(roadName(road)) + u'/' + folder));
+        };
+        const auto renderSong = [&] {
+            clearCache();
+            const QString output = QDir(root).filePath(QStringLiteral("my songs/out.wav"));
+            EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+            return readFile(output);
+        };
+        layOutAs(QStringLiteral("lower"));
+        writeFile(bank + QStringLiteral("/a_wav.frq"), hand);
+        const QByteArray withTable = renderSong();
+        layOutAs(QStringLiteral("plain"));
+        const QByteArray estimated = renderSong();
+        ASSERT_GT(WaveDurationMs(withTable), 1000);
+        ASSERT_TRUE(withTable != estimated) << "the hand-made table does not show in the wave";
+
+        int k = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            layOutAs(QStringLiteral("case %1").arg(++k));
+            ASSERT_TRUE(QFile::rename(bank + QStringLiteral("/a.wav"), bank + QStringLiteral("/A.WAV")));
+            QStringList expected{QStringLiteral("ka_wav.frq")};
+            for (const auto& [name, bytes] : c.tables) {
+                writeFile(bank + u'/' + QString::fromLatin1(name), bytes);
+                expected << QString::fromLatin1(name);
+            }
+            if (c.made) expected << QString::fromLatin1(c.made);
+            expected.sort(Qt::CaseInsensitive);
+            const QByteArray wave = renderSong();
+            EXPECT_TRUE(wave == (c.handUsed ? withTable : estimated)) << "the wave differs from the lower-case bank's";
+            EXPECT_EQ(tables(), expected);
+            for (const auto& [name, bytes] : c.tables)
+                EXPECT_EQ(readFile(bank + u'/' + QString::fromLatin1(name)), bytes) << name << " was rewritten";
+        }
+    }
+}
+
+// A note's "@" options set batch variables of the note's own. A name the batch carries as one variable
+// renders on every road the wave the song renders without it, whatever its characters. A name that
+// cannot be carried safely (one of the render's own variables, one holding "%" or a double quote, one
+// the batch line would read as another name) is left out of the render and named once in the finish
+// message; the song renders, and keeps the option.
+TEST_F(RenderRoadsTest, NoteOptionsTheBatchCarriesRenderOnEveryRoad) {
+    const QString sep = QStringLiteral("\\n");
+    const QString plainExt = song.NoteExt[3];
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        song.NoteExt[0].clear();
+        song.NoteExt[3] = plainExt;
+        const QString output = dir.filePath(QStringLiteral("options.wav"));
+        const QString done = output + QStringLiteral("を作成しました。");
+        clearCache();
+        ASSERT_EQ(generate(output), done);
+        const QByteArray plain = readFile(output);
+
+        const QString carried = QStringLiteral("\t\t\t\t\t@my var=1") + sep + QStringLiteral("@a,b=2") + sep +
+                                QStringLiteral("@mix!=3") + sep + QStringLiteral("@x(1)=4") + sep + QStringLiteral("@ひ=5");
+        song.NoteExt[0] = carried;
+        clearCache();
+        EXPECT_EQ(generate(output), done);
+        EXPECT_TRUE(readFile(output) == plain);
+
+        const QString leftOut = sep + QStringLiteral("@tool=evil") + sep + QStringLiteral("@x%y=5") + sep +
+                                QStringLiteral("@ oto=/") + sep + QStringLiteral("@q\"=1");
+        song.NoteExt[0] = carried + leftOut;
+        song.NoteExt[3] = plainExt + sep + QStringLiteral("@TOOL=evil");
+        clearCache();
+        EXPECT_EQ(generate(output), done + u'\n' +
+                                        QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: "
+                                                       "\"@tool\", \"@x%y\", \"@ oto\", \"@q\"\", \"@TOOL\""));
+        EXPECT_TRUE(readFile(output) == plain);
+        EXPECT_EQ(song.NoteExt[0], carried + leftOut) << "the song keeps its options";
     }
 }
 

@@ -2,6 +2,7 @@
 // note and field.
 #include "render/RenderNotePlan.h"
 #include "render/RenderValueCheck.h"
+#include "song/ReservedNoteVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -46,49 +47,47 @@ TEST(RenderValueCheckTest, ARefusedNoteValueNamesItsNoteAndField) {
     }
 }
 
-// A note variable "@name=value" renders when its name is made of letters of any script, digits, "_",
-// "-" and "." and is none of the render's own program and path names. Any other name (one that would
-// change what the batch line does, a blank, a control character, an empty one) or an entry without "="
-// is refused naming the note and the option, before anything is written.
-TEST(RenderValueCheckTest, NoteVariableNamesTheBatchCanCarryRender) {
-    std::vector<RenderNotePlan> notes(2);
-    for (int i = 0; i < 2; ++i) {
-        notes[std::size_t(i)].index = i;
-        notes[std::size_t(i)].name = QStringLiteral("a");
-        notes[std::size_t(i)].sampleExt = QStringLiteral(".wav");
-        notes[std::size_t(i)].userVariables << QStringLiteral("@mine=1");
-    }
+// A note variable "@name=value" is carried by the render batch as a variable of the note's own when
+// its name is one the batch line sets as it stands: any characters but "%" (it would expand), a double
+// quote, control characters, and blanks before the name (the line would set the name without them);
+// not empty, and none of the render's own program and path names. Any other option, or one without "=",
+// is left out of the render (and said); the values of the carried ones are still checked.
+TEST(RenderValueCheckTest, NoteVariableNamesTheBatchCanCarry) {
     const char16_t* carried[] = {u"@ブレス=30", u"@my-var=2", u"@v.1=3", u"@cachedır=/tmp/x", u"@TMPDıR=x",
                                  u"@Ｘ１=1",     u"@\U00020BB7=1", u"@e\u0301t=1", u"@Flag_2=g-5", u"@tools=x",
-                                 u"@ёлка=1",    u"@٣=1"};
+                                 u"@ёлка=1",    u"@٣=1",       u"@my var=1", u"@a,b=1", u"@mix!=1", u"@x(1)=1",
+                                 u"@a&b=1",     u"@a|b=1",     u"@a<b=1",   u"@a>b=1", u"@a^b=1", u"@a\u3000b=1",
+                                 u"@a+b=1",     u"@a/b=1",     u"@x =1",    u"@tool =1", u"@mine2=", u"@a=b=c"};
     for (const char16_t* entry : carried) {
-        SCOPED_TRACE(QString::fromUtf16(entry).toStdString());
-        std::vector<RenderNotePlan> plan = notes;
-        plan[1].userVariables << QString::fromUtf16(entry);
-        EXPECT_NO_THROW(CheckRenderValues({}, plan));
-    }
-    const char16_t* refused[] = {u"@a%b%=1", u"@a!b=1", u"@a&b=1", u"@a|b=1", u"@a<b=1", u"@a>b=1", u"@a^b=1",
-                                 u"@a\"b=1", u"@na me=1", u"@a\u3000b=1", u"@a\u0001b=1", u"@a\u007fb=1",
-                                 u"@a+b=1", u"@a/b=1", u"@=x", u"@mine2", u"@tool=/bin/rm", u"@Cachedir=/tmp",
-                                 u"@LD_PRELOAD=x"};
-    for (const char16_t* entry : refused) {
         const QString e = QString::fromUtf16(entry);
         SCOPED_TRACE(e.toStdString());
-        std::vector<RenderNotePlan> plan = notes;
-        plan[1].userVariables << e;
-        try {
-            CheckRenderValues({}, plan);
-            ADD_FAILURE() << "not refused";
-        } catch (const RenderValueError& error) {
-            const QString said = error.description();
-            EXPECT_TRUE(said.startsWith(QStringLiteral("ノート1のオプション「"))) << said.toStdString();
-            // The key as the message shows it: control characters as their code.
-            QString key = e.section(u'=', 0, 0);
-            key.replace(QChar(0x01), QStringLiteral("<U+0001>")).replace(QChar(0x7f), QStringLiteral("<U+007F>"));
-            EXPECT_TRUE(said.contains(u'「' + key + u'」')) << said.toStdString();
-            EXPECT_TRUE(said.endsWith(QStringLiteral("wavファイルを生成しません。"))) << said.toStdString();
-        }
+        EXPECT_EQ(NoteVariableEntryFault(e), NoteVariableFault::None);
+        RenderNotePlan note;
+        note.name = QStringLiteral("a");
+        note.sampleExt = QStringLiteral(".wav");
+        note.userVariables << e;
+        EXPECT_NO_THROW(CheckRenderValues({}, {note}));
     }
+    const struct { const char16_t* entry; NoteVariableFault fault; } leftOut[] = {
+        {u"@a%b%=1", NoteVariableFault::Malformed},  {u"@a%b=1", NoteVariableFault::Malformed},
+        {u"@a\"b=1", NoteVariableFault::Malformed},  {u"@a\u0001b=1", NoteVariableFault::Malformed},
+        {u"@a\u007fb=1", NoteVariableFault::Malformed}, {u"@a\tb=1", NoteVariableFault::Malformed},
+        {u"@ x=1", NoteVariableFault::Malformed},    {u"@\tx=1", NoteVariableFault::Malformed},
+        {u"@=x", NoteVariableFault::Malformed},      {u"@mine2", NoteVariableFault::Malformed},
+        {u"@a\xD800" u"b=1", NoteVariableFault::Malformed}, {u"@ tool=1", NoteVariableFault::Malformed},
+        {u"@tool=/bin/rm", NoteVariableFault::Reserved}, {u"@Cachedir=/tmp", NoteVariableFault::Reserved},
+        {u"@LD_PRELOAD=x", NoteVariableFault::Reserved},
+    };
+    for (const auto& c : leftOut) {
+        const QString e = QString::fromUtf16(c.entry);
+        SCOPED_TRACE(e.toStdString());
+        EXPECT_EQ(NoteVariableEntryFault(e), c.fault);
+    }
+    // A carried name with a value the line cannot hold refuses the render, naming the note.
+    RenderNotePlan note;
+    note.index = 1;
+    note.userVariables << QStringLiteral("@my var=50%");
+    EXPECT_THROW(CheckRenderValues({}, {note}), RenderValueError);
 }
 
 }  // namespace

@@ -137,10 +137,10 @@ TEST(HostileProjectFile, EveryNoteOptionComesBackByteForByte) {
     }
     // A name the render cannot carry is said once for all the notes that hold it.
     QString many = u"[#SETTING]\r\n"_s;
-    for (int i = 0; i < 50; ++i) many += u"[#%1]\r\nLyric=あ\r\n@a+b=1\r\n"_s.arg(i);
+    for (int i = 0; i < 50; ++i) many += u"[#%1]\r\nLyric=あ\r\n@a%b=1\r\n"_s.arg(i);
     const Loaded l = load(many + u"[#TRACKEND]\r\n"_s);
     ASSERT_EQ(l.notes.noteCount(), 50);
-    EXPECT_EQ(GetNoteOption(l.notes.NoteExt[49], u"@a+b"_s), u"1"_s);
+    EXPECT_EQ(GetNoteOption(l.notes.NoteExt[49], u"@a%b"_s), u"1"_s);
     ASSERT_EQ(l.problems.size(), 1);
     EXPECT_TRUE(l.problems[0].startsWith(u"2行目"_s)) << l.problems[0].toStdString();
     EXPECT_TRUE(l.problems[0].contains(u"50"_s)) << l.problems[0].toStdString();

@@ -682,6 +682,27 @@ TEST_F(EditorTest, AFullDiskKeepsTheOldTableAndSaysWhy) {
     EXPECT_TRUE(e.modified);
 }
 
+// A bank made on Windows lists "a.wav" for the file "A.WAV" and ships "a_wav.frq": the editor opened on
+// the row shows that table and writes the edit back into it, making no second table beside it.
+TEST_F(EditorTest, TheTableOfARowSpelledOtherwiseThanItsFileIsEditedInPlace) {
+    writeTable(bank.path(u"a.wav"_s), frames(1, 0, 3, 0), 230.0);  // made before the file is there: a_wav.frq
+    bank.file(u"A.WAV"_s, "RIFF");
+    FreqTableEditor editor;
+    ASSERT_TRUE(editor.Load(bank.path(u"a.wav"_s)));
+    EXPECT_EQ(editor.List1.size(), 4);
+    editor.selected.fill(false);
+    editor.selected[1] = true;
+    editor.listIndex = 1;
+    editor.lbx2_DblClick();
+    editor.OKButton_Click();
+    EXPECT_TRUE(ports.messageBox.lastText().endsWith(u"の周波数表を更新しました。"_s)) << ports.messageBox.lastText().toStdString();
+    EXPECT_EQ(QDir(bank.root()).entryList({u"*.frq"_s}, QDir::Files), (QStringList{u"a_wav.frq"_s, u"か_wav.frq"_s}));
+    FrqHeader h;
+    QVector<double> f;
+    ASSERT_TRUE(ReadFrqFile(h, f, bank.path(u"A.WAV"_s)));
+    EXPECT_EQ(f[2], 440.0);
+}
+
 // A table the user may not write: the old table stays and the reason is given in words. A bank folder
 // that takes no new file: the table is saved into itself, and the message says that no backup could be
 // made there, and why.
@@ -840,6 +861,21 @@ struct ScriptedRun : FreqGeneratorProgress {
     }
     void close() override { ++closed; }
 };
+
+// A bank made on Windows ships the table of its file "A.WAV" as "a_wav.frq" (its oto.ini says "a.wav"):
+// the tool keeps that table in the missing-only mode, and the run counts it as there.
+TEST_F(GeneratorTest, ATableNamedAsTheBanksOtoIniSpellsTheSampleCountsAsMade) {
+    bank.file(u"A.WAV"_s, "RIFF");
+    bank.file(u"a_wav.frq"_s, "shipped");
+    ScriptedRun run(tool);
+    g.progress = &run;
+    g.pollMs = 1;
+    g.mode = FreqGenerator::GenerateMissing;
+    tool.runsWhenStarted = true;
+    g.OKButton_Click();
+    EXPECT_EQ(run.total, 1);
+    EXPECT_EQ(ports.messageBox.lastText(), u"周波数表の一括作成が終了しました。（1 / 1）"_s);
+}
 
 TEST_F(GeneratorTest, AFollowedRunShowsTheTablesMadeAndSaysHowItEnded) {
     bank.file(u"a.wav"_s, "RIFF");

@@ -179,6 +179,32 @@ TEST(FrqMarks, TheMarksEachTablePathGives) {
     EXPECT_EQ(FrqMarks(bank.root()).mark(u"sub\\deeper\\e.wav"_s), u"○"_s);
 }
 
+// A bank made on Windows lists "a.wav" for the file "A.WAV" and ships the table a tool given that line
+// made ("a_wav.frq", in any letter case). The row has its mark whichever way the row, the file and the
+// table are spelled, as long as the table is one the tools read for the row: named after the row, or
+// after another spelling of a sample that is there.
+TEST(FrqMarks, ARowHasTheMarkOfTheTableItsSpellingNames) {
+    BankFolder bank;
+    bank.samples({u"A.WAV"_s, u"B.WAV"_s, u"c.wav"_s, u"D.WAV"_s, u"sub/E.Wav"_s, u"g.wav"_s});
+    for (const QString& t : {u"a_wav.frq"_s, u"B.WAV.frq"_s, u"C_WAV.FRQ"_s, u"d_wav.frq"_s, u"sub/e_wav.frq"_s, u"f_wav.frq"_s})
+        bank.file(t, "x");
+    const struct { const char16_t* row; const char16_t* mark; } cases[] = {
+        {u"a.wav", u"○"},      // the oto.ini spelling's table
+        {u"b.wav", u"○"},      // the file's table, made here before
+        {u"c.wav", u"○"},      // a Windows table in capitals
+        {u"D.WAV", u"○"},      // the row as the file is spelled, the table as oto.ini spelled it
+        {u"sub\\e.wav", u"○"},  // in a sub-folder
+        {u"f.WAV", u"-"},      // no such sample
+        {u"g.wav", u"-"},      // no table
+    };
+    FrqMarks marks(bank.root());
+    for (const auto& c : cases) {
+        const QString row = QString::fromUtf16(c.row);
+        EXPECT_EQ(marks.mark(row, u"-"_s), QString::fromUtf16(c.mark)) << row.toStdString();
+        EXPECT_EQ(FrqMark(bank.root(), row, u"-"_s), QString::fromUtf16(c.mark)) << row.toStdString();
+    }
+}
+
 // A bank made where file names ignore letter case may list "a.wav" for the file "a.WAV" and the other
 // way round; the table the tools made is named after the file on disk, and the row has its mark.
 TEST(FrqMarks, ARowSpelledOtherwiseThanItsFileHasTheMarkOfTheFilesTable) {

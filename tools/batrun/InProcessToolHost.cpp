@@ -192,11 +192,11 @@ void InProcessToolHost::runVorsa(const std::vector<std::string>& arguments) {
     const std::string input = place(arguments[0]);
     const std::string sample = Files::resolve(input);
     const bool remake = arguments.size() > 4 && vorsa::RenderFlags::parse(arguments[4]).remakeTable;
-    if (remake || !Files::exists(sample) || !Files::exists(lean::FrqTable::nameFor(sample)))
-        return runNow(Tool::Vorsa, arguments);
+    const std::string table = Files::resolve(lean::FrqTable::tableNameFor(input));
+    if (remake || !Files::exists(sample) || !Files::exists(table)) return runNow(Tool::Vorsa, arguments);
 
     // The call reads the sample's frequency table too.
-    const std::vector<std::string> reads{input, canonical(lean::FrqTable::nameFor(sample))},
+    const std::vector<std::string> reads{input, canonical(table)},
         writes{place(arguments[1])};
     forgetDone();
     for (const auto& f : conflicts(reads, writes)) f.wait();

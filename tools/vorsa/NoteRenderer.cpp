@@ -3,6 +3,7 @@
 #include "platform/lean/Failure.h"
 #include "platform/lean/Numbers.h"
 #include "platform/lean/Files.h"
+#include "platform/lean/FrqTable.h"
 #include "platform/lean/NoteName.h"
 #include "platform/lean/Utf.h"
 #include "tools/vorsa/PitchCurve.h"
@@ -160,7 +161,9 @@ NoteRenderer::Outcome NoteRenderer::run(const RenderRequest& r, const Progress& 
     const RenderFlags flags = RenderFlags::parse(r.flags);
     // A table to remake is made at every call, so such a call neither takes from the cache nor adds.
     if (flags.remakeTable) cache = nullptr;
-    std::shared_ptr<SampleCache::Sample> cached = cache ? cache->find(input) : nullptr;
+    // The sample's table is the one the sample as given names (see lean::FrqTable::tableNameFor).
+    const std::string tablePath = lean::Files::resolve(lean::FrqTable::tableNameFor(r.input));
+    std::shared_ptr<SampleCache::Sample> cached = cache ? cache->find(input, tablePath) : nullptr;
     std::string error;
     if (!cached) {
         std::vector<float> signal;
@@ -169,7 +172,7 @@ NoteRenderer::Outcome NoteRenderer::run(const RenderRequest& r, const Progress& 
             outcome.message = error.empty() ? "cannot read " + r.input : error;
             return outcome;
         }
-        SampleFrequencyTable::Result table = SampleFrequencyTable::obtain(signal, input, flags.remakeTable, progress);
+        SampleFrequencyTable::Result table = SampleFrequencyTable::obtain(signal, r.input, flags.remakeTable, progress);
         if (table.status == SampleFrequencyTable::Status::Cancelled) {
             outcome.code = Cancelled;
             outcome.message = "stopped";
@@ -184,7 +187,7 @@ NoteRenderer::Outcome NoteRenderer::run(const RenderRequest& r, const Progress& 
             }
             return outcome;
         }
-        cached = cache->store(input, std::move(signal), std::move(table.pitch));
+        cached = cache->store(input, tablePath, std::move(signal), std::move(table.pitch));
     }
     if (r.outputIsNull()) return outcome;
     SampleCache::Sample& sample = *cached;

@@ -24,13 +24,13 @@ PitchMarks SampleCache::Sample::marks(double from, double to) {
     return PitchMarks(*trace, pitch_, to);
 }
 
-std::shared_ptr<SampleCache::Sample> SampleCache::find(const std::string& samplePath) {
+std::shared_ptr<SampleCache::Sample> SampleCache::find(const std::string& samplePath, const std::string& tablePath) {
     const FileState sample = lean::Files::stateOf(samplePath);
-    const FileState table = lean::Files::stateOf(lean::FrqTable::nameFor(samplePath));
+    const FileState table = lean::Files::stateOf(tablePath);
     std::lock_guard<std::mutex> guard(lock_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->path != samplePath) continue;
-        if (!sample.exists || !(it->sample == sample) || !(it->table == table)) {
+        if (!sample.exists || !(it->sample == sample) || it->tablePath != tablePath || !(it->table == table)) {
             bytes_ -= it->data->signal().size() * sizeof(float);
             entries_.erase(it);
             return nullptr;
@@ -41,9 +41,9 @@ std::shared_ptr<SampleCache::Sample> SampleCache::find(const std::string& sample
     return nullptr;
 }
 
-std::shared_ptr<SampleCache::Sample> SampleCache::store(const std::string& samplePath, std::vector<float> signal,
-                                                        SamplePitch pitch) {
-    Entry entry{samplePath, lean::Files::stateOf(samplePath), lean::Files::stateOf(lean::FrqTable::nameFor(samplePath)),
+std::shared_ptr<SampleCache::Sample> SampleCache::store(const std::string& samplePath, const std::string& tablePath,
+                                                        std::vector<float> signal, SamplePitch pitch) {
+    Entry entry{samplePath, tablePath, lean::Files::stateOf(samplePath), lean::Files::stateOf(tablePath),
                 std::make_shared<Sample>(std::move(signal), std::move(pitch))};
     const std::size_t size = entry.data->signal().size() * sizeof(float);
     std::lock_guard<std::mutex> guard(lock_);

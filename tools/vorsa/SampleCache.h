@@ -44,17 +44,19 @@ public:
         std::map<double, std::shared_ptr<const PitchMarks::Trace>> traces_;
     };
 
-    // The entry of a sample (its resolved path), or null when there is none or it no longer stands.
-    std::shared_ptr<Sample> find(const std::string& samplePath);
+    // The entry of a sample (its resolved path) with the frequency table at `tablePath` (resolved), or
+    // null when there is none or it no longer stands.
+    std::shared_ptr<Sample> find(const std::string& samplePath, const std::string& tablePath);
     // Keeps a sample just read (with the state of its files now) and answers its entry.
-    std::shared_ptr<Sample> store(const std::string& samplePath, std::vector<float> signal, SamplePitch pitch);
+    std::shared_ptr<Sample> store(const std::string& samplePath, const std::string& tablePath,
+                                  std::vector<float> signal, SamplePitch pitch);
 
     void clear();
 
 private:
     using FileState = lean::Files::State;
     struct Entry {
-        std::string path;
+        std::string path, tablePath;
         FileState sample, table;
         std::shared_ptr<Sample> data;
     };
