@@ -696,20 +696,31 @@ void Form1::loadMenuElements(const QString& name, int from, int to) {
         }
     }
     if (made.isEmpty()) return;
-    QAction* before = nullptr;
-    {
-        // An array ends its menu or stands near its end: its last element is looked for from the end.
-        // The copy of the menu's list goes before the insertions, which would otherwise copy the whole
-        // list once for every element.
-        const QList<QAction*> actions = menu->actions();
-        const qsizetype at = actions.lastIndexOf(last);
-        if (at >= 0 && at + 1 < actions.size()) before = actions[at + 1];
-    }
-    // The new elements go in from the last one back, each before the one after it, so that the menu
-    // finds each place near the start of the array rather than past every element loaded so far.
-    for (auto it = made.crbegin(); it != made.crend(); ++it) {
-        menu->insertAction(before, *it);  // no action after it: appended
-        before = *it;
+    // The new elements go in from the last one back, each before the one placed just before, so that
+    // the menu finds each place at once instead of past every element loaded so far.
+    if (last == first) {
+        // Element 0 alone: the new elements go in front of it, where the menu's list grows without
+        // moving what follows, and element 0 then moves in front of them.
+        QAction* before = first;
+        for (auto it = made.crbegin(); it != made.crend(); ++it) {
+            menu->insertAction(before, *it);
+            before = *it;
+        }
+        menu->insertAction(before, first);
+    } else {
+        QAction* before = nullptr;
+        {
+            // An array ends its menu or stands near its end: its last element is looked for from the
+            // end. The copy of the menu's list goes before the insertions, which would otherwise copy
+            // the whole list once for every element.
+            const QList<QAction*> actions = menu->actions();
+            const qsizetype at = actions.lastIndexOf(last);
+            if (at >= 0 && at + 1 < actions.size()) before = actions[at + 1];
+        }
+        for (auto it = made.crbegin(); it != made.crend(); ++it) {
+            menu->insertAction(before, *it);  // no action after it: appended
+            before = *it;
+        }
     }
     for (QAction* a : made) connectMenuItem(a);
 }
