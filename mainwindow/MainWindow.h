@@ -189,6 +189,9 @@ public:
     // is none. The count of labels (names); an empty song leaves the menu as it is and gives 0.
     int FillLabelList();
     int FillRegionList();
+    // Once the menu that showed them has closed: both arrays back to their one disabled "（なし）", so
+    // that the window keeps no item of a list that no menu shows.
+    void ReleaseListMenus();
     // The label menu at the pointer (nothing without labels); a chosen label scrolls to its note.
     void mnGotoLabel_Click();
     // The ruler pop-up's "ここにラベルを追加" and "ラベルを変更": the label box opens on the note under the

@@ -56,11 +56,13 @@ MainWindow::StartResult MainWindow::Form_Load(const QString& commandLine) {
     const QString programFolder = SystemPaths::programFolder();
     CoreServices* core = ports_.core;
 
-    // 1-2: the default-voice generator runs once, when its batch lies in the default voice folder and
-    // the generator's files are the ones shipped.
+    // 1-2: the default-voice generator runs when its batch lies in the default voice folder, the
+    // generator's files are the ones shipped and the bank is not whole: a look at the bank's files
+    // finds a whole one (every start after the first) without starting the generator or reading the
+    // generator's files for their digests.
     const QString voiceFolder = DefaultVoiceFolder(programFolder);
     const QString batch = PathText::join(voiceFolder, QStringLiteral("initvox.bat"));
-    if (core && !SafeDir(batch).isEmpty() && CheckDefaultVoiceTools(voiceFolder)) {
+    if (core && !SafeDir(batch).isEmpty() && !DefaultVoiceBankWhole(voiceFolder) && CheckDefaultVoiceTools(voiceFolder)) {
         view_.processEvents();
         core->setCurrentFolder(voiceFolder);
         ports_.generator->Generate(*core, PathText::join(programFolder, QStringLiteral("batrun")), batch);

@@ -43,6 +43,9 @@ public:
     // after the highest) and unloading of elements.
     virtual int menuArrayUpper(const QString& name) const = 0;
     virtual void loadMenuElement(const QString& name, int index) = 0;
+    // Loads the elements from `from` to `to` at once, in index order after the highest (an element that
+    // exists stays as it is): a list of thousands of items is built in time that grows with its length.
+    virtual void loadMenuElements(const QString& name, int from, int to) = 0;
     virtual void unloadMenuElement(const QString& name, int index) = 0;
     // Pops up a menu at the pointer and returns the name and index of the chosen item (name empty when
     // dismissed). The chosen item's command has run when this returns.

@@ -131,6 +131,7 @@ void RulerInput::Picture4_MouseUp(int button, int, double, double) {
     // 5.
     int chosen = -1;
     v.popupMenu(QStringLiteral("mnLabelTempo"), &chosen);
+    w_.ReleaseListMenus();
 }
 
 QString RulerInput::FindSelectionRegion(const NoteArrays& notes, qint32 selStart, qint32 selEnd) {

@@ -2,6 +2,8 @@
 
 #include "core/FileHelpers.h"
 #include "platform/PathText.h"
+#include "tools/initvox/BankFiles.h"
+#include "tools/initvox/SyllableTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,6 +44,15 @@ bool CheckDefaultVoiceTools(const QString& folder, const QList<DefaultVoiceFile>
         if (md5File(path) != f.digest) return false;
     }
     return true;
+}
+
+bool DefaultVoiceBankWhole(const QString& folder) {
+    try {
+        const auto table = initvox::SyllableTable::read(PathText::join(folder, QStringLiteral("initvox.txt")));
+        return initvox::BankFiles(table, folder).whole();
+    } catch (...) {
+        return false;
+    }
 }
 
 QString DefaultVoicePathIn(const QStringList& voiceBankList, const QString& defaultVoiceSetting) {

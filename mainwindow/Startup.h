@@ -32,6 +32,12 @@ QString DefaultVoiceFolder(const QString& programFolder);
 bool CheckDefaultVoiceTools(const QString& folder, const QList<DefaultVoiceFile>& files,
                             const std::function<QString(const QString&)>& md5File);
 
+// True when the default voice bank in the folder is whole as its generator sees it: its table
+// ("initvox.txt") reads, and every sample of it, oto.ini, character.txt and every spoken sample's
+// frequency table lie there. A run of the generator would then make nothing. A look at the files only:
+// an unreadable table gives false, so that the generator runs and says what is wrong.
+bool DefaultVoiceBankWhole(const QString& folder);
+
 // The folder of the default voice bank in a voice-bank list (TAB-separated entries, field 0 the name,
 // field 1 the folder): the first entry named like the DefaultVoice setting (or "デフォルト" when that
 // is empty), else the first entry; empty for an empty list.

@@ -361,7 +361,10 @@ void Form1::buildMenus() {
         if (!e.shortcut.isEmpty()) a->setShortcut(QKeySequence(e.shortcut, QKeySequence::PortableText));
         a->setEnabled(!e.disabled);
         a->setVisible(!e.hidden);
-        if (e.arrayElement) a->setProperty("index", 0);
+        if (e.arrayElement) {
+            a->setProperty("index", 0);
+            menuArrays_.insert(e.name, {QPointer<QAction>(a)});
+        }
         parent->addAction(a);
     }
     for (const char* name : {"mnMeasure4", "mnMeasure3", "mnShowCurve", "mnCurve0", "mnCurve1", "mnCurve2", "mnCurve3"})
@@ -542,6 +545,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 QObject* Form1::control(const QString& name, int index) const {
     if (name == u"Form1") return const_cast<Form1*>(this);
+    if (const auto array = menuArrays_.constFind(name); array != menuArrays_.cend()) {
+        // A menu control array addressed without an index means its first element.
+        const qsizetype i = std::max(index, 0);
+        return i < array->size() ? array->at(i).data() : nullptr;
+    }
     const QList<QObject*> found = findChildren<QObject*>(name);
     for (QObject* o : found) {
         const QVariant p = o->property("index");
@@ -644,6 +652,11 @@ int Form1::itemData(const QString& name, int entry) const {
 }
 
 int Form1::menuArrayUpper(const QString& name) const {
+    if (const auto array = menuArrays_.constFind(name); array != menuArrays_.cend()) {
+        for (qsizetype i = array->size() - 1; i >= 0; --i)
+            if (array->at(i)) return int(i);
+        return -1;
+    }
     int upper = -1;
     for (QAction* a : findChildren<QAction*>(name)) {
         const QVariant p = a->property("index");
@@ -652,37 +665,72 @@ int Form1::menuArrayUpper(const QString& name) const {
     return upper;
 }
 
-void Form1::loadMenuElement(const QString& name, int index) {
-    if (control(name, index)) return;  // already loaded
+void Form1::loadMenuElement(const QString& name, int index) { loadMenuElements(name, index, index); }
+
+void Form1::loadMenuElements(const QString& name, int from, int to) {
     auto* first = controlAs<QAction>(name, 0);
     if (!first) return;
     auto* menu = qobject_cast<QMenu*>(first->parent());
     if (!menu) return;
     QAction* last = controlAs<QAction>(name, menuArrayUpper(name));
-    auto* a = new QAction(menu);
-    a->setObjectName(name);
-    a->setProperty("index", index);
-    a->setText(first->text());
-    a->setSeparator(first->isSeparator());
-    // A hidden action reports itself disabled: the new element takes element 0's own enabled state, not
+    // A hidden action reports itself disabled: a new element takes element 0's own enabled state, not
     // the one its hiding gives it (a recent-file entry loaded while the placeholder is hidden stayed grey).
-    {
-        const bool hidden = !first->isVisible();
-        if (hidden) first->setVisible(true);
-        a->setEnabled(first->isEnabled());
-        if (hidden) first->setVisible(false);
+    const bool hidden = !first->isVisible();
+    if (hidden) first->setVisible(true);
+    const bool enabled = first->isEnabled();
+    if (hidden) first->setVisible(false);
+    QList<QAction*> made;
+    for (int index = from; index <= to; ++index) {
+        if (control(name, index)) continue;  // already loaded
+        auto* a = new QAction(menu);
+        a->setObjectName(name);
+        a->setProperty("index", index);
+        a->setText(first->text());
+        a->setSeparator(first->isSeparator());
+        a->setEnabled(enabled);
+        a->setVisible(!hidden);
+        made << a;
+        if (const auto array = menuArrays_.find(name); array != menuArrays_.end()) {
+            if (array->size() <= index) array->resize(index + 1);
+            (*array)[index] = a;
+        }
     }
-    a->setVisible(first->isVisible());
-    const QList<QAction*> actions = menu->actions();
-    const qsizetype at = actions.indexOf(last);
-    if (at >= 0 && at + 1 < actions.size()) menu->insertAction(actions[at + 1], a);
-    else menu->addAction(a);
-    connectMenuItem(a);
+    if (made.isEmpty()) return;
+    // The new elements go in from the last one back, each before the one placed just before, so that
+    // the menu finds each place at once instead of past every element loaded so far.
+    if (last == first) {
+        // Element 0 alone: the new elements go in front of it, where the menu's list grows without
+        // moving what follows, and element 0 then moves in front of them.
+        QAction* before = first;
+        for (auto it = made.crbegin(); it != made.crend(); ++it) {
+            menu->insertAction(before, *it);
+            before = *it;
+        }
+        menu->insertAction(before, first);
+    } else {
+        QAction* before = nullptr;
+        {
+            // An array ends its menu or stands near its end: its last element is looked for from the
+            // end. The copy of the menu's list goes before the insertions, which would otherwise copy
+            // the whole list once for every element.
+            const QList<QAction*> actions = menu->actions();
+            const qsizetype at = actions.lastIndexOf(last);
+            if (at >= 0 && at + 1 < actions.size()) before = actions[at + 1];
+        }
+        for (auto it = made.crbegin(); it != made.crend(); ++it) {
+            menu->insertAction(before, *it);  // no action after it: appended
+            before = *it;
+        }
+    }
+    for (QAction* a : made) connectMenuItem(a);
 }
 
 void Form1::unloadMenuElement(const QString& name, int index) {
     if (index < 1) return;  // element 0 exists for the life of the window
     if (QAction* a = controlAs<QAction>(name, index)) delete a;
+    if (const auto array = menuArrays_.find(name); array != menuArrays_.end()) {
+        while (array->size() > 1 && !array->last()) array->removeLast();
+    }
 }
 
 QString Form1::popupMenu(const QString& menuName, int* chosenIndex) {

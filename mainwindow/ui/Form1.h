@@ -8,6 +8,8 @@
 #include "mainwindow/ProjectFilesPort.h"
 #include "render/OtoLoadHost.h"
 
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -77,6 +79,7 @@ public:
     int itemData(const QString& name, int entry) const override;
     int menuArrayUpper(const QString& name) const override;
     void loadMenuElement(const QString& name, int index) override;
+    void loadMenuElements(const QString& name, int from, int to) override;
     void unloadMenuElement(const QString& name, int index) override;
     QString popupMenu(const QString& menu, int* chosenIndex) override;
     void runNamedCommand(const QString& name, int index = -1) override;
@@ -142,6 +145,11 @@ private:
     bool filterRollControls(QObject* watched, QEvent* event);
     // A double click on the lyric queue: its words edited one a line in the larger text editor.
     void Text2_DblClick();
+
+    // The elements of each menu control array by index (null where none is loaded), so that an element
+    // is found without walking every child of the window: the label and region lists of a long song
+    // hold thousands of elements while their menu is shown.
+    QHash<QString, QList<QPointer<QAction>>> menuArrays_;
 
     QWidget* central_ = nullptr;
     PictureBox* Picture2_ = nullptr;

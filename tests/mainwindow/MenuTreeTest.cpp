@@ -7,6 +7,8 @@
 #include "exchange/PluginList.h"
 #include "exchange/plugins/PluginRun.h"
 #include "mainwindow/MenuTree.h"
+#include "platform/Ports.h"
+#include "platform/PopupMenuPort.h"
 #include "song/NoteExtension.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tova;
 using namespace Qt::Literals::StringLiterals;
@@ -197,12 +201,13 @@ TEST(MenuTree, LabelAndRegionMenus) {
     SetNoteOption(s.NoteExt[2], u"label"_s, u"Aメロ"_s);
     SetNoteOption(s.NoteExt[5], u"label"_s, u"サビ"_s);
     SetNoteOption(s.NoteExt[35], u"label"_s, u"Aメロ"_s);
-    rig.modal.popupMenu.answers.enqueue(u"mnJump"_s);
-    rig.w().mnGotoLabel_Click();
-    ASSERT_EQ(rig.modal.popupMenu.shownAt.size(), 1);
+    EXPECT_EQ(rig.w().FillLabelList(), 3);
     EXPECT_EQ(f.menuArrayUpper(u"mnJump"_s), 2);
     EXPECT_EQ(f.text(u"mnJump"_s, 0) + f.text(u"mnJump"_s, 1) + f.text(u"mnJump"_s, 2), u"AメロサビAメロ"_s);
     EXPECT_TRUE(f.enabled(u"mnJump"_s, 0));
+    rig.modal.popupMenu.answers.enqueue(u"mnJump"_s);
+    rig.w().mnGotoLabel_Click();
+    ASSERT_EQ(rig.modal.popupMenu.shownAt.size(), 1);
     EXPECT_FALSE(f.visible(u"mnSeparator35"_s));
     EXPECT_GT(rig.w().HScroll1.Value, 0);  // note 35 is far to the right
     // Fewer labels leave no stale item.
@@ -216,11 +221,86 @@ TEST(MenuTree, LabelAndRegionMenus) {
     SetNoteOption(s.NoteExt[3], u"$region"_s, u"間奏"_s);
     SetNoteOption(s.NoteExt[6], u"$region_end"_s, u"間奏"_s);
     s.SelStart = s.SelEnd = 0;
+    EXPECT_EQ(rig.w().FillRegionList(), 1);
+    EXPECT_EQ(f.text(u"mnRegion"_s, 0), u"間奏"_s);
     rig.modal.popupMenu.answers.enqueue(u"mnRegion"_s);
     rig.w().mnSelectRegion_Click();
-    EXPECT_EQ(f.text(u"mnRegion"_s, 0), u"間奏"_s);
     EXPECT_EQ(s.SelStart, 3);
     EXPECT_EQ(s.SelEnd, 6);
+}
+
+// A pop-up that notes the captions its menu shows (its visible items, those of its submenus in their
+// place, joined by "/") and is dismissed.
+class ShownCaptions : public PopupMenuPort {
+public:
+    QStringList shown;
+    QString popup(QMenu* menu, const QPoint&) override {
+        shown << captions(menu).join(u'/');
+        return QString();
+    }
+
+private:
+    static QStringList captions(QMenu* menu) {
+        QStringList all;
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            if (a->menu()) all << captions(a->menu());
+            else all << a->text();
+        }
+        return all;
+    }
+};
+
+// The label and region lists hold their items while their menu is shown; once it is closed the window
+// holds no item that the menu no longer shows: opening a list again adds nothing to the window, and a
+// list opened and closed leaves the window as it was before.
+TEST(MenuTree, ClosedListMenusLeaveNoItemBehind) {
+    test::MainWindowRig rig;
+    ASSERT_TRUE(rig.start());
+    rig.setSong(QList<qint32>(64, 1920));
+    Song& s = rig.w().song;
+    for (int i = 0; i < 64; i += 8) {
+        SetNoteOption(s.NoteExt[i], u"label"_s, u"L%1"_s.arg(i));
+        SetNoteOption(s.NoteExt[i], u"$region"_s, u"R%1"_s.arg(i));
+        SetNoteOption(s.NoteExt[i + 3], u"$region_end"_s, u"R%1"_s.arg(i));
+    }
+    QStringList labels, regions;
+    for (int i = 0; i < 64; i += 8) labels << u"L%1"_s.arg(i), regions << u"R%1"_s.arg(i);
+    ShownCaptions popup;
+    Ports::setPopupMenu(&popup);
+    Form1& f = rig.f();
+    auto children = [&f] { return f.findChildren<QObject*>().size(); };
+    const qsizetype before = children();
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        QStringList lists;  // the lists the menu shows
+    } openings[] = {
+        {"go to label", [&] { rig.w().mnGotoLabel_Click(); }, {labels.join(u'/')}},
+        {"select a region by name", [&] { rig.w().mnSelectRegion_Click(); }, {regions.join(u'/')}},
+        {"the ruler's pop-up", [&] {
+             rig.w().Ruler.Picture4_MouseDown(2, 0, 100, 100);
+             rig.w().Ruler.Picture4_MouseUp(2, 0, 100, 100);
+         }, {labels.join(u'/'), regions.join(u'/')}},
+    };
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.what);
+        popup.shown.clear();
+        o.open();
+        const qsizetype afterFirst = children();
+        o.open();
+        EXPECT_LE(children(), afterFirst);
+        EXPECT_EQ(afterFirst, before);
+        ASSERT_EQ(popup.shown.size(), 2);
+        for (const QString& list : o.lists) EXPECT_TRUE(popup.shown[1].contains(list)) << popup.shown[1].toStdString();
+        // Closed, the lists are back at their one placeholder item.
+        for (const char16_t* list : {u"mnJump", u"mnRegion"}) {
+            EXPECT_EQ(f.menuArrayUpper(QString::fromUtf16(list)), 0);
+            EXPECT_EQ(f.text(QString::fromUtf16(list), 0), u"（なし）"_s);
+            EXPECT_FALSE(f.enabled(QString::fromUtf16(list), 0));
+        }
+    }
+    Ports::setPopupMenu(&rig.modal.popupMenu);
 }
 
 TEST(MenuTree, VoicePictureShowsTheProfile) {

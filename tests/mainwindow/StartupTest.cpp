@@ -2,6 +2,7 @@
 #include "MainWindowRig.h"
 #include "core/Processes.h"
 #include "core/Settings.h"
+#include "core/WaveFiles.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "mainwindow/ui/Form1.h"
@@ -221,6 +222,44 @@ TEST(Startup, DefaultVoiceGeneratorRunsOnlyWhenItsFilesMatch) {
     }
     // A generator without files never passes the check.
     EXPECT_FALSE(CheckDefaultVoiceTools(u"/nowhere"_s, {}, [](const QString&) { return QString(); }));
+}
+
+// A start looks at the default bank's files before it runs the generator: a whole bank (every sample of
+// the generator's table, oto.ini, character.txt and the spoken samples' frequency tables) is passed
+// over; a bank that misses any of them is completed by the generator as before.
+TEST(Startup, DefaultVoiceGeneratorPassesOverAWholeBank) {
+    struct Case { const char* what; const char16_t* removed; bool runs; };
+    const Case cases[] = {
+        {"whole bank", nullptr, false},
+        {"a sample missing", u"い.wav", true},
+        {"a frequency table missing", u"い_wav.frq", true},
+        {"oto.ini missing", u"oto.ini", true},
+        {"character.txt missing", u"character.txt", true},
+        {"the table missing", u"initvox.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        const QString voice = rig.path(u"voice/cantu"_s);
+        rig.generator.list = {{u"initvox.bat"_s, u"aaaa"_s}, {u"initvox"_s, u"bbbb"_s}};
+        test::writeFile(voice + u"/initvox.bat"_s, "rem\r\n");
+        test::writeFile(voice + u"/initvox"_s, "x");
+        rig.core.digest = [](const QString& path) {
+            return path.endsWith(u".bat"_s) ? u"aaaa"_s : u"bbbb"_s;
+        };
+        // Two spoken samples and a silent one, which has no frequency table.
+        test::writeFile(voice + u"/initvox.txt"_s, "voice=ja\nname=cantu\n\xe3\x81\x82 \xe3\x81\x82\xe3\x83\xbc\n"
+                                                   "\xe3\x81\x84 \xe3\x81\x84\xe3\x83\xbc\nR\n");
+        for (const char16_t* sample : {u"あ", u"い", u"R"})
+            test::writeFile(voice + u'/' + QString::fromUtf16(sample) + u".wav"_s, "RIFF");
+        for (const char16_t* sample : {u"あ", u"い"})
+            test::writeFile(FrqTableName(voice + u'/' + QString::fromUtf16(sample) + u".wav"_s), "FREQ0003");
+        test::writeFile(voice + u"/oto.ini"_s, "x");
+        test::writeFile(voice + u"/character.txt"_s, "name=cantu\r\n");
+        if (c.removed) ASSERT_TRUE(QFile::remove(voice + u'/' + QString::fromUtf16(c.removed)));
+        ASSERT_TRUE(rig.start());
+        EXPECT_EQ(rig.core.commandsRun.size(), c.runs ? 1 : 0);
+    }
 }
 
 TEST(Startup, InstallerSwitches) {

@@ -6,6 +6,7 @@
 #include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "tools/initvox/BankFiles.h"
 #include "tools/initvox/BankSample.h"
 
 #include <QDir>
@@ -67,15 +68,7 @@ VoiceBankGenerator::VoiceBankGenerator(SyllableTable table, QString folder, Spee
 
 QString VoiceBankGenerator::path(const QString& file) const { return FileSystem::resolve(PathText::join(folder_, file)); }
 
-bool VoiceBankGenerator::bankComplete() const {
-    if (!FileSystem::isFile(path(QStringLiteral("oto.ini"))) || !FileSystem::isFile(path(QStringLiteral("character.txt")))) {
-        return false;
-    }
-    for (const SyllableTable::Entry& entry : table_.entries) {
-        if (!FileSystem::isFile(path(sampleFile(entry)))) return false;
-    }
-    return true;
-}
+bool VoiceBankGenerator::bankComplete() const { return BankFiles(table_, folder_).complete(); }
 
 QList<VoiceBankGenerator::Made> VoiceBankGenerator::makeBank(QStringList* warnings) {
     if (!QDir().mkpath(folder_)) throw FileError(QStringLiteral("cannot make the folder %1").arg(folder_));
@@ -125,15 +118,7 @@ QList<VoiceBankGenerator::Made> VoiceBankGenerator::makeBank(QStringList* warnin
     return QList<Made>(made.begin(), made.end());
 }
 
-QStringList VoiceBankGenerator::samplesWithoutTable() const {
-    QStringList missing;
-    for (const SyllableTable::Entry& entry : table_.entries) {
-        if (entry.text.isEmpty()) continue;
-        const QString wave = path(sampleFile(entry));
-        if (!FileSystem::isFile(FrqTableName(wave))) missing << sampleFile(entry);
-    }
-    return missing;
-}
+QStringList VoiceBankGenerator::samplesWithoutTable() const { return BankFiles(table_, folder_).samplesWithoutTable(); }
 
 QStringList VoiceBankGenerator::makeFrequencyTables(const QString& tool2, const QStringList& files) const {
     runParallel(int(files.size()), workers_, [&](int i) {
