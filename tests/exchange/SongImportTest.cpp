@@ -351,28 +351,31 @@ TEST(SongImport, AppendingAProjectKeepsEveryOptionAndSaysWhatTheRenderWillRefuse
     EXPECT_FALSE(r.ports.messageBox.lastText().contains(QStringLiteral("@my-var"))) << r.ports.messageBox.lastText().toStdString();
 }
 
-// An appended project's own tempo is not taken, so however far beyond a song's it lies, the reading
-// says nothing of it: the song keeps its tempo. A note's tempo beyond a song's is held, and said.
+// An appended project's own tempo is not taken, so whatever it is, the reading says nothing of it: the
+// song keeps its tempo. A note's tempo the file cannot carry is not read, and said; one it carries is
+// kept as written.
 TEST(SongImport, AppendingAProjectSaysNothingOfItsTempoItDoesNotTake) {
     Rig r;
     r.setNotes({"a"});
     r.song().Tempo = 125.0f;
-    const QString path = r.file("fast.tvx", QByteArray("[#SETTING]\r\nTempo=700\r\n[#0000]\r\nLength=480\r\nLyric=x\r\n"
+    const QString path = r.file("fast.tvx", QByteArray("[#SETTING]\r\nTempo=-700\r\n[#0000]\r\nLength=480\r\nLyric=x\r\n"
+                                                       "NoteNum=60\r\nTempo=601\r\n[#0001]\r\nLength=480\r\nLyric=z\r\n"
                                                        "NoteNum=60\r\nTempo=600.4\r\n[#TRACKEND]\r\n"));
     r.import.AppendLoadFile(path);
-    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x"}));
+    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x", "z"}));
     EXPECT_FLOAT_EQ(r.song().Tempo, 125.0f);
-    EXPECT_EQ(GetNoteOption(r.song().NoteExt[1], QStringLiteral("tempo")), QStringLiteral("512.00"));
+    EXPECT_EQ(GetNoteOption(r.song().NoteExt[1], QStringLiteral("tempo")), QString());
+    EXPECT_EQ(GetNoteOption(r.song().NoteExt[2], QStringLiteral("tempo")), QStringLiteral("600.4"));
     ASSERT_EQ(r.ports.messageBox.shown.size(), 1);
     const QString said = r.ports.messageBox.lastText();
-    EXPECT_TRUE(said.contains(QStringLiteral("600.4が範囲外のため、512として"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("7行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("700"))) << said.toStdString();
 
     // A project whose only fault is its own tempo is appended without a word.
     r.ports.messageBox.shown.clear();
-    r.import.AppendLoadFile(r.file("plain.tvx", QByteArray("[#SETTING]\r\nTempo=3.4\r\n[#0000]\r\nLength=480\r\nLyric=y\r\n"
+    r.import.AppendLoadFile(r.file("plain.tvx", QByteArray("[#SETTING]\r\nTempo=-3.4\r\n[#0000]\r\nLength=480\r\nLyric=y\r\n"
                                                            "NoteNum=60\r\n[#TRACKEND]\r\n")));
-    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x", "y"}));
+    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x", "z", "y"}));
     EXPECT_FLOAT_EQ(r.song().Tempo, 125.0f);
     EXPECT_TRUE(r.ports.messageBox.shown.isEmpty()) << r.ports.messageBox.lastText().toStdString();
 }

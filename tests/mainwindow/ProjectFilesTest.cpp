@@ -325,6 +325,69 @@ TEST(ProjectFiles, PathsAndLyricsCp932CannotHoldSurviveSaveAndReopen) {
     EXPECT_EQ(r.caption(), u"うた (ü.tvx) - ＴＯＶＡ"_s);
 }
 
+// The tempos a project file carries come back as written after open and save, the song's beyond what
+// the tempo box takes too; an unedited save writes the same bytes. A note's tempo the file cannot carry
+// is neither used nor saved as another value.
+TEST(ProjectFiles, TemposComeBackAsWrittenAfterOpenAndSave) {
+    FilesRig r;
+    ProjectSettings stored;
+    stored.ProjectName = u"tempos"_s;
+    stored.VoiceDir = u"%VOICE%cantu"_s;
+    stored.OutFile = u"tempos.wav"_s;
+    stored.CacheDir = u"tempos.cache"_s;
+    stored.Tool1 = u"catena"_s;
+    stored.Tool2 = u"vorsa"_s;
+    stored.Tempo = 550.0f;
+    NoteArrays notes;
+    notes.resizeNotes(5);
+    notes.Lyrics = {u"あ"_s, u"い"_s, u"う"_s, u"え"_s, u"お"_s};
+    notes.Lengths = {480, 480, 480, 480, 480};
+    notes.NoteNums = {36, 36, 36, 36, 36};
+    notes.NoteExt = {u"\t\t\t\t\t"_s, u"\t\t\t\t\ttempo=600"_s, u"\t\t\t\t\ttempo=5"_s, u"\t\t\t\t\ttempo=3.6"_s,
+                     u"\t\t\t\t\ttempo=550"_s};
+    const QString path = r.work + u"/tempos.tvx"_s;
+    WriteProjectFile(path, stored, notes);
+    const QByteArray written = readFile(path);
+
+    r.files.OpenFileByType(r.w(), path);
+    Song& s = r.song();
+    EXPECT_FLOAT_EQ(s.Tempo, 550.0f);
+    EXPECT_EQ(s.NoteExt.mid(0, 5), notes.NoteExt);
+    EXPECT_TRUE(r.box().shown.isEmpty()) << r.box().lastText().toStdString();
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    EXPECT_EQ(readFile(path), written);
+
+    // After an edit elsewhere, the same tempos.
+    s.Lyrics[0] = u"か"_s;
+    s.SetModified(true);
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    QString edited = Cp932::decodeMarked(readFile(path));
+    edited.replace(u"Lyric=か"_s, u"Lyric=あ"_s);
+    EXPECT_EQ(edited, Cp932::decodeMarked(written));
+
+    // A tempo of 3, 1000 or -120 is not used: the notes after it go at the tempo before it, and the save
+    // writes no tempo for it.
+    for (const QString& stray : {u"3"_s, u"1000"_s, u"-120"_s}) {
+        SCOPED_TRACE(stray.toStdString());
+        writeFile(path, Cp932::encode(u"[#SETTING]\r\nTempo=120.00\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n"
+                                      u"Tempo=200\r\n[#0001]\r\nLength=480\r\nLyric=い\r\nNoteNum=60\r\nTempo="_s +
+                                      stray + u"\r\n[#0002]\r\nLength=480\r\nLyric=う\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_s));
+        r.box().shown.clear();
+        r.files.OpenFileByType(r.w(), path);
+        ASSERT_EQ(s.noteCount(), 3);
+        EXPECT_EQ(GetNoteOption(s.NoteExt[1], u"tempo"_s), QString());
+        EXPECT_EQ(r.box().shown.size(), 1);
+        EXPECT_TRUE(r.box().lastText().contains(u"12行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"_s))
+            << r.box().lastText().toStdString();
+        s.Lyrics[2] = u"え"_s;
+        s.SetModified(true);
+        ASSERT_TRUE(r.files.SaveProject(r.w()));
+        const QString saved = Cp932::decodeMarked(readFile(path));
+        EXPECT_EQ(saved.count(u"Tempo="_s), 2) << saved.toStdString();  // the song's and the first note's
+        EXPECT_TRUE(saved.contains(u"\r\nTempo=200\r\n"_s));
+    }
+}
+
 // Where Save writes: the project's own file only when it is a project file (in any letter case) or a
 // render batch; any other file goes through Save As.
 TEST(ProjectFiles, SaveWritesOnlyProjectFilesAndRenderBatches) {
