@@ -18,6 +18,7 @@
 #include "platform/Cp932.h"
 #include "song/NoteExtension.h"
 #include "song/ProjectFile.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -388,6 +389,45 @@ TEST(ProjectFiles, TemposComeBackAsWrittenAfterOpenAndSave) {
     }
 }
 
+// A save the system refuses for a reason the user can act on (a full disk, a name too long) is said as
+// a warning under the program's own title, with the file and the reason, not as an unexpected failure;
+// the old file stays, the project stays modified and keeps its name and cache folder.
+TEST(ProjectFiles, ASaveTheSystemRefusesIsAWarning) {
+    FilesRig r;
+    const QString path = r.writeFixture(u"song.tvx"_s);
+    r.files.OpenFileByType(r.w(), path);
+    const QByteArray before = readFile(path);
+    const QString cache = r.song().CacheDir;
+    r.song().Lyrics[0] = u"い"_s;
+    r.song().SetModified(true);
+    r.box().shown.clear();
+    {
+        test::FileSizeLimit limit(64);  // a full disk's stand-in
+        r.rig.form->controlAs<QAction>(u"mnSave"_s)->trigger();
+    }
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_EQ(r.box().shown[0].text, path + u": ファイルが大きすぎます。"_s);
+    EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(r.box().shown[0].title, QString());
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(r.song().IsModified);
+
+    r.box().shown.clear();
+    const QString caption = r.caption();
+    const QString tooLong = r.work + u'/' + QString(300, u'x') + u".tvx"_s;
+    r.fileDialog().answers.enqueue(tooLong);
+    r.rig.form->controlAs<QAction>(u"mnSaveAt"_s)->trigger();
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_TRUE(r.box().shown[0].text.startsWith(tooLong + u": "_s)) << r.box().shown[0].text.toStdString();
+    EXPECT_FALSE(r.box().shown[0].text.contains(u"予期せぬエラー"_s));
+    EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(r.box().shown[0].title, QString());
+    EXPECT_EQ(r.song().ProjectPath, path);
+    EXPECT_EQ(r.song().CacheDir, cache);
+    EXPECT_TRUE(r.song().IsModified);
+    EXPECT_EQ(r.caption(), caption);
+}
+
 // Where Save writes: the project's own file only when it is a project file (in any letter case) or a
 // render batch; any other file goes through Save As.
 TEST(ProjectFiles, SaveWritesOnlyProjectFilesAndRenderBatches) {
@@ -676,7 +716,13 @@ TEST(ProjectFiles, UnloadRemovesTheTemporaryFilesOrKeepsTheWindow) {
             EXPECT_TRUE(QFile::exists(r.work + u"/song.cache/3_a_C4_600.wav"_s)) << c.what;
             EXPECT_TRUE(r.rig.core.calls.isEmpty()) << c.what;
             EXPECT_TRUE(r.song().IsModified) << c.what;
-            if (c.failingSave) EXPECT_EQ(r.box().shown.back().title, u"予期せぬエラー"_s) << c.what;
+            if (c.failingSave) {
+                // The file and the reason, as a warning under the program's own title.
+                const MessageRequest& said = r.box().shown.back();
+                EXPECT_EQ(said.text, r.work + u"/no/such/folder/p.tvx: パスが見つかりません。"_s) << c.what;
+                EXPECT_EQ(said.icon, MsgIcon::Exclamation) << c.what;
+                EXPECT_EQ(said.title, QString()) << c.what;
+            }
         } else {
             EXPECT_FALSE(QDir(temp).exists()) << c.what;
             EXPECT_FALSE(QFile::exists(r.work + u"/song.cache/3_a_C4_600.wav"_s)) << c.what;
