@@ -58,6 +58,12 @@ TEST(HostileProjectFile, ASongTempoIsTakenAsWrittenAndOnlyOneNoSongCanBeSungAtIs
         EXPECT_EQ(l.notes.Lyrics[0], u"あ"_s);
         EXPECT_EQ(l.problems, QStringList{said});
     }
+    // Beyond a double too: 120, said.
+    const Loaded huge = load(u"Tempo=1e400\r\n[#TRACKEND]\r\n"_s);
+    EXPECT_EQ(huge.settings.Tempo, 120.0f);
+    ASSERT_EQ(huge.problems.size(), 1);
+    EXPECT_TRUE(huge.problems[0].startsWith(u"1行目: Tempoの値"_s)) << huge.problems[0].toStdString();
+    EXPECT_TRUE(huge.problems[0].endsWith(u"では歌えないため、120として読み込みました。"_s)) << huge.problems[0].toStdString();
     // Any other tempo is the song's as written, nothing said; 0 is no tempo, which gives 120.
     for (const auto& [text, tempo] : {std::pair{u"3.5e2"_s, 350.0f}, {u"550"_s, 550.0f}, {u"601"_s, 601.0f},
                                       {u"1000"_s, 1000.0f}, {u"3.4"_s, 3.4f}, {u"0.5"_s, 0.5f}, {u"0"_s, 120.0f}}) {
