@@ -16,6 +16,7 @@
 #include "platform/SystemErrorText.h"
 #include "platform/SystemPaths.h"
 #include "platform/Vb.h"
+#include "platform/lean/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -142,22 +143,23 @@ QString defaultToolPath(const char* name) {
 }
 
 // Whether this user may write the settings file, as the system answers for the running user: a file
-// that is there must take writes, a missing one needs a folder that takes a new file. Answers the
-// system's error number, 0 when the file can be written; `what` gets the file or folder that refuses.
+// that is there must take writes, a missing one needs a folder that takes a new file. Where the system
+// refuses its check itself (a sandbox), the answer is as a write would give it (lean::Files). Answers
+// the system's error number, 0 when the file can be written; `what` gets the file or folder that
+// refuses.
 int settingsRefused(const QString& path, QString& what) {
     const QString onDisk = FileSystem::resolve(path);
     const bool there = QFileInfo::exists(onDisk);
     const QString folder = PathText::folderPart(onDisk);
-    const QByteArray folderName = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0 && !there) {
-        what = SystemPaths::programFolder();
-        return errno;
+    const std::string folderName = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).toStdString();
+    if (!there) {
+        const int number = lean::Files::mayCreateIn(folderName);
+        if (number != 0) what = SystemPaths::programFolder();
+        return number;
     }
-    if (there && ::faccessat(AT_FDCWD, QFile::encodeName(onDisk).constData(), W_OK, AT_EACCESS) != 0) {
-        const int number = errno;
+    if (const int number = lean::Files::mayWrite(QFile::encodeName(onDisk).toStdString())) {
         // A folder that takes nothing is named for a file that it holds as well.
-        const bool folderToo = ::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0;
-        what = folderToo ? SystemPaths::programFolder() : path;
+        what = lean::Files::mayCreateIn(folderName) != 0 ? SystemPaths::programFolder() : path;
         return number;
     }
     return 0;

@@ -106,9 +106,11 @@ void FileOpenDispatch::OpenWsqProject(const QString& path) {
         if (line.startsWith(u"@rem project=")) {
             song.ProjectName = line.mid(13);
         } else if (line.startsWith(u"@set tempo=") || line.startsWith(u"@rem tempo=")) {
-            // A line without a tempo (0) leaves the tempo in force; one beyond what a song takes is
-            // held to it, and said.
-            const double tempo = TempoAsRead(Vb::Val(line.mid(11)), &problems);
+            // The song's tempo as the line writes it; a line without a tempo (0) leaves the tempo in
+            // force. Only a tempo no song can be sung at (a negative one) is replaced, and said.
+            QString problem;
+            const double tempo = SongTempoAsRead(line.mid(11), &problem, QStringLiteral("テンポ"), song.Tempo);
+            if (!problem.isEmpty() && problems.size() < MaxTempoProblems && !problems.contains(problem)) problems << problem;
             if (tempo != 0) song.Tempo = float(tempo);
             window_.SetTempoText(Vb::SingleText(song.Tempo));
         } else if (line.startsWith(u"@set oto=")) {

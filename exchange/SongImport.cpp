@@ -233,11 +233,16 @@ void SongImport::AppendLoadFile(const QString& path) {
     float tempo = song.Tempo;
     QString tempoBoxText;
     const bool read = readAppendedFile(path, added, tempo, tempoBoxText);
-    if (!hasSungNote(added, 0)) {
+    // A project, an older project or a render batch brings its entries as they stand, rests included
+    // (a spacer with its tempo and label); a MIDI or VSQ track brings notes only when it has a note to
+    // sing (its rests are only the gaps before its notes).
+    const QString ext = extensionOf(path);
+    const bool entriesAsTheyStand = ext != u".vsq" && !isSmfExtension(ext);
+    if (entriesAsTheyStand ? added.noteCount() == 0 : !hasSungNote(added, 0)) {
         if (read) {
-            // A file read without a note to sing (a track without notes or of rests only, the conductor
-            // track chosen, a project or batch without notes) says so, as the import does, and leaves
-            // the open song as it was: no rest, no tempo, no step, no change of the modified flag.
+            // A file read without anything to append (a track without notes or of rests only, the
+            // conductor track chosen, a project or batch without notes) says so, as the import does,
+            // and leaves the open song as it was: no tempo, no step, no change of the modified flag.
             showNothingMessage();
             return;
         }

@@ -168,18 +168,39 @@ bool ProjectFiles::AskSaveChanges(MainWindow& w) {
     }
 }
 
+namespace {
+
+// Runs a write of the user's file. A write the system refuses for a reason the user can act on (no
+// right to write, a full disk, a folder that is gone, a name too long: the file writers raise FileError
+// or IoError naming the file and the reason) is an expected failure: shown as a warning under the
+// program's own title, and the answer is false. Anything else is unexpected and goes to the handler's
+// guard.
+bool writtenOrWarned(const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const FileError& e) {
+        Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::Exclamation);
+    } catch (const IoError& e) {
+        Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::Exclamation);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ProjectFiles::SaveProject(MainWindow& w) {
     Song& song = w.song;
     if (song.ProjectPath.isEmpty()) return SaveProjectAs(w);
     if (song.ProjectPath.endsWith(QStringLiteral(".tvx"), Qt::CaseInsensitive)) {
-        WriteProject(w, song.ProjectPath);
+        if (!WriteProject(w, song.ProjectPath)) return false;
     } else if (song.ProjectPath.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive)) {
         // A render batch opened as the project is written back as a render batch. A batch holds no
         // empty song (the writer has no note to write), so an empty song goes through Save As rather
         // than leaving the old batch in place as if it had been saved.
         if (song.noteCount() == 0) return SaveProjectAs(w);
         QString path = song.ProjectPath;
-        GetRenderFileNames(song, path);
+        if (!writtenOrWarned([&] { GetRenderFileNames(song, path); })) return false;
     } else {
         // Never overwrite a file of another form (an older ".wsq", a file without extension).
         return SaveProjectAs(w);
@@ -230,7 +251,7 @@ bool ProjectFiles::SaveProjectAs(MainWindow& w) {
     if (!Ports::fileDialog().run(request, chosen)) return false;
     // A name without an extension would be a file that Save sends back here and Open's filter hides.
     if (PathText::extension(chosen.fileName).isEmpty()) chosen.fileName += QStringLiteral(".tvx");
-    WriteProject(w, chosen.fileName);
+    if (!WriteProject(w, chosen.fileName)) return false;
     song.ProjectPath = chosen.fileName;
     w.UpdateCaption();
     AddHistory(song.ProjectPath);
@@ -238,12 +259,19 @@ bool ProjectFiles::SaveProjectAs(MainWindow& w) {
     return true;
 }
 
-void ProjectFiles::WriteProject(MainWindow& w, const QString& path) {
+bool ProjectFiles::WriteProject(MainWindow& w, const QString& path) {
     Song& song = w.song;
+    const QString cacheBefore = song.CacheDir;
     song.CacheDir = ProjectCacheFolder(path);
     const bool mode2 = w.view().value(QStringLiteral("chkAutoPitchMode2")) == 1;
-    WriteProjectFile(path, StoredProjectSettings(song, path, s_.voices->VoiceBankList(), mode2), song);
+    if (!writtenOrWarned([&] {
+            WriteProjectFile(path, StoredProjectSettings(song, path, s_.voices->VoiceBankList(), mode2), song);
+        })) {
+        song.CacheDir = cacheBefore;  // the project was not saved there
+        return false;
+    }
     song.SetModified(false);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -58,15 +58,18 @@ public:
     // true when the user accepted it.
     bool UseVoiceFolder(MainWindow& window, const QString& folder);
     // The question whether to save a modified project (Yes, No, Cancel); false when the command is to
-    // end: Cancel, or Yes and the save did not happen. A failing write raises its error.
+    // end: Cancel, or Yes and the save did not happen (a write the system refused is said as a warning).
     bool AskSaveChanges(MainWindow& window);
-    // Saves to the project's file, or asks for a name; true when saved.
+    // Saves to the project's file, or asks for a name; true when saved. A write the system refuses
+    // (no right to write, a full disk, a name too long) is said with the file and the reason as a
+    // warning, and answers false: the old file stays and the project stays modified.
     bool SaveProject(MainWindow& window);
-    // Asks for a name and saves there; true when saved.
+    // Asks for a name and saves there; true when saved (a refused write as above).
     bool SaveProjectAs(MainWindow& window);
     // Writes the project file at `path`: the cache folder follows the file's name, paths are stored
-    // relative to where they lie; the project is then no longer modified.
-    void WriteProject(MainWindow& window, const QString& path);
+    // relative to where they lie; the project is then no longer modified. False, after the warning,
+    // when the write was refused.
+    bool WriteProject(MainWindow& window, const QString& path);
 
     // True after an unload that the user cancelled (or whose save did not happen).
     bool UnloadCancelled = false;

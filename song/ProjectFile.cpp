@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -156,24 +157,40 @@ QString readPitches(QStringView value, qsizetype maxValues, bool oldData) {
     return parts.join(u' ');
 }
 
-// What reading a note section left out or changed, by key, for the load message.
-struct SectionLosses {
-    QStringList unknown;  // keys the reader does not know: not read
-    QStringList refused;  // known keys whose value is not a number or out of range: not read
-    QStringList cut;      // known keys whose value was cut or held to its range
-    QStringList held;     // what was held to its range, said with the values found and used
+// Keys (or messages) of one kind that reading a note section met, each once, with where in the
+// section text the line that holds it begins.
+struct LostKeys {
+    QStringList keys;
+    QList<qsizetype> at;
+    void add(QStringView key, qsizetype where) {
+        // At most a screenful of keys a section: a damaged file with many thousands of keys in one
+        // note must not make the reading slow (the message shows no more than that anyway).
+        if (keys.size() >= MaxLossesShown || keys.contains(key)) return;
+        keys << key.toString();
+        at << where;
+    }
 };
 
-void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      qsizetype& pitchBudget, QStringList* unrendered, SectionLosses* losses = nullptr);
+// What reading a note section left out or changed, by key, for the load message.
+struct SectionLosses {
+    LostKeys unknown;     // keys the reader does not know: not read
+    LostKeys refused;     // known keys whose value is not a number or out of range: not read
+    LostKeys cut;         // known keys whose value was cut or held to its range
+    LostKeys held;        // what was held to its range, said with the values found and used
+    LostKeys unrendered;  // variables kept that the render will not carry
+};
 
-// Takes in one note section; the keys of the variables kept there that the render will not carry come
-// back in `unrendered`, what was left out or changed in `losses`.
+// `projectFile`: the section is a project file's (a note's tempo the file cannot carry is refused), not
+// a plug-in's reply (such a tempo is held to what a file carries).
+void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
+                      qsizetype& pitchBudget, bool projectFile, SectionLosses& losses);
+
+// Takes in one note section; what was left out or changed comes back in `losses`.
 void commitSection(const QString& section, qint32& current, NoteArrays& notes, qsizetype& pitchBudget,
-                   QStringList& unrendered, SectionLosses& losses) {
+                   SectionLosses& losses) {
     notes.resizeNotes(current + 1);
     parseNoteSection(section, notes.Lengths[current], notes.Lyrics[current], notes.NoteNums[current],
-                     notes.NoteExt[current], pitchBudget, &unrendered, &losses);
+                     notes.NoteExt[current], pitchBudget, true, losses);
     if (notes.Lengths[current] < 1) notes.Lengths[current] = 60;
     ++current;
 }
@@ -301,14 +318,9 @@ namespace {
 
 // ParseNoteSection with a budget of pitch values that the note's list may take from (and uses up).
 void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      qsizetype& pitchBudget, QStringList* unrendered, SectionLosses* losses) {
-    // At most a screenful of keys a section: a damaged file with many thousands of keys in one note
-    // must not make the reading slow (the message shows no more than that anyway).
-    const auto lost = [losses](QStringList SectionLosses::*list, QStringView key) {
-        if (!losses) return;
-        QStringList& keys = losses->*list;
-        if (keys.size() < MaxLossesShown && !keys.contains(key)) keys << key.toString();
-    };
+                      qsizetype& pitchBudget, bool projectFile, SectionLosses& losses) {
+    qsizetype lineAt = 0;  // where the line being read begins in `text`
+    const auto lost = [&](LostKeys SectionLosses::*list, QStringView key) { (losses.*list).add(key, lineAt); };
     QStringList f = SplitNoteExt(ext);
     QString pitchValue;  // the last pitch list, taken in once the note's length is known
     bool oldData = false;  // "PBType=OldData": the pitch list is of the old form
@@ -345,6 +357,7 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
             ++end;
         }
         QStringView line = all.mid(pos, end - pos);
+        lineAt = pos;
         pos = next;
         // A TAB separates the fields of the extension string and of the undo line: inside a value it
         // would split the note's data. Values have their TABs as blanks.
@@ -410,9 +423,14 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
             if (value.size() > FlagsLimit) lost(&SectionLosses::cut, key);
             f[ExtFlags] = value.left(FlagsLimit);
         } else if (key == u"Tempo") {
-            // 0 is no tempo change of the note's own. A tempo the song takes stays as written; one
-            // beyond is held to the nearer tempo it takes, and said.
-            if (!fileNumber(value, v)) {
+            // A project keeps a note's tempo that a file carries (ReadableTempo) as the text written,
+            // and uses no other: a stray value must not set the pace of the notes after it. A plug-in's
+            // reply is an import: 0 is no tempo change of the note's own, and a tempo beyond what a file
+            // carries is held to it, and said.
+            if (projectFile) {
+                if (fileNumber(value, v) && ReadableTempo(v)) options.set(QStringLiteral("tempo"), value);
+                else refuse();
+            } else if (!fileNumber(value, v)) {
                 refuse();
             } else {
                 QString problem;
@@ -452,9 +470,7 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
             // Kept whatever its name; a variable the render will not carry is said.
             if (!value.isEmpty()) {
                 options.set(key.toString(), value);
-                if (unrendered && unrendered->size() < MaxLossesShown && !unrendered->contains(key) &&
-                    NoteVariableKeyFault(key, true) != NoteVariableFault::None)
-                    *unrendered << key.toString();
+                if (NoteVariableKeyFault(key, true) != NoteVariableFault::None) lost(&SectionLosses::unrendered, key);
             }
         } else if (key == u"PBType") {
             oldData = value == u"OldData";
@@ -476,13 +492,16 @@ void parseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
 }  // namespace
 
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      QStringList* unrendered, QStringList* held) {
+                      QStringList* unrendered, QStringList* held, NoteTempoRule tempos) {
     qsizetype budget = MaxPitchValuesPerFile;
     SectionLosses losses;
-    parseNoteSection(text, length, lyric, noteNum, ext, budget, unrendered, &losses);
+    parseNoteSection(text, length, lyric, noteNum, ext, budget, tempos == NoteTempoRule::AsProject, losses);
+    if (unrendered)
+        for (const QString& key : losses.unrendered.keys)
+            if (unrendered->size() < MaxLossesShown && !unrendered->contains(key)) *unrendered << key;
     // Each value once, and no more of them than a message shows.
     if (held)
-        for (const QString& what : losses.held)
+        for (const QString& what : losses.held.keys)
             if (held->size() < MaxTempoProblems && !held->contains(what)) *held << what;
 }
 
@@ -504,38 +523,50 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     const auto tell = [&](qint64 line, const QString& what) {
         if (problems) *problems << QStringLiteral("%1行目: %2").arg(line).arg(what);
     };
-    qint64 sectionLine = 0;  // the line of the pending note section's header
-    // What the notes' sections left out or changed, said once a key and kind: at the first note's line,
-    // with the number of notes when there are more.
+    // Where each line of the pending note section begins in its text, and the file's line it is: a
+    // message names the line that holds the value.
+    QList<qsizetype> sectionStarts;
+    QList<qint64> sectionLines;
+    const auto lineOf = [&](qsizetype at) {
+        const auto after = std::upper_bound(sectionStarts.cbegin(), sectionStarts.cend(), at);
+        return after == sectionStarts.cbegin() ? qint64(0) : sectionLines.at(after - sectionStarts.cbegin() - 1);
+    };
+    // What the notes' sections left out or changed, said once a key and kind: at the line of its first
+    // note, with the number of notes when there are more.
     struct Loss {
         qint64 line = 0;
         int notes = 0;
     };
     QHash<QString, Loss> losses;
     QStringList lossOrder;
-    const auto noteLoss = [&](const QString& what) {
+    const auto noteLoss = [&](const QString& what, qint64 line) {
         auto known = losses.find(what);
         if (known == losses.end()) {
             if (lossOrder.size() >= MaxLossesShown) return;
-            known = losses.insert(what, Loss{sectionLine, 0});
+            known = losses.insert(what, Loss{line, 0});
             lossOrder << what;
         }
         ++known->notes;
     };
     const auto commit = [&] {
-        QStringList unrendered;
         SectionLosses lost;
-        commitSection(section, current, notes, pitchBudget, unrendered, lost);
+        commitSection(section, current, notes, pitchBudget, lost);
         if (!problems) return;
         const auto shown = [](const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; };
-        for (const QString& key : unrendered) noteLoss(UnrenderedNoteVariableProblem(shown(key)));
-        for (const QString& key : lost.unknown)
-            noteLoss(QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shown(key)));
-        for (const QString& key : lost.refused)
-            noteLoss(QStringLiteral("%1の値が読めないか範囲外のため、読み込みませんでした。").arg(key));
-        for (const QString& key : lost.cut)
-            noteLoss(QStringLiteral("%1の値が長すぎるか範囲外のため、変えて読み込みました。").arg(key));
-        for (const QString& what : lost.held) noteLoss(what);
+        const auto say = [&](const LostKeys& kind, const auto& message) {
+            for (qsizetype i = 0; i < kind.keys.size(); ++i) noteLoss(message(kind.keys.at(i)), lineOf(kind.at.at(i)));
+        };
+        say(lost.unrendered, [&](const QString& key) { return UnrenderedNoteVariableProblem(shown(key)); });
+        say(lost.unknown, [&](const QString& key) {
+            return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shown(key));
+        });
+        say(lost.refused, [](const QString& key) {
+            return QStringLiteral("%1の値が読めないか範囲外のため、読み込みませんでした。").arg(key);
+        });
+        say(lost.cut, [](const QString& key) {
+            return QStringLiteral("%1の値が長すぎるか範囲外のため、変えて読み込みました。").arg(key);
+        });
+        say(lost.held, [](const QString& what) { return what; });
     };
     // A header value is kept up to its limit; a longer one is cut, and said so.
     const auto kept = [&](qint64 line, qsizetype limit) {
@@ -562,6 +593,8 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
 
         if (!line.startsWith(u"[#")) {
             if (!inSettings) {
+                sectionStarts << section.size();
+                sectionLines << lineNumber;
                 section += line;
                 section += OptionSeparator();
                 continue;
@@ -575,10 +608,10 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             // name may hold "=" and is written as it is.
             value = line.mid(key.size() + 1);
             if (key == u"Tempo") {
-                // 0 stands for no tempo (120 then); a tempo beyond what a song takes is held to the
-                // nearer tempo it takes, and said.
+                // Taken as written; 0 stands for no tempo (120 then). Only a tempo that no song can be
+                // sung at (a negative one, text that is no number) is replaced, and said.
                 QString problem;
-                s.Tempo = float(TempoAsRead(Vb::Val(value.toString()), &problem, key));
+                s.Tempo = float(SongTempoAsRead(value.toString(), &problem, key, 120.0));
                 if (settingsTaken && !problem.isEmpty()) tell(lineNumber, problem);
             } else if (key == u"ProjectName")
                 s.ProjectName = kept(lineNumber, HeaderValueLimit);
@@ -609,8 +642,9 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             // A note header: the note before it is complete.
             if (pending && !inSettings) commit();
             inSettings = false;
-            sectionLine = lineNumber;
             section = line.toString() + OptionSeparator();
+            sectionStarts = {0};
+            sectionLines = {lineNumber};
             pending = true;
         }
     }

@@ -28,12 +28,13 @@ void WriteProjectFile(const QString& path, const ProjectSettings& settings, cons
 // InvalidCallError. Only a regular file is read (a pipe or device raises FileError without waiting).
 // What a hostile or damaged file can claim is bounded: a settings value is kept up to 4096 characters
 // (the flags up to 1024), a note's pitch list up to what the note can use (PitchValuesForLength) and
-// all pitch lists of the file together up to MaxPitchValuesPerFile. A tempo, of the song or of a
-// note, is taken as TempoAsRead gives it: one beyond what a song takes is held to it (a note's then
-// written "0.00"), a note's 0 is no tempo change. Every "@" and "$" option with a value is
-// kept as it stands, whatever its name; a variable the render will not carry (one of its program or
-// path names, a name it cannot carry: song/ReservedNoteVariables.h) is said. Each such event, and text
-// that does not decode cleanly, adds a line to `problems` (when given) naming the line of the file.
+// all pitch lists of the file together up to MaxPitchValuesPerFile. The song's tempo is taken as
+// SongTempoAsRead gives it (as written; a negative one becomes 120, and is said); a note's tempo is kept
+// as the text written when the file can carry it (ReadableTempo) and is otherwise not read, and said.
+// Every "@" and "$" option with a value is kept as it stands, whatever its name; a variable the render
+// will not carry (one of its program or path names, a name it cannot carry: song/ReservedNoteVariables.h)
+// is said. Each such event, and text that does not decode cleanly, adds a line to `problems` (when
+// given) naming the line of the file that holds the value.
 qint32 ReadProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
                        QStringList* problems = nullptr);
 // The notes of a project file alone, as ReadProjectFile reads them, for an append: the project's
@@ -49,9 +50,13 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
 // Applies the lines of one note section (separated by CR LF, LF, CR or backslash-n; the header line may
 // be included) to a note. Keys that are absent or whose values are rejected leave the note's values.
 // Every "@" and "$" option with a value is kept whatever its name; the key of a variable the render
-// will not carry (song/ReservedNoteVariables.h) is added to `unrendered` when given. A tempo held to
-// the song's range is said in `held` (when given), with the values found and used.
+// will not carry (song/ReservedNoteVariables.h) is added to `unrendered` when given. A note's tempo is
+// read as `tempos` says: as a project file's (kept as written when the file can carry it, ReadableTempo,
+// else not read), or as an import's (a plug-in's reply: as TempoAsRead gives it, a tempo held to what a
+// project carries said in `held` when given, with the values found and used).
+enum class NoteTempoRule { AsProject, AsImport };
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
-                      QStringList* unrendered = nullptr, QStringList* held = nullptr);
+                      QStringList* unrendered = nullptr, QStringList* held = nullptr,
+                      NoteTempoRule tempos = NoteTempoRule::AsProject);
 
 }  // namespace tova

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tova {
 
@@ -22,14 +23,36 @@ QString shownTempo(double tempo) {
 
 }  // namespace
 
+bool ReadableTempo(double tempo) {
+    const double whole = std::nearbyint(tempo);  // halves to even, as the file's other numbers
+    return whole >= LowestFileTempo && whole <= HighestFileTempo;
+}
+
 double TempoAsRead(double found, QString* problem, QStringView name) {
     if (std::isnan(found) || found == 0) return 0;
-    const double used = std::clamp(found, double(MinTempo), double(MaxTempo));
-    // A tempo event can state 512 only as 511.998 or 512.002: that is 512 written, nothing to say.
-    if (problem && !(std::fabs(found - used) < 0.005))
+    if (ReadableTempo(found)) return found;
+    const double used = std::clamp(found, LowestFileTempo, HighestFileTempo);
+    if (problem)
         *problem = QStringLiteral("%1の値%2が範囲外のため、%3として読み込みました。")
                        .arg(name, shownTempo(found), Vb::DoubleText(used));
     return used;
+}
+
+double SongTempoAsRead(const QString& text, QString* problem, QStringView name, double none) {
+    const double found = Vb::Val(text);
+    double parsed = 0;
+    if (found == 0 && !Vb::TryParse(text, parsed)) {
+        if (problem)
+            *problem = QStringLiteral("%1の値「%2」が数値ではないため、%3として読み込みました。")
+                           .arg(name, text.left(40), Vb::DoubleText(none));
+        return 0;
+    }
+    if (found < 0 || !(found <= double(std::numeric_limits<float>::max()))) {
+        if (problem)
+            *problem = QStringLiteral("%1の値%2では歌えないため、120として読み込みました。").arg(name, shownTempo(found));
+        return 120.0;
+    }
+    return found;
 }
 
 double TempoAsRead(double found, QStringList* problems, QStringView name) {

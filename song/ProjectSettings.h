@@ -10,22 +10,34 @@ namespace tova {
 // on what a damaged or hostile file can make the program hold and show.
 inline constexpr qsizetype ProjectValueLimit = 4096;
 
-// The tempos a song takes (beats per minute): those of the tempo boxes. Typed tempos outside them are
-// asked again, and a tempo an import brings is held to them.
+// The tempos the tempo boxes take (beats per minute); a typed tempo outside them is asked again.
 inline constexpr float MinTempo = 10.0f;
 inline constexpr float MaxTempo = 512.0f;
 // A tempo held to MinTempo..MaxTempo; a value that is no number gives `otherwise`.
 float HeldTempo(double tempo, float otherwise);
-// A tempo that a file gives (a project's or a note's, a MIDI or VSQ tempo, a render batch's tempo
-// line), as every reader takes it: 0 stands for no tempo and stays 0 (the reader then keeps what it
-// keeps without one: 120 for a song, no change for a note); any other value beyond MinTempo..MaxTempo
-// (a value that is no number counts as none) is held to the nearer bound. When the tempo used differs
-// from the one found in the two decimals that tempos are written with, `problem` receives the message
-// naming `name`, the value found and the value used; otherwise it is left as it is.
+
+// The tempos a project file carries for a note: those that, rounded to a whole number (halves to
+// even), lie in LowestFileTempo..HighestFileTempo. A tempo event of a MIDI file states at least 3.58,
+// which rounds to 4; a tempo below 0.005 would be written "0.00" and read back as none.
+inline constexpr double LowestFileTempo = 4.0;
+inline constexpr double HighestFileTempo = 600.0;
+bool ReadableTempo(double tempo);
+
+// A tempo that an import gives (a MIDI or VSQ tempo, a MIDI note text's tempo, a render batch's tempo
+// line, a plug-in's reply): 0 stands for no tempo and stays 0 (the reader then keeps what it keeps
+// without one), as does a value that is no number. A tempo a project carries (ReadableTempo) is taken
+// as found; only one beyond is held to the nearer of LowestFileTempo and HighestFileTempo, and then
+// `problem` receives the message naming `name`, the value found and the value used; otherwise it is
+// left as it is.
 double TempoAsRead(double found, QString* problem = nullptr, QStringView name = u"テンポ");
 // The same, the message added to `problems` unless it is there already (a file may state one tempo
 // many times), and no more than MaxTempoProblems of them.
 double TempoAsRead(double found, QStringList* problems, QStringView name = u"テンポ");
+// The song's tempo as a project file (or the older project form's tempo line) gives it, from the text
+// of its value: taken as read (its leading number). 0 is none, and so is a text that is no number,
+// which `problem` then says (the caller keeps `none` instead). A tempo no song can be sung at (below
+// 0, beyond a single-precision number) gives 120, and `problem` says so.
+double SongTempoAsRead(const QString& text, QString* problem, QStringView name, double none);
 inline constexpr qsizetype MaxTempoProblems = 20;
 
 // The settings section of a project file, as written and as read.

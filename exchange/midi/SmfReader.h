@@ -47,7 +47,7 @@ bool SmfBeginTrack(SmfFile& file);
 qint32 SmfTempoMicroseconds(const QByteArray& bytes);
 
 // The tempo (beats per minute) of a tempo event's microseconds per quarter note, as a song takes it
-// (TempoAsRead): a file can state 3.58 to 60,000,000. A tempo held to the song's range is said in
+// (TempoAsRead): a file can state 3.58 to 60,000,000. A tempo held to what a project carries is said in
 // `problems` (once for each value).
 float SmfTempoBpm(qint32 microseconds, QStringList* problems = nullptr);
 // The tempo of a tempo-list entry ("<tick> <microseconds>"), as SmfTempoBpm gives it.

@@ -24,7 +24,8 @@ Note noteAt(const NoteArrays& notes, qint32 i) {
 }
 
 void parseInto(const QString& piece, Note& n, QStringList* unrendered, QStringList* held) {
-    ParseNoteSection(piece, n.length, n.lyric, n.noteNum, n.ext, unrendered, held);
+    // A plug-in's tempo is an import's: one beyond what a project carries is held to it, and said.
+    ParseNoteSection(piece, n.length, n.lyric, n.noteNum, n.ext, unrendered, held, NoteTempoRule::AsImport);
     if (n.length < 1) n.length = 60;
 }
 

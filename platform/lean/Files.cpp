@@ -543,6 +543,17 @@ int Files::mayWrite(const std::string& path) {
     return errno == ENXIO ? 0 : errno;
 }
 
+int Files::mayCreateIn(const std::string& folder) {
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+    const int denied = errno;
+    if (denied == EACCES || denied == EROFS || denied == ENOENT || denied == ENOTDIR) return denied;
+    // As in mayWrite: the check's own failure, not the folder's. Nothing is left in the folder.
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) return ::close(fd), 0;
+    const int error = errno;
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL ? 0 : error;
+}
+
 void Files::keepOwnerGroupAndMode(int fd, const std::string& oldPath) {
     struct stat old {};
     if (::stat(oldPath.c_str(), &old) != 0) return;

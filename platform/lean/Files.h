@@ -81,6 +81,11 @@ public:
     // decide it (its mode, its access lists, a read-only disk; the administrator may write any file),
     // else the error number that open would give.
     static int mayWrite(const std::string& path);
+    // The same for a new file in `folder`: 0 when the running user may make one there (write and search
+    // rights, a disk that takes writes), else the error number that making it would give. Where the
+    // system refuses the check itself, a file made there without a name (gone with its descriptor)
+    // decides; a file system that cannot make one answers 0, and the write that follows says the rest.
+    static int mayCreateIn(const std::string& folder);
     // The one rule for what a file that replaces another keeps of it, applied to the new file's open
     // descriptor: the old file's owner where the system lets it be given, else its group where that may
     // be given (a group the user belongs to), then its mode (after the owner, as a change of owner clears

@@ -26,8 +26,10 @@ TEST(SettingsKept, AReadOnlyProgramFolderIsToldAtStartAndAtQuit) {
         const char* name;
         bool settingsFile;  // the folder holds a setting.ini (read-only, as the folder)
     } cases[] = {{"no settings file yet", false}, {"a read-only settings file", true}};
+    // Also where the system refuses its check of the right to write (a sandbox).
+    for (const bool refused : {false, true})
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
+        SCOPED_TRACE(std::string(k.name) + (refused ? ", the check refused" : ""));
         UnprivilegedFolder program;
         ASSERT_TRUE(program.isValid());
         const QByteArray old = "History1=/songs/old.tvx\r\n";
@@ -36,6 +38,7 @@ TEST(SettingsKept, AReadOnlyProgramFolderIsToldAtStartAndAtQuit) {
         const QString folder = program.path();
         const QString path = program.path(u"setting.ini"_s);
         EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                      if (refused && !test::refuseTheWriteCheck()) return c.expect(false, "the check could not be refused");
                       ScopedFakePorts ports;
                       SystemPaths::setProgramFolder(folder);
                       settings() = Settings{};
@@ -66,12 +69,15 @@ TEST(SettingsKept, AReadOnlyProgramFolderIsToldAtStartAndAtQuit) {
 
 // A read-only settings file in a folder the user may write: the file is named, and it stays.
 TEST(SettingsKept, AReadOnlySettingsFileIsNamed) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the system's check refused" : "the system's check answered");
     UnprivilegedFolder program;
     ASSERT_TRUE(program.isValid());
     const QByteArray old = "History1=/songs/old.tvx\r\n";
     program.file(u"setting.ini"_s, old, 0444);
     const QString path = program.path(u"setting.ini"_s);
     EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                  if (refused && !test::refuseTheWriteCheck()) return c.expect(false, "the check could not be refused");
                   ScopedFakePorts ports;
                   SystemPaths::setProgramFolder(program.path());
                   settings() = Settings{};
@@ -82,13 +88,18 @@ TEST(SettingsKept, AReadOnlySettingsFileIsNamed) {
               }),
               "");
     EXPECT_EQ(test::readFile(path), old);
+  }
 }
 
 // Where the settings can be written nothing is said: a writable folder, and a writable settings file
-// in a folder that takes no new file (the file is written in place).
+// in a folder that takes no new file (the file is written in place); also where the system refuses its
+// check of the right to write (a sandbox that answers EPERM to the check itself): the right is then
+// decided as the write itself would decide it.
 TEST(SettingsKept, WritableSettingsSayNothing) {
+    for (const bool refused : {false, true})
     for (const bool folderReadOnly : {false, true}) {
-        SCOPED_TRACE(folderReadOnly ? "a writable file in a read-only folder" : "a writable folder");
+        SCOPED_TRACE(std::string(folderReadOnly ? "a writable file in a read-only folder" : "a writable folder") +
+                     (refused ? ", the check refused" : ""));
         UnprivilegedFolder program;
         ASSERT_TRUE(program.isValid());
         if (folderReadOnly) {
@@ -97,6 +108,7 @@ TEST(SettingsKept, WritableSettingsSayNothing) {
         }
         const QString folder = program.path();
         EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                      if (refused && !test::refuseTheWriteCheck()) return c.expect(false, "the check could not be refused");
                       ScopedFakePorts ports;
                       SystemPaths::setProgramFolder(folder);
                       settings() = Settings{};

@@ -269,10 +269,10 @@ TEST_F(OpenFixture, OlderWsqFilesInAnyLetterCase) {
     EXPECT_FLOAT_EQ(window.theSong.Tempo, 120.0f);
     EXPECT_EQ(window.theSong.noteCount(), 3);
 
-    // The tempo line gives the song's tempo; one beyond what a song takes is held to 10..512; a line
-    // without a number leaves the tempo.
-    for (const auto& [line, tempo] : {std::pair{"@set tempo=600.00", 512.0f}, {"@set tempo=4", 10.0f}, {"@set tempo=900", 512.0f},
-                                      {"@set tempo=", 120.0f}}) {
+    // The tempo line gives the song's tempo as written, beyond what the tempo box takes too; a negative
+    // one becomes 120; a line without a number leaves the tempo.
+    for (const auto& [line, tempo] : {std::pair{"@set tempo=600.00", 600.0f}, {"@set tempo=4", 4.0f}, {"@set tempo=900", 900.0f},
+                                      {"@set tempo=-90", 120.0f}, {"@set tempo=", 120.0f}}) {
         window.theSong.Tempo = 120.0f;
         writeFile(projects + u"/t.wsq"_qs, file(1, 480, {conductor(600000, {"@rem project=t", line}), voice}));
         FileOpenDispatch(window, voices).OpenFileByType(projects + u"/t.wsq"_qs);
@@ -342,7 +342,7 @@ TEST_F(OpenFixture, OnlyRegularFilesOpenAndRefusedValuesAreSaid) {
     ports.messageBox.shown.clear();
     EXPECT_TRUE(FileOpenDispatch(window, voices).OpenFileByType(path));
     EXPECT_EQ(window.theSong.ProjectName, u"p"_qs);
-    EXPECT_EQ(window.theSong.Tempo, 512.0f);
+    EXPECT_EQ(window.theSong.Tempo, 120.0f);  // no song can be sung at it
     EXPECT_EQ(window.theSong.noteCount(), 1);
     ASSERT_FALSE(ports.messageBox.shown.isEmpty());
     EXPECT_TRUE(ports.messageBox.shown[0].text.contains(u"2行目"_qs));

@@ -334,26 +334,27 @@ TEST_F(PluginRunner, OptionsTheRenderCannotCarryAreKeptAndSaid) {
     EXPECT_FALSE(said.contains(u"@own"_s)) << said.toStdString();
 }
 
-// A tempo a reply gives a note is taken as any reader takes one: beyond what a song takes it is held to
-// the nearer bound, and the user is told the value the plug-in returned and the value used; a tempo the
-// song takes is kept as written, without a word.
-TEST_F(PluginRunner, TemposBeyondASongsAreHeldAndSaid) {
-    reply("[#0001]\r\nTempo=700\r\n[#0002]\r\nTempo=3.4\r\n[#0003]\r\nTempo=512\r\n");
+// A tempo a reply gives a note is taken as an import takes one: a tempo a project carries (4..600) is
+// kept as written, without a word, even beyond what the tempo boxes take; one beyond is held to the
+// nearer bound, and the user is told the value the plug-in returned and the value used.
+TEST_F(PluginRunner, TemposBeyondWhatAProjectCarriesAreHeldAndSaid) {
+    reply("[#0001]\r\nTempo=700\r\n[#0002]\r\nTempo=3.4\r\n[#0003]\r\nTempo=550\r\n");
     ASSERT_TRUE(run(1, 3));
-    EXPECT_EQ(GetNoteOption(song.NoteExt[1], u"tempo"_s), u"512.00"_s);
-    EXPECT_EQ(GetNoteOption(song.NoteExt[2], u"tempo"_s), u"10.00"_s);
-    EXPECT_EQ(GetNoteOption(song.NoteExt[3], u"tempo"_s), u"512"_s);
+    EXPECT_EQ(GetNoteOption(song.NoteExt[1], u"tempo"_s), u"600.00"_s);
+    EXPECT_EQ(GetNoteOption(song.NoteExt[2], u"tempo"_s), u"4.00"_s);
+    EXPECT_EQ(GetNoteOption(song.NoteExt[3], u"tempo"_s), u"550"_s);
     ASSERT_EQ(ports.messageBox.shown.size(), 1);
     const QString said = ports.messageBox.lastText();
     EXPECT_TRUE(said.contains(u"'Fake'"_s)) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"値700が範囲外のため、512として"_s)) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"値3.4が範囲外のため、10として"_s)) << said.toStdString();
-    EXPECT_FALSE(said.contains(u"値512"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"値700が範囲外のため、600として"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"値3.4が範囲外のため、4として"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"値550"_s)) << said.toStdString();
 
     ports.messageBox.shown.clear();
-    reply("[#0001]\r\nTempo=480.5\r\n");
-    ASSERT_TRUE(run(1, 1));
-    EXPECT_EQ(GetNoteOption(song.NoteExt[1], u"tempo"_s), u"480.5"_s);
+    reply("[#0001]\r\nTempo=3.6\r\n[#0002]\r\nTempo=8\r\n");
+    ASSERT_TRUE(run(1, 2));
+    EXPECT_EQ(GetNoteOption(song.NoteExt[1], u"tempo"_s), u"3.6"_s);
+    EXPECT_EQ(GetNoteOption(song.NoteExt[2], u"tempo"_s), u"8"_s);
     EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
 }
 

@@ -133,17 +133,21 @@ TEST_F(ReaderFixture, OpensWriterBatchWithHeaderAndNotes) {
     EXPECT_EQ(field(3, ExtOptions), u"env=0 10 30 0 90 100 0 % 3 4 50\\nstp=5"_qs);
 }
 
-// A batch's tempos beyond those a song takes are held to them (10..512): the song's tempo, a note's tempo
-// change and the millisecond lengths read at them.
-TEST_F(ReaderFixture, TemposBeyondASongsAreHeldToItsRange) {
+// A batch's tempos that a project carries (4..600) are taken as the batch gives them, beyond what the
+// tempo boxes take too (a piece may end at 8); only those beyond are held to 4..600: the song's tempo,
+// a note's tempo change and the millisecond lengths read at them.
+TEST_F(ReaderFixture, TemposBeyondWhatAProjectCarriesAreHeldToIt) {
     const struct {
         const char16_t* project;
         const char16_t* note;
         float tempo;
         const char16_t* noteOption;
     } cases[] = {
-        {u"0.001", u"100000", 10.0f, u"tempo=512.00"},
-        {u"600.00", u"4.00", 512.0f, u"tempo=10.00"},
+        {u"0.001", u"100000", 4.0f, u"tempo=600.00"},
+        {u"700", u"3.4", 600.0f, u"tempo=4.00"},
+        {u"600.00", u"4.00", 600.0f, u"tempo=4.00"},
+        {u"550", u"8", 550.0f, u"tempo=8.00"},
+        {u"5", u"3.6", 5.0f, u"tempo=3.60"},
     };
     for (const auto& c : cases) {
         QStringList lines = writerBatch();

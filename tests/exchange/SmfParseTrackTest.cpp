@@ -201,7 +201,7 @@ TEST_F(SmfParseTrackTest, TextEventsOfTheExportCarryNoteParameters) {
     EXPECT_EQ(NoteExtField(shifted, ExtIntensity), "80");
 
     // A tempo of 0 in a text event is no tempo: the note keeps the tempo in force. One beyond what a
-    // song takes (beyond single precision too) is held to it, and said.
+    // project carries (beyond single precision too) is held to it, and said.
     Track zero;
     zero.text("0000: tempo=0").on(0, 60).off(480, 60).end();
     const Parsed none = parse(zero, 480, {"0 600000"});
@@ -212,8 +212,8 @@ TEST_F(SmfParseTrackTest, TextEventsOfTheExportCarryNoteParameters) {
     huge.text("0000: tempo=1E+300").on(0, 60).off(480, 60).end();
     const Parsed held = parse(huge, 480, {"0 600000"});
     ASSERT_EQ(held.result, 1);
-    EXPECT_EQ(GetNoteOption(held.notes.NoteExt[0], QStringLiteral("tempo")), "512.00");
-    EXPECT_EQ(held.problems, QStringList({QStringLiteral("テンポの値1E+300が範囲外のため、512として読み込みました。")}));
+    EXPECT_EQ(GetNoteOption(held.notes.NoteExt[0], QStringLiteral("tempo")), "600.00");
+    EXPECT_EQ(held.problems, QStringList({QStringLiteral("テンポの値1E+300が範囲外のため、600として読み込みました。")}));
 }
 
 TEST_F(SmfParseTrackTest, PitchBendsFollowTheBendRangeAndTheChannel) {

@@ -289,17 +289,18 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
     }
 }
 
-// A tempo event states 3.58 to 60,000,000 beats a minute: the song and its notes hold a tempo beyond
-// the tempos the tempo boxes take (10..512) to them, so a save carries it and a render gives notes of a
-// length.
-TEST(SmfReader, TemposBeyondASongsAreHeldToItsRange) {
+// A tempo event states 3.58 to 60,000,000 beats a minute: a tempo a project carries (4..600) is taken
+// as the file states it, to the two decimals a note's tempo is written with (a piece may end at 8);
+// one beyond is held to 4..600, so a save carries it and a render gives notes of a length.
+TEST(SmfReader, TemposBeyondWhatAProjectCarriesAreHeldToIt) {
     const struct {
         quint32 microseconds;
         float tempo;
         const char* option;
-    } cases[] = {{1, 512.0f, "tempo=512.00"},    {16777215, 10.0f, "tempo=10.00"},
-                 {400000, 150.0f, "tempo=150.00"}, {100000, 512.0f, "tempo=512.00"},
-                 {90000, 512.0f, "tempo=512.00"}};
+    } cases[] = {{1, 600.0f, "tempo=600.00"},        {16777215, 3.5762789f, "tempo=3.58"},
+                 {400000, 150.0f, "tempo=150.00"},   {100000, 600.0f, "tempo=600.00"},
+                 {90000, 600.0f, "tempo=600.00"},    {7500000, 8.0f, "tempo=8.00"},
+                 {109091, float(60000000.0 / 109091), "tempo=550.00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.microseconds);
         Track voice;

@@ -220,8 +220,7 @@ TEST(SongImport, AppendThatFindsNothingToSingChangesNothing) {
         {"older .wsq whose track 2 only ends", "a.wsq", tempo90, 0},
         {"VSQ voice track of a rest", "a.vsq", vsqFile({vsqText({{0, 1920, 72, "R"}})}, vsqMaster(666667)), 2},
         {"project without notes", "a.tvx", "[#SETTING]\r\nTempo=90.00\r\n[#TRACKEND]\r\n", 2},
-        {"render batch of a rest at another tempo", "a.bat",
-         "@rem tempo=90\r\n\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 2000 0 0\r\n", 2},
+        {"render batch without notes", "a.bat", "@rem tempo=90\r\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,6 +248,47 @@ TEST(SongImport, AppendThatFindsNothingToSingChangesNothing) {
         EXPECT_EQ(r.song().SelEnd, 0);
         ASSERT_EQ(r.ports.messageBox.shown.size(), 1);
         EXPECT_EQ(r.ports.messageBox.lastText(), NothingMessage);
+    }
+}
+
+// A project, an older project or a render batch whose entries are all rests (a spacer with its tempo
+// and label) is appended as it stands, as one step, selected; a MIDI or VSQ track of rests alone is not
+// (above).
+TEST(SongImport, AFileOfRestsIsAppendedAsItStands) {
+    Track restsOnly;
+    restsOnly.name("Voice A").lyric("R").on(0, 60).off(480, 60).end(1920);
+    const struct {
+        const char* what;
+        const char* name;
+        QByteArray data;
+        QStringList lyrics;       // appended
+        QList<qint32> lengths;    // appended
+        const char* firstOption;  // the first appended note's options (nullptr: not looked at)
+    } cases[] = {
+        {"project of two rests", "a.tvx",
+         "[#SETTING]\r\nTempo=90.00\r\n[#0000]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\nTempo=90\r\nLabel=intro\r\n"
+         "[#0001]\r\nLength=240\r\nLyric=R\r\nNoteNum=60\r\n[#TRACKEND]\r\n",
+         {"R", "R"}, {1920, 960}, "tempo=90\\nlabel=intro"},
+        // A rest note, and the rest to the track's end.
+        {"older .wsq of rests", "a.wsq", file(1, 480, {conductor(500000), restsOnly}), {"R", "R"}, {1920, 7680}, nullptr},
+        {"render batch of a rest at another tempo", "a.bat",
+         "@set tempo=90\r\n\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 2000 0 0\r\n", {"R"}, {5760}, "tempo=90.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        r.setNotes({"あ", "い"});
+        r.song().SetModified(false);
+        r.chooser.answer = 2;
+        r.import.AppendLoadFile(r.file(QString::fromLatin1(c.name), c.data));
+        EXPECT_EQ(r.song().Lyrics, QStringList({"あ", "い"}) + c.lyrics);
+        EXPECT_EQ(r.song().Lengths, QList<qint32>({480, 480}) + c.lengths);
+        if (c.firstOption) EXPECT_EQ(SplitNoteExt(r.song().NoteExt.value(2))[ExtOptions], QString::fromUtf8(c.firstOption));
+        EXPECT_EQ(r.song().SelStart, 2);
+        EXPECT_EQ(r.song().SelEnd, 1 + qint32(c.lyrics.size()));
+        EXPECT_EQ(r.song().UndoPos, 1);
+        EXPECT_TRUE(r.song().IsModified);
+        EXPECT_TRUE(r.ports.messageBox.shown.isEmpty()) << r.ports.messageBox.lastText().toStdString();
     }
 }
 
@@ -367,28 +407,31 @@ TEST(SongImport, AppendingAProjectKeepsEveryOptionAndSaysWhatTheRenderWillRefuse
     EXPECT_FALSE(r.ports.messageBox.lastText().contains(QStringLiteral("@my-var"))) << r.ports.messageBox.lastText().toStdString();
 }
 
-// An appended project's own tempo is not taken, so however far beyond a song's it lies, the reading
-// says nothing of it: the song keeps its tempo. A note's tempo beyond a song's is held, and said.
+// An appended project's own tempo is not taken, so whatever it is, the reading says nothing of it: the
+// song keeps its tempo. A note's tempo the file cannot carry is not read, and said; one it carries is
+// kept as written.
 TEST(SongImport, AppendingAProjectSaysNothingOfItsTempoItDoesNotTake) {
     Rig r;
     r.setNotes({"a"});
     r.song().Tempo = 125.0f;
-    const QString path = r.file("fast.tvx", QByteArray("[#SETTING]\r\nTempo=700\r\n[#0000]\r\nLength=480\r\nLyric=x\r\n"
+    const QString path = r.file("fast.tvx", QByteArray("[#SETTING]\r\nTempo=-700\r\n[#0000]\r\nLength=480\r\nLyric=x\r\n"
+                                                       "NoteNum=60\r\nTempo=601\r\n[#0001]\r\nLength=480\r\nLyric=z\r\n"
                                                        "NoteNum=60\r\nTempo=600.4\r\n[#TRACKEND]\r\n"));
     r.import.AppendLoadFile(path);
-    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x"}));
+    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x", "z"}));
     EXPECT_FLOAT_EQ(r.song().Tempo, 125.0f);
-    EXPECT_EQ(GetNoteOption(r.song().NoteExt[1], QStringLiteral("tempo")), QStringLiteral("512.00"));
+    EXPECT_EQ(GetNoteOption(r.song().NoteExt[1], QStringLiteral("tempo")), QString());
+    EXPECT_EQ(GetNoteOption(r.song().NoteExt[2], QStringLiteral("tempo")), QStringLiteral("600.4"));
     ASSERT_EQ(r.ports.messageBox.shown.size(), 1);
     const QString said = r.ports.messageBox.lastText();
-    EXPECT_TRUE(said.contains(QStringLiteral("600.4が範囲外のため、512として"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("7行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("700"))) << said.toStdString();
 
     // A project whose only fault is its own tempo is appended without a word.
     r.ports.messageBox.shown.clear();
-    r.import.AppendLoadFile(r.file("plain.tvx", QByteArray("[#SETTING]\r\nTempo=3.4\r\n[#0000]\r\nLength=480\r\nLyric=y\r\n"
+    r.import.AppendLoadFile(r.file("plain.tvx", QByteArray("[#SETTING]\r\nTempo=-3.4\r\n[#0000]\r\nLength=480\r\nLyric=y\r\n"
                                                            "NoteNum=60\r\n[#TRACKEND]\r\n")));
-    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x", "y"}));
+    EXPECT_EQ(r.song().Lyrics, QStringList({"a", "x", "z", "y"}));
     EXPECT_FLOAT_EQ(r.song().Tempo, 125.0f);
     EXPECT_TRUE(r.ports.messageBox.shown.isEmpty()) << r.ports.messageBox.lastText().toStdString();
 }

@@ -1,7 +1,9 @@
-// One rule for a tempo that a file gives, whichever reader meets it: 0 is no tempo (a song then takes
-// 120, a note no tempo change of its own), a tempo beyond 10..512 is held to the nearer bound, and the
-// reading says so with the value found and the value used. Every reader is driven through the command
-// that uses it (open, import, append), so that the message is the one the user sees.
+// The tempos a file gives, whichever reader meets them. A project (and the older project form) keeps
+// what the file holds: a note's tempo the file carries as written, one it cannot carry not at all (and
+// said), the song's tempo as written (only one no song can be sung at becomes 120, and said). An import
+// (MIDI, VSQ, a render batch) takes a tempo a project carries (4..600) as it is, and holds only one
+// beyond to 4..600, saying the value found and the value used. Every reader is driven through the
+// command that uses it (open, import, append), so that the message is the one the user sees.
 #include "core/Settings.h"
 #include "exchange/FileOpenDispatch.h"
 #include "exchange/SongImport.h"
@@ -10,6 +12,7 @@
 #include "platform/FakePorts.h"
 #include "platform/SystemPaths.h"
 #include "platform/Vb.h"
+#include "render/NoteRenderParams.h"
 #include "song/NoteExtension.h"
 #include "ExchangeFakes.h"
 #include "SmfFixtures.h"
@@ -105,23 +108,6 @@ struct Reader {
 };
 
 const Reader readers[] = {
-    {"project tempo", 120.0,
-     [](const QString& tempo) -> std::optional<Outcome> {
-         Rig r;
-         r.open(QStringLiteral("song.tvx"),
-                cp932(u"[#SETTING]\r\nTempo="_qs + tempo +
-                      u"\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_qs));
-         return r.songTempo();
-     }},
-    {"note tempo option, appended project", None,
-     [](const QString& tempo) -> std::optional<Outcome> {
-         Rig r;
-         r.append(QStringLiteral("more.tvx"),
-                  cp932(u"[#SETTING]\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\nTempo="_qs +
-                        tempo + u"\r\n[#TRACKEND]\r\n"_qs));
-         if (r.song().noteCount() != 1) return std::nullopt;
-         return r.noteTempo();
-     }},
     {"MIDI tempo event", 120.0,
      [](const QString& tempo) -> std::optional<Outcome> {
          const std::optional<quint32> us = microseconds(Vb::Val(tempo));
@@ -188,24 +174,18 @@ const Reader readers[] = {
          if (r.song().noteCount() != 1) return std::nullopt;
          return r.noteTempo();
      }},
-    {"older project form (.wsq) tempo line", 120.0,
-     [](const QString& tempo) -> std::optional<Outcome> {
-         Rig r;
-         Track voice;
-         voice.name("Voice").lyric(Sa).on(0, 60).off(480, 60).end();
-         r.open(QStringLiteral("old.wsq"), file(1, 480, {conductor(500000, {"@set tempo=" + tempo.toLatin1()}), voice}));
-         return r.songTempo();
-     }},
 };
 
-TEST(TempoReadRule, EveryReaderHoldsATempoToTheSongsRangeAndSaysWhatItFoundAndUsed) {
+TEST(TempoReadRule, AnImportTakesATempoAProjectCarriesAndHoldsOnlyOneBeyondIt) {
     const struct {
         const char16_t* text;
         double used;  // NaN: as the reader takes a tempo of 0
         bool held;
     } cases[] = {
-        {u"0", None, false},      {u"3.4", 10, true},     {u"9.99", 10, true},    {u"10", 10, false},
-        {u"512", 512, false},     {u"600.4", 512, true},  {u"600.6", 512, true},  {u"700", 512, true},
+        {u"0", None, false},      {u"3.4", 4, true},      {u"3.6", 3.6, false},  {u"5", 5, false},
+        {u"8", 8, false},         {u"9.99", 9.99, false}, {u"512", 512, false},  {u"550", 550, false},
+        {u"600", 600, false},     {u"600.4", 600.4, false}, {u"600.6", 600, true}, {u"700", 600, true},
+        {u"1000", 600, true},
     };
     for (const Reader& reader : readers) {
         int read = 0;
@@ -216,6 +196,7 @@ TEST(TempoReadRule, EveryReaderHoldsATempoToTheSongsRangeAndSaysWhatItFoundAndUs
             if (!o) continue;  // a tempo this file kind cannot state
             ++read;
             const double expected = std::isnan(c.used) ? reader.zeroGives : c.used;
+            // A tempo event states a tempo to its microsecond.
             if (std::isnan(expected)) EXPECT_TRUE(std::isnan(o->used)) << o->used;
             else EXPECT_NEAR(o->used, expected, 0.005);
             if (c.held) {
@@ -226,7 +207,86 @@ TEST(TempoReadRule, EveryReaderHoldsATempoToTheSongsRangeAndSaysWhatItFoundAndUs
                 EXPECT_FALSE(o->said.contains(QStringLiteral("範囲外"))) << o->said.toStdString();
             }
         }
-        EXPECT_GE(read, 6) << reader.name;
+        EXPECT_GE(read, 10) << reader.name;
+    }
+    // A note text's negative tempo is beyond too.
+    const std::optional<Outcome> o = readers[2].read(QStringLiteral("-120"));
+    ASSERT_TRUE(o);
+    EXPECT_NEAR(o->used, 4, 0.005);
+    EXPECT_TRUE(o->said.contains(QStringLiteral("-120が範囲外のため、4として"))) << o->said.toStdString();
+}
+
+QByteArray projectWithNoteTempo(const QString& songTempo, const QString& noteTempo) {
+    return cp932(u"[#SETTING]\r\nTempo="_qs + songTempo + u"\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\nTempo=200\r\n"
+                 u"[#0001]\r\nLength=480\r\nLyric=い\r\nNoteNum=60\r\nTempo="_qs +
+                 noteTempo + u"\r\n[#0002]\r\nLength=480\r\nLyric=う\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_qs);
+}
+
+// A project, opened or appended, keeps a note's tempo the file carries as written and uses no other:
+// the notes after a stray value go on at the tempo before it.
+TEST(TempoReadRule, AProjectKeepsANoteTempoAsWrittenOrDoesNotUseIt) {
+    const struct {
+        const char16_t* text;
+        bool kept;
+    } cases[] = {
+        {u"550", true}, {u"600", true}, {u"5", true}, {u"3.6", true},
+        {u"3", false},  {u"1000", false}, {u"-120", false}, {u"0", false},
+    };
+    for (const bool append : {false, true}) {
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf16(c.text);
+            SCOPED_TRACE((append ? "appended, tempo " : "opened, tempo ") + text.toStdString());
+            Rig r;
+            if (append) r.append(QStringLiteral("more.tvx"), projectWithNoteTempo(QStringLiteral("120.00"), text));
+            else r.open(QStringLiteral("song.tvx"), projectWithNoteTempo(QStringLiteral("120.00"), text));
+            ASSERT_EQ(r.song().noteCount(), 3);
+            float atLast = 0;
+            FindTempoAt(r.song(), 2, atLast);
+            if (c.kept) {
+                EXPECT_EQ(GetNoteOption(r.song().NoteExt[1], QStringLiteral("tempo")), text);
+                EXPECT_NEAR(atLast, Vb::Val(text), 0.001);
+                EXPECT_TRUE(r.said().isEmpty()) << r.said().toStdString();
+            } else {
+                EXPECT_EQ(GetNoteOption(r.song().NoteExt[1], QStringLiteral("tempo")), QString());
+                EXPECT_NEAR(atLast, 200, 0.001);
+                // Said at the line that holds the value.
+                EXPECT_TRUE(r.said().contains(QStringLiteral("12行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。")))
+                    << r.said().toStdString();
+            }
+        }
+    }
+}
+
+// The song's tempo of a project or of the older project form's tempo line is taken as written; only a
+// tempo no song can be sung at is replaced, by 120, and said at the line that holds it.
+TEST(TempoReadRule, AProjectsSongTempoIsTakenAsWritten) {
+    const struct {
+        const char16_t* text;
+        double used;
+        bool said;
+    } cases[] = {
+        {u"550", 550, false}, {u"600.5", 600.5, false}, {u"1000", 1000, false}, {u"8", 8, false},
+        {u"3.6", 3.6, false}, {u"-120", 120, true},     {u"0", 120, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE("tempo " + text.toStdString());
+        {
+            Rig r;
+            r.open(QStringLiteral("song.tvx"), projectWithNoteTempo(text, QStringLiteral("150")));
+            EXPECT_NEAR(r.song().Tempo, c.used, 0.001);
+            if (c.said) EXPECT_TRUE(r.said().contains(QStringLiteral("2行目: Tempoの値-120では歌えないため、120として"))) << r.said().toStdString();
+            else EXPECT_TRUE(r.said().isEmpty()) << r.said().toStdString();
+        }
+        {
+            Rig r;
+            Track voice;
+            voice.name("Voice").lyric(Sa).on(0, 60).off(480, 60).end();
+            r.open(QStringLiteral("old.wsq"), file(1, 480, {conductor(500000, {"@set tempo=" + text.toLatin1()}), voice}));
+            EXPECT_NEAR(r.song().Tempo, c.used, 0.001);
+            if (c.said) EXPECT_TRUE(r.said().contains(QStringLiteral("-120では歌えないため、120として"))) << r.said().toStdString();
+            else EXPECT_TRUE(r.said().isEmpty()) << r.said().toStdString();
+        }
     }
 }
 

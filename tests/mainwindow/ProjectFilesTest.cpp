@@ -18,6 +18,7 @@
 #include "platform/Cp932.h"
 #include "song/NoteExtension.h"
 #include "song/ProjectFile.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -325,6 +326,108 @@ TEST(ProjectFiles, PathsAndLyricsCp932CannotHoldSurviveSaveAndReopen) {
     EXPECT_EQ(r.caption(), u"うた (ü.tvx) - ＴＯＶＡ"_s);
 }
 
+// The tempos a project file carries come back as written after open and save, the song's beyond what
+// the tempo box takes too; an unedited save writes the same bytes. A note's tempo the file cannot carry
+// is neither used nor saved as another value.
+TEST(ProjectFiles, TemposComeBackAsWrittenAfterOpenAndSave) {
+    FilesRig r;
+    ProjectSettings stored;
+    stored.ProjectName = u"tempos"_s;
+    stored.VoiceDir = u"%VOICE%cantu"_s;
+    stored.OutFile = u"tempos.wav"_s;
+    stored.CacheDir = u"tempos.cache"_s;
+    stored.Tool1 = u"catena"_s;
+    stored.Tool2 = u"vorsa"_s;
+    stored.Tempo = 550.0f;
+    NoteArrays notes;
+    notes.resizeNotes(5);
+    notes.Lyrics = {u"あ"_s, u"い"_s, u"う"_s, u"え"_s, u"お"_s};
+    notes.Lengths = {480, 480, 480, 480, 480};
+    notes.NoteNums = {36, 36, 36, 36, 36};
+    notes.NoteExt = {u"\t\t\t\t\t"_s, u"\t\t\t\t\ttempo=600"_s, u"\t\t\t\t\ttempo=5"_s, u"\t\t\t\t\ttempo=3.6"_s,
+                     u"\t\t\t\t\ttempo=550"_s};
+    const QString path = r.work + u"/tempos.tvx"_s;
+    WriteProjectFile(path, stored, notes);
+    const QByteArray written = readFile(path);
+
+    r.files.OpenFileByType(r.w(), path);
+    Song& s = r.song();
+    EXPECT_FLOAT_EQ(s.Tempo, 550.0f);
+    EXPECT_EQ(s.NoteExt.mid(0, 5), notes.NoteExt);
+    EXPECT_TRUE(r.box().shown.isEmpty()) << r.box().lastText().toStdString();
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    EXPECT_EQ(readFile(path), written);
+
+    // After an edit elsewhere, the same tempos.
+    s.Lyrics[0] = u"か"_s;
+    s.SetModified(true);
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    QString edited = Cp932::decodeMarked(readFile(path));
+    edited.replace(u"Lyric=か"_s, u"Lyric=あ"_s);
+    EXPECT_EQ(edited, Cp932::decodeMarked(written));
+
+    // A tempo of 3, 1000 or -120 is not used: the notes after it go at the tempo before it, and the save
+    // writes no tempo for it.
+    for (const QString& stray : {u"3"_s, u"1000"_s, u"-120"_s}) {
+        SCOPED_TRACE(stray.toStdString());
+        writeFile(path, Cp932::encode(u"[#SETTING]\r\nTempo=120.00\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n"
+                                      u"Tempo=200\r\n[#0001]\r\nLength=480\r\nLyric=い\r\nNoteNum=60\r\nTempo="_s +
+                                      stray + u"\r\n[#0002]\r\nLength=480\r\nLyric=う\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_s));
+        r.box().shown.clear();
+        r.files.OpenFileByType(r.w(), path);
+        ASSERT_EQ(s.noteCount(), 3);
+        EXPECT_EQ(GetNoteOption(s.NoteExt[1], u"tempo"_s), QString());
+        EXPECT_EQ(r.box().shown.size(), 1);
+        EXPECT_TRUE(r.box().lastText().contains(u"12行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"_s))
+            << r.box().lastText().toStdString();
+        s.Lyrics[2] = u"え"_s;
+        s.SetModified(true);
+        ASSERT_TRUE(r.files.SaveProject(r.w()));
+        const QString saved = Cp932::decodeMarked(readFile(path));
+        EXPECT_EQ(saved.count(u"Tempo="_s), 2) << saved.toStdString();  // the song's and the first note's
+        EXPECT_TRUE(saved.contains(u"\r\nTempo=200\r\n"_s));
+    }
+}
+
+// A save the system refuses for a reason the user can act on (a full disk, a name too long) is said as
+// a warning under the program's own title, with the file and the reason, not as an unexpected failure;
+// the old file stays, the project stays modified and keeps its name and cache folder.
+TEST(ProjectFiles, ASaveTheSystemRefusesIsAWarning) {
+    FilesRig r;
+    const QString path = r.writeFixture(u"song.tvx"_s);
+    r.files.OpenFileByType(r.w(), path);
+    const QByteArray before = readFile(path);
+    const QString cache = r.song().CacheDir;
+    r.song().Lyrics[0] = u"い"_s;
+    r.song().SetModified(true);
+    r.box().shown.clear();
+    {
+        test::FileSizeLimit limit(64);  // a full disk's stand-in
+        r.rig.form->controlAs<QAction>(u"mnSave"_s)->trigger();
+    }
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_EQ(r.box().shown[0].text, path + u": ファイルが大きすぎます。"_s);
+    EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(r.box().shown[0].title, QString());
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(r.song().IsModified);
+
+    r.box().shown.clear();
+    const QString caption = r.caption();
+    const QString tooLong = r.work + u'/' + QString(300, u'x') + u".tvx"_s;
+    r.fileDialog().answers.enqueue(tooLong);
+    r.rig.form->controlAs<QAction>(u"mnSaveAt"_s)->trigger();
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_TRUE(r.box().shown[0].text.startsWith(tooLong + u": "_s)) << r.box().shown[0].text.toStdString();
+    EXPECT_FALSE(r.box().shown[0].text.contains(u"予期せぬエラー"_s));
+    EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(r.box().shown[0].title, QString());
+    EXPECT_EQ(r.song().ProjectPath, path);
+    EXPECT_EQ(r.song().CacheDir, cache);
+    EXPECT_TRUE(r.song().IsModified);
+    EXPECT_EQ(r.caption(), caption);
+}
+
 // Where Save writes: the project's own file only when it is a project file (in any letter case) or a
 // render batch; any other file goes through Save As.
 TEST(ProjectFiles, SaveWritesOnlyProjectFilesAndRenderBatches) {
@@ -613,7 +716,13 @@ TEST(ProjectFiles, UnloadRemovesTheTemporaryFilesOrKeepsTheWindow) {
             EXPECT_TRUE(QFile::exists(r.work + u"/song.cache/3_a_C4_600.wav"_s)) << c.what;
             EXPECT_TRUE(r.rig.core.calls.isEmpty()) << c.what;
             EXPECT_TRUE(r.song().IsModified) << c.what;
-            if (c.failingSave) EXPECT_EQ(r.box().shown.back().title, u"予期せぬエラー"_s) << c.what;
+            if (c.failingSave) {
+                // The file and the reason, as a warning under the program's own title.
+                const MessageRequest& said = r.box().shown.back();
+                EXPECT_EQ(said.text, r.work + u"/no/such/folder/p.tvx: パスが見つかりません。"_s) << c.what;
+                EXPECT_EQ(said.icon, MsgIcon::Exclamation) << c.what;
+                EXPECT_EQ(said.title, QString()) << c.what;
+            }
         } else {
             EXPECT_FALSE(QDir(temp).exists()) << c.what;
             EXPECT_FALSE(QFile::exists(r.work + u"/song.cache/3_a_C4_600.wav"_s)) << c.what;

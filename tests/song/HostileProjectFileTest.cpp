@@ -42,39 +42,46 @@ QString saved(const QString& text) {
 
 QString pitchField(const Loaded& l, qint32 note) { return SplitNoteExt(l.notes.NoteExt.value(note))[ExtPitches]; }
 
-TEST(HostileProjectFile, AnOutOfRangeTempoIsHeldToTheSongsRangeAndTheRestLoads) {
-    // Beyond any song (a render at such a tempo gives notes of no length or of days), below what the
-    // file's two decimals keep, negative: held to the nearer tempo a song takes, and said.
-    for (const auto& [text, tempo] : {std::pair{u"1e39"_s, 512.0f}, {u"-5"_s, 10.0f}, {u"1e400"_s, 512.0f}, {u"0.001"_s, 10.0f},
-                                      {u"0.004"_s, 10.0f}, {u"3.4"_s, 10.0f}, {u"601"_s, 512.0f}, {u"1e30"_s, 512.0f}}) {
+TEST(HostileProjectFile, ASongTempoIsTakenAsWrittenAndOnlyOneNoSongCanBeSungAtIsReplaced) {
+    // Negative, beyond a single, or no number at all: 120, said at the line of the value; the rest of
+    // the file loads.
+    for (const auto& [text, said] : {std::pair{u"-5"_s, u"2行目: Tempoの値-5では歌えないため、120として読み込みました。"_s},
+                                     {u"-0.5"_s, u"2行目: Tempoの値-0.5では歌えないため、120として読み込みました。"_s},
+                                     {u"1e39"_s, u"2行目: Tempoの値1E+39では歌えないため、120として読み込みました。"_s},
+                                     {u"x"_s, u"2行目: Tempoの値「x」が数値ではないため、120として読み込みました。"_s}}) {
         SCOPED_TRACE(text.toStdString());
         const Loaded l = load(u"[#SETTING]\r\nTempo="_s + text +
                               u"\r\nProjectName=p\r\n[#0000]\r\nLength=480\r\nLyric=あ\r\nNoteNum=60\r\n[#TRACKEND]\r\n"_s);
-        EXPECT_EQ(l.settings.Tempo, tempo);
+        EXPECT_EQ(l.settings.Tempo, 120.0f);
         EXPECT_EQ(l.settings.ProjectName, u"p"_s);
         ASSERT_EQ(l.notes.noteCount(), 1);
         EXPECT_EQ(l.notes.Lyrics[0], u"あ"_s);
-        ASSERT_EQ(l.problems.size(), 1);
-        EXPECT_TRUE(l.problems[0].startsWith(u"2行目"_s)) << l.problems[0].toStdString();
-        EXPECT_TRUE(l.problems[0].contains(u"、"_s + QString::number(tempo) + u"として"_s)) << l.problems[0].toStdString();
+        EXPECT_EQ(l.problems, QStringList{said});
     }
-    // In range: taken, nothing said; 0 (or no number) is no tempo, which gives 120.
-    for (const auto& [text, tempo] : {std::pair{u"3.5e2"_s, 350.0f}, {u"10"_s, 10.0f}, {u"512"_s, 512.0f},
-                                      {u"9.999"_s, 10.0f}, {u"0"_s, 120.0f}, {u"x"_s, 120.0f}}) {
+    // Beyond a double too: 120, said.
+    const Loaded huge = load(u"Tempo=1e400\r\n[#TRACKEND]\r\n"_s);
+    EXPECT_EQ(huge.settings.Tempo, 120.0f);
+    ASSERT_EQ(huge.problems.size(), 1);
+    EXPECT_TRUE(huge.problems[0].startsWith(u"1行目: Tempoの値"_s)) << huge.problems[0].toStdString();
+    EXPECT_TRUE(huge.problems[0].endsWith(u"では歌えないため、120として読み込みました。"_s)) << huge.problems[0].toStdString();
+    // Any other tempo is the song's as written, nothing said; 0 is no tempo, which gives 120.
+    for (const auto& [text, tempo] : {std::pair{u"3.5e2"_s, 350.0f}, {u"550"_s, 550.0f}, {u"601"_s, 601.0f},
+                                      {u"1000"_s, 1000.0f}, {u"3.4"_s, 3.4f}, {u"0.5"_s, 0.5f}, {u"0"_s, 120.0f}}) {
         const Loaded fine = load(u"Tempo="_s + text + u"\r\n[#TRACKEND]\r\n"_s);
         EXPECT_EQ(fine.settings.Tempo, tempo) << text.toStdString();
-        EXPECT_TRUE(fine.problems.isEmpty());
+        EXPECT_TRUE(fine.problems.isEmpty()) << fine.problems.join(u'\n').toStdString();
     }
-    // A note's tempo change likewise: held, written with two decimals, and said; 0 is no change.
+    // A note's tempo that a file cannot carry is not read (the note keeps no tempo of its own), and
+    // said at the line that holds it.
     const Loaded notes = load(u"[#SETTING]\r\n[#0000]\r\nLength=480\r\nLyric=a\r\nTempo=0.001\r\n"
                               u"[#0001]\r\nLength=480\r\nLyric=a\r\nTempo=150\r\n"
                               u"[#0002]\r\nLength=480\r\nLyric=a\r\nTempo=0\r\n[#TRACKEND]\r\n"_s);
     ASSERT_EQ(notes.notes.noteCount(), 3);
-    EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[0], u"tempo"_s), u"10.00"_s);
+    EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[0], u"tempo"_s), QString());
     EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[1], u"tempo"_s), u"150"_s);
     EXPECT_EQ(GetNoteOption(notes.notes.NoteExt[2], u"tempo"_s), QString());
-    ASSERT_EQ(notes.problems.size(), 1);
-    EXPECT_EQ(notes.problems[0], u"2行目: Tempoの値0.001が範囲外のため、10として読み込みました。"_s);
+    EXPECT_EQ(notes.problems,
+              QStringList{u"5行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。（2個のノート）"_s});
 }
 
 // A project of one note between options of its own, as the writer lays it out.
@@ -86,7 +93,7 @@ QString projectWithOption(const QString& entry) {
 
 // Every "@" and "$" option a project holds comes back byte for byte through an open and a save, whatever
 // its name, in its place among the note's options; so does one read behind the notes of an open song
-// (an append). A name the render cannot carry is kept and said, with the note's line and the key.
+// (an append). A name the render cannot carry is kept and said, with the line that holds it and the key.
 TEST(HostileProjectFile, EveryNoteOptionComesBackByteForByte) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -114,7 +121,7 @@ TEST(HostileProjectFile, EveryNoteOptionComesBackByteForByte) {
             EXPECT_TRUE(problems.isEmpty()) << problems.join(u'|').toStdString();
         } else {
             ASSERT_EQ(problems.size(), 1);
-            EXPECT_TRUE(problems[0].startsWith(u"10行目"_s)) << problems[0].toStdString();
+            EXPECT_TRUE(problems[0].startsWith(u"15行目"_s)) << problems[0].toStdString();
             EXPECT_TRUE(problems[0].contains(u"「"_s + key + u"」"_s)) << problems[0].toStdString();
         }
 
@@ -142,7 +149,7 @@ TEST(HostileProjectFile, EveryNoteOptionComesBackByteForByte) {
     ASSERT_EQ(l.notes.noteCount(), 50);
     EXPECT_EQ(GetNoteOption(l.notes.NoteExt[49], u"@a%b"_s), u"1"_s);
     ASSERT_EQ(l.problems.size(), 1);
-    EXPECT_TRUE(l.problems[0].startsWith(u"2行目"_s)) << l.problems[0].toStdString();
+    EXPECT_TRUE(l.problems[0].startsWith(u"4行目"_s)) << l.problems[0].toStdString();  // the first note's line that holds it
     EXPECT_TRUE(l.problems[0].contains(u"50"_s)) << l.problems[0].toStdString();
     // An entry whose value is empty, or that has no "=", is no option: left out without a word, as always.
     const Loaded empty = load(u"[#0000]\r\nLyric=あ\r\n@own=\r\n@mine=1\r\n@bare\r\n$none=\r\n[#TRACKEND]\r\n"_s);

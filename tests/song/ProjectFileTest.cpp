@@ -111,25 +111,27 @@ TEST(ProjectFile, FixtureReadsAndWritesBackByteIdentical) {
 }
 
 // What a note section leaves out or changes is said in the load message, once a key and kind, at the
-// first note's line with the number of notes; a file as the writer makes it gives no message.
+// line of the first note that holds it (not its section's header) with the number of notes; a file as
+// the writer makes it gives no message.
 TEST(ProjectFile, WhatReadingLeavesOutIsSaid) {
     const struct {
         const char* name;
         const char* lines;  // after "[#0000]\r\nLength=480\r\nLyric=a\r\nNoteNum=60\r\n"
         const char* said;   // the problem line, or nullptr for none
     } cases[] = {
-        {"unknown key", "FooBar=baz\r\n", "2行目: 「FooBar」は読み込めない項目のため、読み込みませんでした。"},
-        {"line without =", "junk\r\n", "2行目: 「junk」は読み込めない項目のため、読み込みませんでした。"},
+        {"unknown key", "FooBar=baz\r\n", "6行目: 「FooBar」は読み込めない項目のため、読み込みませんでした。"},
+        {"line without =", "junk\r\n", "6行目: 「junk」は読み込めない項目のため、読み込みませんでした。"},
         {"envelope with a blank part", "Envelope=0,x,35,0,100,100,0\r\n",
-         "2行目: Envelopeの値が読めないか範囲外のため、読み込みませんでした。"},
-        {"length not a number", "Length=long\r\n", "2行目: Lengthの値が読めないか範囲外のため、読み込みませんでした。"},
-        {"note number out of range", "NoteNum=200\r\n", "2行目: NoteNumの値が読めないか範囲外のため、読み込みませんでした。"},
-        {"velocity out of range", "Velocity=300\r\n", "2行目: Velocityの値が読めないか範囲外のため、読み込みませんでした。"},
-        {"tempo not a number", "Tempo=fast\r\n", "2行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"},
-        {"tempo held to 512", "Tempo=9999\r\n", "2行目: Tempoの値9999が範囲外のため、512として読み込みました。"},
-        {"intensity held to 200", "Intensity=250\r\n", "2行目: Intensityの値が長すぎるか範囲外のため、変えて読み込みました。"},
-        {"long label", "Label=123456789012345678901\r\n", "2行目: Labelの値が長すぎるか範囲外のため、変えて読み込みました。"},
-        {"a second =", "@bar=x=y\r\n", "2行目: @barの値が長すぎるか範囲外のため、変えて読み込みました。"},
+         "6行目: Envelopeの値が読めないか範囲外のため、読み込みませんでした。"},
+        {"length not a number", "Length=long\r\n", "6行目: Lengthの値が読めないか範囲外のため、読み込みませんでした。"},
+        {"note number out of range", "NoteNum=200\r\n", "6行目: NoteNumの値が読めないか範囲外のため、読み込みませんでした。"},
+        {"velocity out of range", "Velocity=300\r\n", "6行目: Velocityの値が読めないか範囲外のため、読み込みませんでした。"},
+        {"tempo not a number", "Tempo=fast\r\n", "6行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"},
+        {"tempo beyond what a file carries", "Tempo=9999\r\n", "6行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"},
+        {"tempo below what a file carries", "Label=x\r\nTempo=3\r\n", "7行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"},
+        {"intensity held to 200", "Intensity=250\r\n", "6行目: Intensityの値が長すぎるか範囲外のため、変えて読み込みました。"},
+        {"long label", "Label=123456789012345678901\r\n", "6行目: Labelの値が長すぎるか範囲外のため、変えて読み込みました。"},
+        {"a second =", "@bar=x=y\r\n", "6行目: @barの値が長すぎるか範囲外のため、変えて読み込みました。"},
         {"known keys and empty values", "PBType=5\r\nPreUtterance=\r\nIntensity=\r\n@x=\r\n\r\n", nullptr},
     };
     for (const auto& c : cases) {
@@ -188,8 +190,8 @@ TEST(ProjectFile, NoteSectionValuesAreCheckedOneByOne) {
         {u"Piches=20000,10,20", 100, u"あ", 30, u"\t\t\t0Q 10 20\t\t"},
         {u"Piches=10,20000,30", 100, u"あ", 30, u"\t\t\t10Q 20 30\t\t"},
         {u"Pitches=5,20000,20000,1", 100, u"あ", 30, u"\t\t\t5Q 10002.5 5001.75 1\t\t"},
-        {u"Tempo=3\nStartPoint=-60000", 100, u"あ", 30, u"\t\t\t\t\ttempo=10.00\\nstp=-60000"},
-        {u"Tempo=3.6\nPitchStart=1.23456", 100, u"あ", 30, u"\t\t\t\t\ttempo=10.00\\nPitchStart=1.235"},
+        {u"Tempo=3\nStartPoint=-60000", 100, u"あ", 30, u"\t\t\t\t\tstp=-60000"},
+        {u"Tempo=3.6\nPitchStart=1.23456", 100, u"あ", 30, u"\t\t\t\t\ttempo=3.6\\nPitchStart=1.235"},
         {u"Tempo=0\nTempo=12.345", 100, u"あ", 30, u"\t\t\t\t\ttempo=12.345"},
         {u"Label=  0123456789012345678901  \nLabel=   ", 100, u"あ", 30, u"\t\t\t\t\tlabel=01234567890123456789"},
         {u"Envelope=0,5,35,0,100,100\nEnvelope=a,1,2,3,4,5,6,7", 100, u"あ", 30, u"\t\t\t\t\tenv=a 1 2 3 4 5 6 7"},
@@ -247,6 +249,65 @@ TEST(ProjectFile, FileLevelReading) {
         EXPECT_EQ(notes.Lyrics, c.lyrics);
         if (!c.lengths.isEmpty()) EXPECT_EQ(notes.Lengths, c.lengths);
         else EXPECT_EQ(notes.Lengths, QList<qint32>{0});  // the empty song keeps its spare element
+    }
+}
+
+// A note's tempo is kept as the text the file holds when, rounded to a whole number (halves to even),
+// it is 4..600 (3.58 is the least a tempo event states), and written back as that text; any other is
+// not read (the note keeps no tempo of its own: a stray value must not set the pace of the notes after
+// it), and said. The song's tempo is taken as written; 0 is none (120).
+TEST(ProjectFile, TemposAsTheFileHoldsThem) {
+    const struct {
+        const char16_t* text;
+        bool kept;
+    } noteTempos[] = {
+        {u"550", true},   {u"600", true},    {u"5", true},       {u"3.6", true},   {u"3.58", true},
+        {u"3.5", true},   {u"600.5", true},  {u"140.00", true},  {u"1.2e2", true}, {u"10", true},
+        {u"512", true},   {u"3", false},     {u"3.4", false},    {u"600.6", false}, {u"601", false},
+        {u"1000", false}, {u"-120", false},  {u"0", false},      {u"fast", false}, {u" 150", false},
+        {u"", false},
+    };
+    for (const auto& c : noteTempos) {
+        const QString tempo = QString::fromUtf16(c.text);
+        SCOPED_TRACE(tempo.toStdString());
+        const QString section = u"[#0000]\r\nLength=480\r\nLyric=a\r\nNoteNum=60\r\nTempo="_s + tempo + u"\r\n"_s;
+        ProjectSettings s;
+        NoteArrays notes = emptySong();
+        qint32 index = 0;
+        QStringList problems;
+        ReadProjectText(u"[#SETTING]\r\nTempo=120.00\r\n"_s + section + u"[#TRACKEND]\r\n"_s, s, index, notes, &problems);
+        ASSERT_EQ(index, 1);
+        const QString saved = ProjectFileText(s, notes);
+        if (c.kept) {
+            EXPECT_EQ(GetNoteOption(notes.NoteExt[0], u"tempo"_s), tempo);
+            EXPECT_TRUE(saved.contains(section)) << saved.toStdString();
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(GetNoteOption(notes.NoteExt[0], u"tempo"_s), QString());
+            EXPECT_EQ(saved.count(u"Tempo="_s), 1) << saved.toStdString();  // the song's alone
+            EXPECT_EQ(problems, QStringList{u"7行目: Tempoの値が読めないか範囲外のため、読み込みませんでした。"_s});
+        }
+    }
+
+    const struct {
+        const char16_t* line;  // the settings line, or nullptr for none
+        float tempoIn;
+        float tempo;
+    } songTempos[] = {
+        {u"Tempo=550", 120, 550},      {u"Tempo=550.00", 120, 550}, {u"Tempo=1000", 120, 1000},
+        {u"Tempo=3", 120, 3},          {u"Tempo=0", 97, 120},       {u"Tempo=abc", 97, 120},
+        {u"Tempo=-120", 97, 120},      {u"Tempo=150x", 120, 150},   {u"Tempo= 150", 120, 150},
+        {u"Tempo =150", 97, 97},       {nullptr, 97, 97},           {nullptr, 0, 120},
+    };
+    for (const auto& c : songTempos) {
+        const QString line = c.line ? QString::fromUtf16(c.line) : QString();
+        SCOPED_TRACE(line.toStdString());
+        ProjectSettings s;
+        s.Tempo = c.tempoIn;
+        NoteArrays notes = emptySong();
+        qint32 index = 0;
+        ReadProjectText(u"[#SETTING]\r\n"_s + line + u"\r\n[#TRACKEND]\r\n"_s, s, index, notes);
+        EXPECT_FLOAT_EQ(s.Tempo, c.tempo);
     }
 }
 

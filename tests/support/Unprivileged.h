@@ -68,4 +68,9 @@ private:
     QString path_;
 };
 
+// Makes the system's check of the right to write a file (faccessat) fail with EPERM for this process
+// and its children, as a sandbox that refuses the call does. For a child process only. False when the
+// filter could not be set.
+bool refuseTheWriteCheck();
+
 }  // namespace tova::test
