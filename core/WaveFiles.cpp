@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
+#include "platform/lean/Files.h"
 #include "platform/lean/FrqTable.h"
 
 #include <QFile>
@@ -322,17 +323,22 @@ bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const 
     for (qsizetype i = 0; i < frames.size(); ++i) putDouble(p + kFrqHeaderBytes + 8 * i, frames[i]);
 
     const QString path = FileSystem::resolve(table);
-    ReplacingFile out(path);
+    // The table and its backup stay files of the sample's folder: a link among them that leads out of
+    // it is replaced by the folder's own file, and one at the table's name named no table of the bank,
+    // so nothing of it becomes the backup.
+    const QString folder = QFileInfo(path).absolutePath();
+    ReplacingFile out(path, folder);
     if (!out.write(bytes)) return refuse(out.errorText());
     // The new table is complete in its temporary file: now the old one becomes the backup, which is
     // replaced the same way (an older backup stays when the new one cannot be written whole).
-    if (QFileInfo(path).isFile()) {
+    if (QFileInfo(path).isFile() &&
+        !lean::Files::placeInside(QFile::encodeName(path).toStdString(), QFile::encodeName(folder).toStdString()).replacesLink) {
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly)) return refuse(path + QStringLiteral(": ") + old.errorString());
         const QByteArray oldBytes = old.readAll();
         if (old.error() != QFileDevice::NoError) return refuse(path + QStringLiteral(": ") + old.errorString());
         QString why;
-        if (!ReplaceFile(FrqBackupName(table), oldBytes, &why))
+        if (!ReplaceFileInside(FrqBackupName(table), folder, oldBytes, &why))
             return refuse(FileSystem::resolve(FrqBackupName(table)) + QStringLiteral(": ") + why);
     }
     if (!out.commit()) return refuse(out.errorText());

@@ -42,7 +42,10 @@ SpectrumCache::Build SpectrumCache::BuildIfNeeded(const QString& wavePath, const
     const std::int64_t rows = SpectrumRowCount(samples.size(), channels);
     if (!NeedsBuild(wavePath, rows)) return Build::Current;
 
-    ReplacingFile file(PathFor(wavePath));
+    // A file of the sample's folder: a link of the cache's name that leads out of it is replaced, never
+    // written through.
+    const QString cache = PathFor(wavePath);
+    ReplacingFile file(cache, QFileInfo(cache).absolutePath());
     if (!file.isOpen()) return Build::NotWritable;
     // Rows are gathered and written in large blocks; every write is checked.
     QByteArray pending(kMagic, 4);

@@ -16,7 +16,8 @@ namespace tova {
 // then one row of 256 bytes per analysis frame (SpectrumAnalysis.h), without gaps and without trailer.
 //
 // The file is written through a temporary file in the same folder that takes the cache's name only once
-// it is complete, so a build that is stopped or fails leaves no partial cache behind. A cache whose
+// it is complete, so a build that is stopped or fails leaves no partial cache behind. It stays a file of
+// the sample's folder: a link of its name that leads out of the folder is replaced by the cache itself. A cache whose
 // size is not exactly that of the sample's rows, or whose magic is wrong, is never drawn from: the
 // display computes its columns directly, and the next build replaces the file.
 class SpectrumCache {

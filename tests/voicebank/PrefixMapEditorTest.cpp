@@ -10,6 +10,7 @@
 #include "render/AliasLookup.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,23 @@ TEST_F(PrefixMapEditorTest, RowsComeBackInFileOrderAndOnlyEditedLinesChange) {
     again.Load(bank.root());
     EXPECT_EQ(again.rows[2].prefix, u"ß"_s);
     EXPECT_EQ(again.rows[1].suffix, u"強 "_s);
+}
+
+// A bank from strangers may hold prefix.map as a link to a file of the user's: an edit is saved into
+// the bank's own prefix.map, and the file outside keeps its bytes.
+TEST_F(PrefixMapEditorTest, APrefixMapThatLinksOutOfTheBankIsReplacedNotWrittenThrough) {
+    const QString outside = bank.dir.filePath(u"user.map"_s);
+    const QByteArray theirs("C4\t\tL\r\n");
+    writeFile(outside, theirs);
+    ASSERT_TRUE(QFile::link(outside, bank.path(u"prefix.map"_s)));
+    m.Load(bank.root());
+    ASSERT_EQ(m.rows.size(), 1);
+    m.rows[0].prefix = u"p"_s;
+    m.cmdOK_Click();
+    EXPECT_TRUE(m.Result);
+    EXPECT_EQ(readFile(outside), theirs);
+    EXPECT_FALSE(QFileInfo(bank.path(u"prefix.map"_s)).isSymLink());
+    EXPECT_EQ(bank.bytes(u"prefix.map"_s), QByteArray("C4\tp\tL\r\n"));
 }
 
 // A UTF-8 file without the byte-order mark: an edit that takes away its last line that code page 932
