@@ -376,6 +376,51 @@ TEST_F(ToolsTest, MultiRowRunThroughTheBatchMarksEveryMadeTableAndDropsTheirRend
     EXPECT_EQ(m.RepeatCount, 0);
 }
 
+// A bank from strangers may hold a sub-folder that is a link to a folder elsewhere. Tool 2 makes a table
+// beside the sample it is given, so a table command makes none for a sample there: the folder outside
+// gets no file, every other selected sample gets its table, and the user is told once which were left.
+TEST_F(ToolsTest, ATableCommandMakesNoTableInASubFolderLinkedOutOfTheBank) {
+    const QString outside = bank.dir.filePath(u"elsewhere"_s);
+    QDir().mkpath(outside);
+    writeFile(outside + u"/き.wav"_s, "RIFF");
+    writeFile(outside + u"/oto.ini"_s, Cp932::encode(u"き.wav=き,,,,,\r\n"_s));
+    ASSERT_TRUE(QFile::link(outside, bank.path(u"sub"_s)));
+    LoadOtoIni(bank.root());
+    VoiceBankManager linked{&tools};
+    ASSERT_TRUE(linked.BeginShow(bank.root(), QString(), QString(), bank.path(u"cache"_s), false));
+    int inside = -1, there = -1;
+    for (int i = 0; i < linked.rows.size(); ++i) {
+        if (linked.rows[i].text == u"あ.wav"_s) inside = i;
+        if (linked.rows[i].text == u"sub\\き.wav"_s) there = i;
+    }
+    ASSERT_GE(inside, 0);
+    ASSERT_GE(there, 0);
+    const QString told = u"次のサンプルは音源フォルダの外を指すリンクのフォルダにあるため、周波数表を作りませんでした。\nsub\\き.wav"_s;
+    const struct {
+        const char* name;
+        bool many, library;
+    } runs[] = {{"one row", false, false}, {"many rows by the batch", true, false}, {"many rows in process", true, true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        settings().UseDLL = r.library;
+        QFile::remove(bank.path(u"あ_wav.frq"_s));
+        linked.SetMultiSelect(r.many);
+        if (r.many) {
+            for (int i = 0; i < linked.rows.size(); ++i) linked.rows[i].selected = i == inside || i == there;
+        } else {
+            linked.selectRow(there);
+            linked.CurrentKey = linked.rows[there].key;
+        }
+        ports.messageBox.shown.clear();
+        answer({MsgResult::OK, MsgResult::OK});
+        linked.cmdDeleteFreqList_Click();
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), (QStringList{u"oto.ini"_s, u"き.wav"_s}));
+        if (r.many) EXPECT_TRUE(QFile::exists(bank.path(u"あ_wav.frq"_s)));
+        ASSERT_EQ(ports.messageBox.shown.size(), 2);
+        EXPECT_EQ(ports.messageBox.shown[1].text, told);
+    }
+}
+
 TEST_F(ToolsTest, MultiRowRunInProcessCallsTheLibraryWithItsThirteenTexts) {
     settings().UseDLL = true;
     m.SetMultiSelect(true);
