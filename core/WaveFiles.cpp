@@ -295,7 +295,8 @@ bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samp
     return ReadFrqFrom(header, frames, f);
 }
 
-bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath, QString* reason) {
+bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath, QString* reason,
+                  const QString& bank) {
     const auto refuse = [reason](const QString& why) {
         if (reason) *reason = why;
         return false;
@@ -323,10 +324,10 @@ bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const 
     for (qsizetype i = 0; i < frames.size(); ++i) putDouble(p + kFrqHeaderBytes + 8 * i, frames[i]);
 
     const QString path = FileSystem::resolve(table);
-    // The table and its backup stay files of the sample's folder: a link among them that leads out of
-    // it is replaced by the folder's own file, and one at the table's name named no table of the bank,
-    // so nothing of it becomes the backup.
-    const QString folder = QFileInfo(path).absolutePath();
+    // The table and its backup stay files of the bank: a link among them that leads out of it is
+    // replaced by the bank's own file, and one at the table's name named no table of the bank, so
+    // nothing of it becomes the backup.
+    const QString folder = bank.isEmpty() ? QFileInfo(path).absolutePath() : FileSystem::resolve(bank);
     ReplacingFile out(path, folder);
     if (!out.write(bytes)) return refuse(out.errorText());
     // The new table is complete in its temporary file: now the old one becomes the backup, which is

@@ -37,8 +37,11 @@ bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samp
 // table become the one backup generation (".bak", an older backup is replaced) and the new table take
 // its place, so a failed write leaves the old table untouched. `reason` gets why it failed, in words
 // (the file that could not be written and the system's reason, or what the table may not hold).
+// The table and its backup stay files of the bank folder `bank` ("" for the sample's own folder): a link
+// among them that leads out of it is replaced by the bank's own file, and nothing is written where the
+// sample's folder is a link out of the bank.
 bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath,
-                  QString* reason = nullptr);
+                  QString* reason = nullptr, const QString& bank = QString());
 
 // Reads a RIFF/WAVE or AIFF file into the header and an array of 16-bit values (channels
 // interleaved). Returns the number of values read. On every failure - a missing, truncated, empty or

@@ -188,7 +188,7 @@ bool FreqTableCommands::cmdFreqList_Click(VoiceBankManager& manager) {
     if (row < 0 || row >= manager.rows.size()) return false;
     const QString sample = SampleFilePath(manager.VoiceFolder, manager.rows[row].text);
     if (sample.isEmpty()) return false;
-    return view_.loadFreqFile(sample);
+    return view_.loadFreqFile(sample, manager.VoiceFolder);
 }
 
 void FreqTableCommands::Label18_DblClick(VoiceBankManager& manager) { view_.showFreqGenerator(manager.VoiceFolder); }
