@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
+#include "platform/lean/Files.h"
 #include "platform/lean/FrqTable.h"
 
 #include <QFile>
@@ -300,7 +301,7 @@ bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samp
 }
 
 bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath, QString* reason,
-                  QString* note) {
+                  QString* note, const QString& bank) {
     const auto refuse = [reason](const QString& why) {
         if (reason) *reason = why;
         return false;
@@ -329,18 +330,23 @@ bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const 
 
     const QString path = FileSystem::resolve(table);
     QString noBackup;
-    ReplacingFile out(path);
+    // The table and its backup stay files of the bank: a link among them that leads out of it is
+    // replaced by the bank's own file, and one at the table's name named no table of the bank, so
+    // nothing of it becomes the backup.
+    const QString folder = bank.isEmpty() ? QFileInfo(path).absolutePath() : FileSystem::resolve(bank);
+    ReplacingFile out(path, folder);
     if (!out.write(bytes)) return refuse(out.errorText());
     // The new table is complete in its temporary file: now the old one becomes the backup, which is
     // replaced the same way (an older backup stays when the new one cannot be written whole).
-    if (QFileInfo(path).isFile()) {
+    if (QFileInfo(path).isFile() &&
+        !lean::Files::placeInside(QFile::encodeName(path).toStdString(), QFile::encodeName(folder).toStdString()).replacesLink) {
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly)) return refuse(path + QStringLiteral(": ") + old.errorString());
         const QByteArray oldBytes = old.readAll();
         if (old.error() != QFileDevice::NoError) return refuse(path + QStringLiteral(": ") + old.errorString());
         const QString backup = FileSystem::resolve(FrqBackupName(table));
         const bool backupStands = QFileInfo::exists(backup) || QFileInfo(backup).isSymLink();
-        ReplacingFile copy(backup);
+        ReplacingFile copy(backup, folder);
         if (!copy.write(oldBytes) || !copy.commit()) {
             // A folder that takes no new file has no room for a backup that is not there yet, while the
             // table itself is written in place as every other file there: it is saved without one, and

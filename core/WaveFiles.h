@@ -46,8 +46,11 @@ bool ReadFrqFile(FrqHeader& header, QVector<double>& frames, const QString& samp
 // folder that takes no new file the table is written into itself; an existing backup the user may
 // write gets the old table the same way, and where there is none, none can be made: the table is
 // saved without one and `note` says so and why (otherwise `note` is left empty).
+// The table and its backup stay files of the bank folder `bank` ("" for the sample's own folder): a link
+// among them that leads out of it is replaced by the bank's own file, and nothing is written where the
+// sample's folder is a link out of the bank.
 bool WriteFrqFile(const FrqHeader& header, const QVector<double>& frames, const QString& samplePath,
-                  QString* reason = nullptr, QString* note = nullptr);
+                  QString* reason = nullptr, QString* note = nullptr, const QString& bank = QString());
 
 // Reads a RIFF/WAVE or AIFF file into the header and an array of 16-bit values (channels
 // interleaved). Returns the number of values read. On every failure - a missing, truncated, empty or

@@ -15,6 +15,12 @@ ReplacingFile::ReplacingFile(const QString& path)
       file_(std::make_unique<lean::AtomicFile>(QFile::encodeName(FileSystem::resolve(path)).toStdString(),
                                                lean::AtomicFile::Leftovers::Remove)) {}
 
+ReplacingFile::ReplacingFile(const QString& path, const QString& insideOf)
+    : path_(path),
+      file_(std::make_unique<lean::AtomicFile>(QFile::encodeName(FileSystem::resolve(path)).toStdString(),
+                                               lean::AtomicFile::Leftovers::Remove,
+                                               QFile::encodeName(FileSystem::resolve(insideOf)).toStdString())) {}
+
 ReplacingFile::~ReplacingFile() = default;
 
 bool ReplacingFile::isOpen() const { return file_->isOpen(); }
@@ -33,11 +39,24 @@ QString ReplacingFile::reason() const { return SystemErrorText(errorNumber()); }
 
 QString ReplacingFile::errorText() const { return path_ + QStringLiteral(": ") + reason(); }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    ReplacingFile file(path);
+namespace {
+
+bool replaceWith(ReplacingFile& file, const QByteArray& bytes, QString* reason) {
     if (file.write(bytes) && file.commit()) return true;
     if (reason) *reason = file.reason();
     return false;
+}
+
+}  // namespace
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
+    ReplacingFile file(path);
+    return replaceWith(file, bytes, reason);
+}
+
+bool ReplaceFileInside(const QString& path, const QString& insideOf, const QByteArray& bytes, QString* reason) {
+    ReplacingFile file(path, insideOf);
+    return replaceWith(file, bytes, reason);
 }
 
 }  // namespace tova

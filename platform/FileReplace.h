@@ -24,6 +24,10 @@ class ReplacingFile {
 public:
     // `path` is resolved as FileSystem::resolve does ("\" read as "/", letter case found on disk).
     explicit ReplacingFile(const QString& path);
+    // A file of the folder tree `insideOf` (a voice bank), placed as lean::Files::placeInside places it:
+    // a link at the name that leads out of the tree is replaced by the file itself (what it names keeps
+    // its bytes), and a folder that leads out of the tree is not written into.
+    ReplacingFile(const QString& path, const QString& insideOf);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -51,5 +55,7 @@ private:
 
 // Replaces the file with `bytes` as ReplacingFile does; false with the reason in words in `reason`.
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+// The same for a file of the folder tree `insideOf` (see the confined ReplacingFile).
+bool ReplaceFileInside(const QString& path, const QString& insideOf, const QByteArray& bytes, QString* reason = nullptr);
 
 }  // namespace tova

@@ -39,7 +39,11 @@ int writeSynced(const QString& path, const QByteArray& bytes, QString* error, co
         if (fd >= 0) ::close(fd);
         return number;
     };
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The names are the save's own: a link standing at one (a bank from elsewhere may hold any name) is
+    // removed, never written through.
+    int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP && ::unlink(native(path).constData()) == 0)
+        fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return failed(-1);
     if (!keepFrom.isEmpty()) lean::Files::keepOwnerGroupAndMode(fd, native(keepFrom).toStdString());
     qsizetype done = 0;
@@ -156,7 +160,23 @@ bool FileSetCommit::commit(QString* error) {
     const int lock = lockFolder(base, true);
     const auto unlock = qScopeGuard([lock] { unlockFolder(lock); });
     QStringList targets;
-    for (const File& f : files_) targets << realFile(FileSystem::resolve(QFileInfo(f.target).isAbsolute() ? f.target : base + u'/' + f.target));
+    // The files stay files of the journal's folder tree (a bank from elsewhere): a target that is a link
+    // out of it is replaced by the new file itself (`replaced`), and one in a folder that leads out of it
+    // fails the set.
+    QList<bool> replaced;
+    QString outside;
+    for (const File& f : files_) {
+        const QString named = FileSystem::resolve(QFileInfo(f.target).isAbsolute() ? f.target : base + u'/' + f.target);
+        const lean::Files::Placement place = lean::Files::placeInside(native(named).toStdString(), native(base).toStdString());
+        if (place.path.empty() && outside.isEmpty()) outside = named + QStringLiteral(": ") + SystemErrorText(place.error);
+        targets << (place.replacesLink ? named : realFile(named));
+        replaced << place.replacesLink;
+    }
+    // What stands at a target: a link to be replaced counts as itself, whatever it names.
+    const auto present = [&](qsizetype i) {
+        struct stat st {};
+        return replaced[i] ? ::lstat(native(targets[i]).constData(), &st) == 0 : exists(targets[i]);
+    };
     const auto fault = [](Step step, const QString& target) {
         const Hook& hook = testHook();
         return hook ? hook(step, target) : Fault::None;
@@ -177,6 +197,9 @@ bool FileSetCommit::commit(QString* error) {
 
     // Where no new file can be made or put in place, the targets are written into themselves.
     const auto inPlace = [&](int why) {
+        // A link out of the tree is never written into: only a new file could have replaced it.
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            if (replaced[i]) return fail(targets[i] + QStringLiteral(": ") + SystemErrorText(why));
         cleanUp(true);
         QList<QByteArray> contents;
         for (const File& f : files_) contents << f.bytes;
@@ -186,26 +209,27 @@ bool FileSetCommit::commit(QString* error) {
         return false;
     };
 
+    if (!outside.isEmpty()) return fail(outside);
     // 0. A target the user may not write stays as it is, though its folder would let it be replaced.
-    for (const QString& t : targets)
-        if (exists(t))
-            if (const int denied = lean::Files::mayWrite(native(t).toStdString())) {
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        if (!replaced[i] && exists(targets[i]))
+            if (const int denied = lean::Files::mayWrite(native(targets[i]).toStdString())) {
                 errno = denied;
-                return fail(failureText(t));
+                return fail(failureText(targets[i]));
             }
-    for (const QString& t : targets)
-        if (othersFileInSharedFolder(t)) return inPlace(EPERM);
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        if (!replaced[i] && othersFileInSharedFolder(targets[i])) return inPlace(EPERM);
     // 1. Every new file complete beside its target.
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const Fault f = fault(Step::WriteNew, targets[i]);
         if (f == Fault::Kill) return false;
         if (f == Fault::Fail) return fail(newName(targets[i]));
-        if (const int number = writeSynced(newName(targets[i]), files_[i].bytes, &reason, targets[i]))
+        if (const int number = writeSynced(newName(targets[i]), files_[i].bytes, &reason, replaced[i] ? QString() : targets[i]))
             return refusesNewFiles(number) ? inPlace(number) : fail(reason);
     }
     // 2. The old files kept under a second name, so that a failed replacement can put them back.
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        const bool old = exists(targets[i]);
+        const bool old = present(i);
         hadOld << old;
         if (!old) continue;
         const Fault f = fault(Step::KeepOld, targets[i]);

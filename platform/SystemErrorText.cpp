@@ -1,5 +1,7 @@
 #include "platform/SystemErrorText.h"
 
+#include "platform/lean/Files.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +22,7 @@ QString SystemErrorText(int errorNumber) {
     case ENAMETOOLONG: return QStringLiteral("ファイル名が長すぎます。");
     case EMFILE:
     case ENFILE: return QStringLiteral("開いているファイルが多すぎます。");
+    case lean::Files::kLeadsOutside: return QStringLiteral("フォルダがリンクで音源フォルダの外を指しているため、書き込みませんでした。");
     default: break;
     }
     const char* text = errorNumber != 0 ? std::strerror(errorNumber) : nullptr;

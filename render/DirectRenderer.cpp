@@ -364,7 +364,7 @@ void DirectRenderer::startNote(Run& run, const RenderNotePlan& n) {
     // The note's older renderings go first, as in the per-note batch.
     if (cached) DeleteListedNoteCacheFiles(run.oldRenderings, n.index);
     NoteRenderCall call;
-    call.samplePath = n.samplePath(song_.VoiceDir);
+    call.samplePath = n.toolSamplePath(song_.VoiceDir);
     call.noteFile = p.noteFile;
     call.noteName = n.noteName;
     call.velocity = n.velocity;

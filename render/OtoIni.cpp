@@ -8,12 +8,16 @@
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
+#include "platform/lean/Files.h"
 #include "render/AliasLookup.h"
 #include "platform/Cp932.h"
 #include "platform/Cp932Lines.h"
 #include "render/OtoLoadHost.h"
 
+#include <QFile>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace tova {
 namespace {
@@ -211,7 +215,19 @@ void RecoverOtoSave(const QString& voiceFolder) {
     const QString folder = FileSystem::resolve(voiceFolder);
     const QString otoIni = QStringLiteral("oto.ini");
     QStringList targets{PathText::join(folder, otoIni)};
-    for (const QString& s : subFolders(folder)) targets << PathText::join(PathText::join(folder, s), otoIni);
+    // A sub-folder that is a link out of the bank is read as the bank's, but nothing is settled there:
+    // no save writes into it (FileSetCommit keeps its files inside the bank).
+    const std::string root = QFile::encodeName(folder).toStdString();
+    for (const QString& s : subFolders(folder)) {
+        const QString sub = PathText::join(folder, s);
+        const QString target = PathText::join(sub, otoIni);
+        struct stat st {};
+        // Only a link is looked at further: a bank may have thousands of sub-folders.
+        if (::lstat(QFile::encodeName(sub).constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            lean::Files::placeInside(QFile::encodeName(target).toStdString(), root).error == lean::Files::kLeadsOutside)
+            continue;
+        targets << target;
+    }
     const QString journal = OtoSaveJournal(folder);
     const QStringList ignored = FileSetCommit::Recover(journal, targets);
     if (ignored.isEmpty()) return;

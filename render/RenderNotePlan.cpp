@@ -8,6 +8,8 @@ namespace tova {
 
 QString RenderNotePlan::samplePath(const QString& voiceDir) const { return PathText::join(voiceDir, name + sampleExt); }
 
+QString RenderNotePlan::toolSamplePath(const QString& voiceDir) const { return voiceDir + u'\\' + name + sampleExt; }
+
 QString RenderNotePlan::patchPath(const QString& projectPath) const {
     const QString folder = PathText::folderPart(projectPath);
     // A song never saved has no folder of its own: its patches play silence.
@@ -18,7 +20,7 @@ QString RenderNotePlan::patchPath(const QString& projectPath) const {
 
 QStringList RenderNotePlan::tool2Arguments(const QString& voiceDir) const {
     auto ms4 = [](double v) { return Vb::Format(v, QStringLiteral("0.0###")); };
-    return {voiceDir + u'\\' + name + sampleExt,
+    return {toolSamplePath(voiceDir),
             noteName,
             Vb::SingleText(velocity),
             u'"' + flags + u'"',

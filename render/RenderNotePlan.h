@@ -46,6 +46,10 @@ struct RenderNotePlan {
 
     // The sample's path in the voice folder.
     QString samplePath(const QString& voiceDir) const;
+    // The sample as tool 2 is given it on every road: the voice folder, "\" and the sample's name in the
+    // bank, as the render batch writes it. Tool 2 takes the part before the first "\" as the bank's
+    // folder, out of which the frequency tables it writes never lead.
+    QString toolSamplePath(const QString& voiceDir) const;
     // The wave a `$patch` note plays: the option's file in the project's folder, or "R.wav" (silence)
     // when there is no such file, the option names a place outside that folder, or the song has never
     // been saved (it has no folder).

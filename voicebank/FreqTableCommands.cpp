@@ -11,12 +11,15 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
+#include "platform/lean/Files.h"
 #include "render/AliasLookup.h"
 #include "render/CacheFiles.h"
 #include "voicebank/OtoIniFiles.h"
 #include "voicebank/Tool2Calls.h"
 #include "voicebank/VoiceBankManager.h"
 #include "voicebank/VoiceBankToolsView.h"
+
+#include <QFile>
 
 
 namespace tova {
@@ -32,6 +35,31 @@ QString existingSample(const VoiceBankManager& manager, const QString& name) {
 }
 
 bool tableExists(const QString& samplePath) { return FileSystem::isFile(FrqTableOf(samplePath)); }
+
+// A sample in a sub-folder that is a link out of the bank: tool 2 makes a table beside the sample it is
+// given, so its table would be made in the folder outside.
+bool outsideBank(const VoiceBankManager& manager, const QString& sample) {
+    const std::string bank = QFile::encodeName(FileSystem::resolve(manager.VoiceFolder)).toStdString();
+    return lean::Files::placeInside(QFile::encodeName(FrqTableName(sample)).toStdString(), bank).error ==
+           lean::Files::kLeadsOutside;
+}
+
+// The sample to make a table for, as existingSample gives it; "" for one outside the bank, whose name
+// goes to `left`.
+QString sampleToRun(const VoiceBankManager& manager, const QString& name, QStringList& left) {
+    const QString sample = existingSample(manager, name);
+    if (sample.isEmpty() || !outsideBank(manager, sample)) return sample;
+    left << name;
+    return QString();
+}
+
+// Says once which samples got no table because they lie outside the bank.
+void tellLeft(const QStringList& left) {
+    if (left.isEmpty()) return;
+    Ports::msgBox(QStringLiteral("次のサンプルは音源フォルダの外を指すリンクのフォルダにあるため、周波数表を作りませんでした。\n") +
+                      left.join(u'\n'),
+                  MsgButtons::OK, MsgIcon::Exclamation);
+}
 
 // Clears the busy flag however the command ends.
 struct BusyScope {
@@ -51,7 +79,9 @@ struct RunScope {
 QString FreqTableCommands::ToolPath() { return settings().Tool2Path; }
 
 bool FreqTableCommands::GenerateFreqTable(VoiceBankManager& manager, const QString& name) {
-    const QString sample = existingSample(manager, name);
+    QStringList left;
+    const QString sample = sampleToRun(manager, name, left);
+    tellLeft(left);
     if (sample.isEmpty()) return false;
     tool_.runAndWait(QuoteString(ToolPath()) + u' ' + QuoteString(sample) + u' ' +
                      QuoteString(PathText::join(TempFolder, QStringLiteral("temp.wav"))) +
@@ -85,13 +115,14 @@ void FreqTableCommands::runMany(VoiceBankManager& manager) {
     QList<int> chosen;
     for (int i = 0; i < manager.rows.size(); ++i)
         if (manager.rows[i].selected) chosen << i;
+    QStringList left;
 
     if (settings().UseDLL) {
         RunScope run(view_, int(chosen.size()));
         StopRequested = 0;
         int done = 0;
         for (const int row : chosen) {
-            const QString sample = existingSample(manager, manager.rows[row].text);
+            const QString sample = sampleToRun(manager, manager.rows[row].text, left);
             if (sample.isEmpty()) continue;
             view_.advance(++done);
             execLibrary(sample);
@@ -100,7 +131,7 @@ void FreqTableCommands::runMany(VoiceBankManager& manager) {
     } else {
         QString text;
         for (const int row : chosen) {
-            const QString sample = existingSample(manager, manager.rows[row].text);
+            const QString sample = sampleToRun(manager, manager.rows[row].text, left);
             if (sample.isEmpty()) continue;
             text += QuoteString(ToolPath()) + u' ' + QuoteString(sample) + QStringLiteral(" nul 100 100 GN 0 100\r\n");
         }
@@ -119,6 +150,7 @@ void FreqTableCommands::runMany(VoiceBankManager& manager) {
         DeleteVoiceCacheFiles(manager.CacheFolder, WithoutSampleExtension(r.text));
     }
     manager.ShowParams();
+    tellLeft(left);
 }
 
 void FreqTableCommands::runOne(VoiceBankManager& manager) {
@@ -130,7 +162,9 @@ void FreqTableCommands::runOne(VoiceBankManager& manager) {
         manager.RepeatCount = manager.RepeatCount > 0 ? 0 : manager.RepeatCount - 1;
         return;
     }
-    const QString sample = existingSample(manager, name);
+    QStringList left;
+    const QString sample = sampleToRun(manager, name, left);
+    tellLeft(left);
     if (!sample.isEmpty()) {
         if (settings().UseDLL) {
             RunScope run(view_, 1);
@@ -154,7 +188,7 @@ bool FreqTableCommands::cmdFreqList_Click(VoiceBankManager& manager) {
     if (row < 0 || row >= manager.rows.size()) return false;
     const QString sample = SampleFilePath(manager.VoiceFolder, manager.rows[row].text);
     if (sample.isEmpty()) return false;
-    return view_.loadFreqFile(sample);
+    return view_.loadFreqFile(sample, manager.VoiceFolder);
 }
 
 void FreqTableCommands::Label18_DblClick(VoiceBankManager& manager) { view_.showFreqGenerator(manager.VoiceFolder); }

@@ -14,8 +14,9 @@ QString eightDecimals(double f) { return Vb::Format(f, QStringLiteral("0.0000000
 
 QString FreqTableEditor::FormatFreq(double f) { return f == 55.0 ? kNone : eightDecimals(f); }
 
-bool FreqTableEditor::Load(const QString& path) {
+bool FreqTableEditor::Load(const QString& path, const QString& bank) {
     samplePath = path;
+    bankFolder = bank;
     fileName = SafeDir(path);
     if (fileName.isEmpty()) fileName = PathText::filePart(path);
     FrqHeader h;
@@ -175,7 +176,7 @@ void FreqTableEditor::OKButton_Click() {
     }
     // The writer replaces the table only once the new one is complete: a failure keeps the old one.
     QString reason, note;
-    if (!WriteFrqFile(header, frames, samplePath, &reason, &note)) {
+    if (!WriteFrqFile(header, frames, samplePath, &reason, &note, bankFolder)) {
         Ports::msgBox(fileName + QStringLiteral("の周波数表を更新出来ませんでした。") + u'\n' + reason, MsgButtons::OK,
                       MsgIcon::Exclamation);
         return;

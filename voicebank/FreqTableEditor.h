@@ -19,6 +19,7 @@ public:
     static QString FormatFreq(double f);
 
     QString samplePath;
+    QString bankFolder;  // the bank the table is written into ("" for the sample's own folder)
     QString fileName;  // the sample's name as the file system has it: the window caption
     FrqHeader header;
     QVector<double> frames;  // pairs: frequency, second value
@@ -35,7 +36,8 @@ public:
     int scrollValue = 0, scrollMax = 0, scrollLargeChange = 1;
 
     // Reads the table of the sample and fills the controls: false (nothing shown) when it cannot be read.
-    bool Load(const QString& path);
+    // `bank` is the voice folder the sample belongs to: the table is written as a file of it.
+    bool Load(const QString& path, const QString& bank = QString());
     int lastFrame() const { return int(frames.size() / 2) - 1; }
     double freq(int i) const { return frames[2 * i]; }
     double level(int i) const { return frames[2 * i + 1]; }

@@ -168,9 +168,10 @@ void PrefixMapEditor::cmdOK_Click() {
         bytes = out.bytes();
     }
     if (!MayOverwrite(file_)) return;
-    // Written beside the old file first, so a failed save leaves the old one whole.
+    // Written beside the old file first, so a failed save leaves the old one whole; a file of the bank
+    // (a prefix.map that is a link out of it is replaced, not written through).
     QString reason;
-    if (!ReplaceFile(path, bytes, &reason)) {
+    if (!ReplaceFileInside(path, VoiceFolder, bytes, &reason)) {
         Ports::msgBox(GetMessage(QStringLiteral("{1}を保存できませんでした。"), path) + u'\n' + reason, MsgButtons::OK,
                       MsgIcon::Exclamation);
         return;

@@ -38,11 +38,14 @@ bool SpectrumCache::NeedsBuild(const QString& wavePath, std::int64_t rows) {
 }
 
 SpectrumCache::Build SpectrumCache::BuildIfNeeded(const QString& wavePath, const QVector<std::int16_t>& samples,
-                                                  int channels, const Progress& progress) {
+                                                  int channels, const Progress& progress, const QString& bank) {
     const std::int64_t rows = SpectrumRowCount(samples.size(), channels);
     if (!NeedsBuild(wavePath, rows)) return Build::Current;
 
-    ReplacingFile file(PathFor(wavePath));
+    // A file of the bank: a link of the cache's name that leads out of it is replaced, never written
+    // through.
+    const QString cache = PathFor(wavePath);
+    ReplacingFile file(cache, bank.isEmpty() ? QFileInfo(cache).absolutePath() : bank);
     if (!file.isOpen()) return Build::NotWritable;
     // Rows are gathered and written in large blocks; every write is checked.
     QByteArray pending(kMagic, 4);

@@ -16,7 +16,9 @@ namespace tova {
 // then one row of 256 bytes per analysis frame (SpectrumAnalysis.h), without gaps and without trailer.
 //
 // The file is written through a temporary file in the same folder that takes the cache's name only once
-// it is complete, so a build that is stopped or fails leaves no partial cache behind. A cache whose
+// it is complete, so a build that is stopped or fails leaves no partial cache behind. It stays a file of
+// the bank: a link of its name that leads out of the bank is replaced by the cache itself, and nothing is
+// written into a sub-folder that is a link out of it. A cache whose
 // size is not exactly that of the sample's rows, or whose magic is wrong, is never drawn from: the
 // display computes its columns directly, and the next build replaces the file.
 class SpectrumCache {
@@ -41,9 +43,10 @@ public:
     // Whether the cache of the sample is to be (re)built: it is missing, empty, of the wrong size or
     // magic, or older than the sample file.
     static bool NeedsBuild(const QString& wavePath, std::int64_t rows);
-    // Builds the cache when NeedsBuild says so.
+    // Builds the cache when NeedsBuild says so, as a file of the bank folder `bank` ("" for the sample's
+    // own folder): where the sample's folder is a link out of the bank, nothing is written (NotWritable).
     static Build BuildIfNeeded(const QString& wavePath, const QVector<std::int16_t>& samples, int channels,
-                               const Progress& progress = {});
+                               const Progress& progress = {}, const QString& bank = QString());
     // Deletes "*.kspx" in the voice folder and in its direct sub-folders (not deeper); failures to
     // delete are ignored. Nothing for an empty folder text.
     static void DeleteAll(const QString& voiceFolder);

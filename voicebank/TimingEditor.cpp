@@ -363,10 +363,13 @@ void TimingEditor::BuildSpectrumCache() {
     if (buildShown) buildShown(true);
     SpectrumCache::Build b = SpectrumCache::Build::Current;
     try {
-        b = SpectrumCache::BuildIfNeeded(wavePath, samples, header.channels, [this](std::int64_t pos, std::int64_t last) {
-            if (buildProgress && buildProgress(pos, last)) return true;
-            return StopRequested != 0;
-        });
+        b = SpectrumCache::BuildIfNeeded(
+            wavePath, samples, header.channels,
+            [this](std::int64_t pos, std::int64_t last) {
+                if (buildProgress && buildProgress(pos, last)) return true;
+                return StopRequested != 0;
+            },
+            voiceFolder);
     } catch (...) {
         building = false;
         if (buildShown) buildShown(false);

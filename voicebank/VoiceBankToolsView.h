@@ -19,8 +19,8 @@ public:
     virtual void endRun() = 0;
     // The batch frequency-table generator on a voice folder.
     virtual void showFreqGenerator(const QString& voiceFolder) = 0;
-    // The frequency-table editor on a sample: true when the table may have changed.
-    virtual bool loadFreqFile(const QString& samplePath) = 0;
+    // The frequency-table editor on a sample of the bank `bankFolder`: true when the table may have changed.
+    virtual bool loadFreqFile(const QString& samplePath, const QString& bankFolder) = 0;
     // The timing editor on the manager's row `row`: 1 OK, 0 Cancel, -1 closed otherwise.
     virtual int editEntry(VoiceBankManager& manager, int row) = 0;
 };

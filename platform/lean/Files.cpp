@@ -652,13 +652,86 @@ bool InPlaceFile::finish(bool syncToDisk) {
     return true;
 }
 
-AtomicFile::AtomicFile(const std::string& path, Leftovers leftovers) : target_(linkTarget(path)) {
+namespace {
+
+// The folder as the system finds it, with every link in it followed; false when it cannot be told
+// (`error` says why).
+bool realFolder(const std::string& folder, std::string& real, int& error) {
+    char* found = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!found) return error = errno, false;
+    real = found;
+    std::free(found);
+    return true;
+}
+
+// `real` is `root` or lies below it (both as realFolder gives them).
+bool liesWithin(const std::string& real, const std::string& root) {
+    if (real.size() < root.size() || real.compare(0, root.size(), root) != 0) return false;
+    return real.size() == root.size() || root.back() == '/' || real[root.size()] == '/';
+}
+
+}  // namespace
+
+Files::Placement Files::placeInside(const std::string& path, const std::string& folder) {
+    Placement place;
+    std::string root, here;
+    int error = 0;
+    if (!realFolder(folder, root, error)) {
+        place.error = error;
+        return place;
+    }
+    if (!realFolder(folderOf(path), here, error)) {
+        // A folder that is not there: the write fails for that reason, as any write would.
+        if (error == ENOENT || error == ENOTDIR) place.path = path;
+        else place.error = error;
+        return place;
+    }
+    if (!liesWithin(here, root)) {
+        place.error = kLeadsOutside;
+        return place;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        place.path = path;
+        return place;
+    }
+    // The end of the chain is written through when it lies inside the tree (and is no link itself, as
+    // the end of a loop is).
+    const std::string end = linkTarget(path);
+    std::string endFolder;
+    if (::lstat(end.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        place.replacesLink = true;
+    } else if (!realFolder(folderOf(end), endFolder, error) || !liesWithin(endFolder, root)) {
+        place.replacesLink = true;
+    }
+    place.path = place.replacesLink ? path : end;
+    return place;
+}
+
+AtomicFile::AtomicFile(const std::string& path, Leftovers leftovers) : AtomicFile(path, leftovers, std::string()) {}
+
+AtomicFile::AtomicFile(const std::string& path, Leftovers leftovers, const std::string& insideOf) {
+    if (insideOf.empty()) {
+        target_ = linkTarget(path);
+    } else {
+        const Files::Placement place = Files::placeInside(path, insideOf);
+        if (place.path.empty()) {
+            errorNumber_ = place.error;
+            error_ = "cannot write " + path + ": " +
+                     (place.error == Files::kLeadsOutside ? std::string("its folder lies outside ") + insideOf
+                                                          : std::string(std::strerror(place.error)));
+            return;
+        }
+        target_ = place.path;
+        replacesLink_ = place.replacesLink;
+    }
     // Only a regular file is replaced. A folder is refused, and so is a disk (a block device: a save
     // typed over one must not overwrite it); anything else of that name (a device such as /dev/null,
     // a pipe) is written into as it stands, never replaced by a file, and a pipe without a reader
     // fails at once instead of waiting.
+    // A link out of the tree is replaced as it stands: what it names is neither looked at nor written.
     struct stat standing {};
-    const bool exists = ::stat(target_.c_str(), &standing) == 0;
+    const bool exists = !replacesLink_ && ::stat(target_.c_str(), &standing) == 0;
     if (exists && !S_ISREG(standing.st_mode)) {
         if (S_ISDIR(standing.st_mode)) {
             errorNumber_ = EISDIR;
@@ -723,7 +796,7 @@ AtomicFile::AtomicFile(const std::string& path, Leftovers leftovers) : target_(l
     // Held until the file is renamed or dropped (and released by the system when the process dies).
     // A file system without locks writes all the same.
     (void)::flock(fd_, LOCK_EX | LOCK_NB);
-    Files::keepOwnerGroupAndMode(fd_, target_);
+    if (!replacesLink_) Files::keepOwnerGroupAndMode(fd_, target_);
 }
 
 AtomicFile::~AtomicFile() { cancel(); }
@@ -824,7 +897,7 @@ bool AtomicFile::commit(bool syncToDisk) {
         const int error = errno;
         // A folder that lets no file of another owner be replaced (a shared folder with the sticky
         // bit): a file the user may write takes the new content into itself.
-        if ((error == EPERM || error == EACCES) && fd_ >= 0 && Files::mayWrite(target_) == 0) {
+        if ((error == EPERM || error == EACCES) && fd_ >= 0 && !replacesLink_ && Files::mayWrite(target_) == 0) {
             struct stat st {};
             std::string content;
             if (::fstat(fd_, &st) == 0) content.resize(std::size_t(st.st_size));

@@ -121,6 +121,24 @@ public:
     // Makes a folder with its parents; false when it cannot be made.
     static bool makePath(const std::string& path);
 
+    // Where a write into a folder tree that came from elsewhere (a voice bank: archives and clones keep
+    // symbolic links) puts a file, so that it stays a file of that tree and nothing outside it is
+    // written or made. `folder` is the tree's root. The file's own folder must lie inside the tree as
+    // the system finds it (a sub-folder that is a link out of the tree is not written into): otherwise
+    // `path` is empty and `error` is kLeadsOutside. A link at the file's name whose chain ends inside
+    // the tree is written through to its end, as an unconfined write does; one that leads out of the
+    // tree, to a name that does not exist outside it, or in a loop, is replaced by a file of the tree
+    // itself (`replacesLink`): the file it names keeps its bytes, and no file is made there.
+    struct Placement {
+        std::string path;
+        bool replacesLink = false;
+        int error = 0;
+    };
+    static Placement placeInside(const std::string& path, const std::string& folder);
+    // The error number of a write refused because its folder leads out of the tree it was confined to;
+    // no system error has it.
+    static constexpr int kLeadsOutside = 0x10000;
+
     // "a//b/./c/../d" -> "a/b/d": no empty, "." or ".." components where they can be removed.
     static std::string cleanPath(const std::string& path);
     static std::string currentFolder();
@@ -173,6 +191,11 @@ public:
     // Files::removeLeftovers); writers of many files in one folder leave that to their own cleaning.
     enum class Leftovers { Keep, Remove };
     explicit AtomicFile(const std::string& path, Leftovers leftovers = Leftovers::Keep);
+    // A file of the folder tree `insideOf` (a voice bank): placed as Files::placeInside places it. A link
+    // that leads out of the tree is replaced by the new file, which then keeps nothing of the file the
+    // link named and is never written into that file; a folder that leads out of the tree is refused
+    // (errorNumber Files::kLeadsOutside).
+    AtomicFile(const std::string& path, Leftovers leftovers, const std::string& insideOf);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -196,6 +219,7 @@ private:
     int fd_ = -1;
     bool pending_ = false;  // the temporary file stands under its name
     bool direct_ = false;   // written into what stands at the name (no regular file: a device, a pipe)
+    bool replacesLink_ = false;  // the name is a link out of the tree the file is confined to
     int errorNumber_ = 0;
 };
 

@@ -122,20 +122,29 @@ bool FrqTable::read(const std::string& samplePath) {
     return Files::read(Files::resolve(table), bytes) && !bytes.empty() && decode(bytes);
 }
 
-bool FrqTable::write(const std::string& samplePath) const {
+bool FrqTable::write(const std::string& samplePath, const std::string& bank) const {
     if (samplePath.empty()) return false;
     const std::string table = tableNameFor(samplePath);
     if (table.find('*') != std::string::npos) return false;
     const std::string bytes = encode();
     if (bytes.empty()) return false;
     const std::string path = Files::resolve(table);
+    const std::size_t slash = path.rfind('/');
+    const std::string root = !bank.empty() ? bank : slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+    const Files::Placement place = Files::placeInside(path, root);
+    if (place.path.empty()) return false;
+    const auto writeInside = [&root](const std::string& to, std::string_view content) {
+        AtomicFile file(to, AtomicFile::Leftovers::Keep, root);
+        return file.write(content.data(), content.size()) && file.commit();
+    };
     // The old table becomes the backup once the new one can be written.
-    if (Files::isFile(path)) {
+    if (!place.replacesLink && Files::isFile(path)) {
         const std::string backup = Files::resolve(backupNameFor(table));
         if (Files::exists(backup) && ::unlink(backup.c_str()) != 0) return false;
-        if (!Files::copy(path, backup)) return false;
+        std::string old;
+        if (!Files::read(path, old) || !writeInside(backup, old)) return false;
     }
-    return Files::writeAtomically(path, bytes);
+    return writeInside(path, bytes);
 }
 
 }  // namespace tova::lean

@@ -49,8 +49,11 @@ struct FrqTable {
     // The table of a sample (tableNameFor, resolved); false when there is none or it cannot be read.
     bool read(const std::string& samplePath);
     // Writes the table of a sample (tableNameFor) through a temporary file; an old table is kept as the
-    // backup.
-    bool write(const std::string& samplePath) const;
+    // backup. The table and its backup stay files of the bank folder `bank` ("" for the sample's own
+    // folder), as Files::placeInside places them: a link among them that leads out of the bank is
+    // replaced by the bank's own file (a link named no table of the bank, so none is kept as the
+    // backup), and nothing is written where the table's folder leads out of the bank (false).
+    bool write(const std::string& samplePath, const std::string& bank = {}) const;
 };
 
 }  // namespace tova::lean

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -439,6 +440,71 @@ TEST(FrqFiles, ATableSavesInAFolderThatTakesNoNewFile) {
         if (c.backup)
             EXPECT_EQ(test::readFile(bank.path(u"か_wav.bak"_s)), c.saved ? oldTable : QByteArray("older backup"));
         EXPECT_EQ(QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
+}
+
+// A bank from strangers (an archive, a clone) keeps symbolic links. A table write follows a link that
+// stays in the sample's folder as before, and never writes or makes a file outside it: a table or
+// backup that is a link out of the folder (to a file of the user's, to a name that does not exist, in
+// a loop) is replaced by the folder's own file, and a link out named no table, so none is kept.
+TEST(FrqFiles, LinksOutOfTheSamplesFolderLeadNoWriteOutsideIt) {
+    const QByteArray notes("the user's own notes\n");
+    const struct {
+        const char* name;
+        const char* table;   // link text of a_wav.frq ("" for no link, "-" for none)
+        const char* backup;  // link text of a_wav.bak
+        const char* readBack; // what a_wav.bak then holds: "old" (the old table), "" (nothing), "notes"
+    } cases[] = {
+        {"table to a file outside", "../outside/notes.txt", "", ""},
+        {"table to a name outside", "../outside/made.frq", "", ""},
+        {"table in a loop", "a_wav.frq", "", ""},
+        {"backup to a file outside", "-", "../outside/notes.txt", "old"},
+        {"backup to a name outside", "-", "../outside/made.frq", "old"},
+        {"table inside the folder", "shared.frq", "", "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("voice")), outside = dir.filePath(QStringLiteral("outside"));
+        QDir().mkpath(folder);
+        QDir().mkpath(outside);
+        test::writeFile(outside + QStringLiteral("/notes.txt"), notes);
+        const QString sample = folder + QStringLiteral("/a.wav");
+        const QString table = folder + QStringLiteral("/a_wav.frq"), backup = folder + QStringLiteral("/a_wav.bak");
+        const QByteArray old = makeFrq(frqHeader(1, 220.0), {220.0, 1.0});
+        const std::string tableLink = c.table;
+        if (tableLink == "-") {
+            test::writeFile(table, old);
+        } else if (tableLink == "shared.frq") {
+            test::writeFile(folder + QStringLiteral("/shared.frq"), old);
+            ASSERT_EQ(::symlink(c.table, QFile::encodeName(table).constData()), 0);
+        } else if (!tableLink.empty()) {
+            ASSERT_EQ(::symlink(c.table, QFile::encodeName(table).constData()), 0);
+        }
+        if (*c.backup) ASSERT_EQ(::symlink(c.backup, QFile::encodeName(backup).constData()), 0);
+
+        const QVector<double> frames{440.0, 0.25};
+        QString reason;
+        ASSERT_TRUE(WriteFrqFile(frqHeader(1, 440.0), frames, sample, &reason)) << reason.toStdString();
+        // Nothing outside changed or was made.
+        EXPECT_EQ(test::readFile(outside + QStringLiteral("/notes.txt")), notes);
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+        // The sample's table is the new one: the folder's own file, or the file inside the folder that
+        // the link names.
+        EXPECT_EQ(test::readFile(table), makeFrq(frqHeader(1, 440.0), frames));
+        if (tableLink == "shared.frq") {
+            EXPECT_TRUE(QFileInfo(table).isSymLink());
+            EXPECT_EQ(test::readFile(folder + QStringLiteral("/shared.frq")), makeFrq(frqHeader(1, 440.0), frames));
+        } else {
+            EXPECT_FALSE(QFileInfo(table).isSymLink());
+        }
+        const std::string kept = c.readBack;
+        if (kept == "old") {
+            EXPECT_FALSE(QFileInfo(backup).isSymLink());
+            EXPECT_EQ(test::readFile(backup), old);
+        } else {
+            EXPECT_FALSE(QFileInfo(backup).exists()) << "a link out of the folder is no table to keep";
+        }
     }
 }
 

@@ -5,9 +5,11 @@
 #include "core/Settings.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
+#include "platform/FakePorts.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,24 @@ TEST_F(OtoIniTest, FolderWithoutOtoIniListsItsSamples) {
 
     LoadOtoIni(file(u"nothing-here"_qs));
     EXPECT_TRUE(OtoTableIsEmpty());
+}
+
+// A bank from strangers may hold a sub-folder that is a link to a folder elsewhere. It loads as the
+// bank's, but a load that settles a save killed half way writes nothing there: the folder outside keeps
+// its files as they were.
+TEST_F(OtoIniTest, ALoadSettlesNothingInASubFolderThatLeadsOutOfTheBank) {
+    ScopedFakePorts ports;
+    put(u"bank/oto.ini"_qs, "a.wav=a,1,2,3,4,5\r\n");
+    put(u"elsewhere/oto.ini"_qs, "i.wav=i,1,2,3,4,5\r\n");
+    put(u"elsewhere/oto.ini.tova-new"_qs, "i.wav=i,9,9,9,9,9\r\n");
+    put(u"elsewhere/oto.ini.tova-old"_qs, "i.wav=i,1,2,3,4,5\r\n");
+    ASSERT_TRUE(QFile::link(file(u"elsewhere"_qs), file(u"bank/sub"_qs)));
+    put(u"bank/oto.ini.tova-saving"_qs, "sub/oto.ini\n");
+    LoadOtoIni(file(u"bank"_qs));
+    EXPECT_EQ(OtoTable(), (QStringList{u"a.wav\ta\t1\t2\t3\t4\t5"_qs, u"sub\\i.wav\ti\t1\t2\t3\t4\t5"_qs}));
+    EXPECT_EQ(readFile(file(u"elsewhere/oto.ini"_qs)), "i.wav=i,1,2,3,4,5\r\n");
+    EXPECT_EQ(QDir(file(u"elsewhere"_qs)).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u"oto.ini"_qs, u"oto.ini.tova-new"_qs, u"oto.ini.tova-old"_qs}));
 }
 
 // An empty voice folder text is no bank, even where the current folder holds one.

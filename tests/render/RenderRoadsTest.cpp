@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <utility>
@@ -337,6 +338,48 @@ TEST_F(RenderRoadsTest, NotesWithoutSampleAreNamedInTheFinishMessage) {
         const QString output = dir.filePath(QStringLiteral("silent.wav"));
         EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。\n") +
                                         QStringLiteral("音声ファイルのないノートが3個あり、無音になりました: \"ぬ\", \"ゑ\""));
+    }
+}
+
+// A bank as strangers hand it out (an archive, a clone) keeps symbolic links: a frequency table may be
+// a link to a file of the user's or to a name outside the bank, and a sub-folder a link to a folder
+// elsewhere. Every road renders the song as it renders the bank without links, and nothing outside the
+// bank is written or made: the bank gets tables of its own instead, and none goes into the folder
+// outside.
+TEST_F(RenderRoadsTest, LinksInTheBankLeadNoTableOutsideIt) {
+    const QByteArray notes("the user's own notes\n");
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        QByteArray waves[2];
+        for (int k = 0; k < 2; ++k) {
+            layOut(dir.filePath(QString::fromLatin1(roadName(road)) + (k == 0 ? "/plain" : "/linked")));
+            const QString outside = QDir(root).filePath(QStringLiteral("outside"));
+            if (k == 1) {
+                QDir().mkpath(outside);
+                writeFile(outside + "/notes.txt", notes);
+                ASSERT_TRUE(QFile::link(outside + "/notes.txt", bank + "/a_wav.frq"));
+                ASSERT_TRUE(QFile::link(outside + "/made.frq", bank + "/ka_wav.frq"));
+                ASSERT_TRUE(QDir().rename(bank + "/sub", outside + "/sub"));
+                ASSERT_TRUE(QFile::link(outside + "/sub", bank + "/sub"));
+                LoadOtoIni(bank);
+            }
+            clearCache();
+            const QString output = QDir(root).filePath(QStringLiteral("my songs/out.wav"));
+            EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+            EXPECT_EQ(takeRendered().size(), 4);
+            waves[k] = readFile(output);
+            if (k == 0) continue;
+            EXPECT_EQ(readFile(outside + "/notes.txt"), notes);
+            EXPECT_FALSE(QFileInfo::exists(outside + "/made.frq"));
+            EXPECT_EQ(QDir(outside + "/sub").entryList(QDir::Files), (QStringList{"i.wav", "oto.ini"}));
+            for (const char* table : {"a_wav.frq", "ka_wav.frq"}) {
+                EXPECT_TRUE(QFileInfo(bank + '/' + table).isFile()) << table;
+                EXPECT_FALSE(QFileInfo(bank + '/' + table).isSymLink()) << table;
+            }
+        }
+        EXPECT_GT(WaveDurationMs(waves[0]), 1000);
+        EXPECT_TRUE(waves[0] == waves[1]) << "the wave differs from the one of the bank without links";
     }
 }
 

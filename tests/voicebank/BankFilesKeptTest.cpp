@@ -10,9 +10,11 @@
 #include "support/Unprivileged.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -306,21 +308,29 @@ TEST_F(BankKept, ALineWithATabIsKeptByAnUneditedSave) {
     EXPECT_EQ(Snapshot(bank.root()).bytes, before.bytes);
 }
 
-// An oto.ini that is a symbolic link (a file shared between banks) stays a link; the file it names gets
-// the edit.
+// An oto.ini that is a symbolic link to a file the bank shares between its folders stays a link; the
+// file it names gets the edit. One that links out of the bank (a file of another bank, or of anyone's)
+// is not written through: the bank gets its own file with the edit, and the file outside keeps its bytes.
 TEST_F(BankKept, ALinkedFileStaysALinkAndItsFileGetsTheEdit) {
     QTemporaryDir shared;
-    const QString real = shared.path() + u"/oto.ini"_s;
-    writeFile(real, Cp932::encode(u"l.wav=ら,1,2,3,4,5\r\n"_s));
+    const QString inside = bank.path(u"common/oto.ini"_s), outside = shared.path() + u"/oto.ini"_s;
+    writeFile(inside, Cp932::encode(u"l.wav=ら,1,2,3,4,5\r\n"_s));
+    writeFile(outside, Cp932::encode(u"o.wav=お,1,2,3,4,5\r\n"_s));
     QDir().mkpath(bank.path(u"ln"_s));
-    ASSERT_TRUE(QFile::link(real, bank.path(u"ln/oto.ini"_s)));
+    QDir().mkpath(bank.path(u"out"_s));
+    ASSERT_TRUE(QFile::link(u"../common/oto.ini"_s, bank.path(u"ln/oto.ini"_s)));
+    ASSERT_TRUE(QFile::link(outside, bank.path(u"out/oto.ini"_s)));
     ASSERT_TRUE(open([&] {
         m.rows[row(u"ln\\l.wav"_s)].item(2) = u"9"_s;
+        m.rows[row(u"out\\o.wav"_s)].item(2) = u"8"_s;
         m.cmdOK_Click();
     }));
     EXPECT_TRUE(QFileInfo(bank.path(u"ln/oto.ini"_s)).isSymLink());
-    EXPECT_EQ(readFile(real), Cp932::encode(u"l.wav=ら,9,2,3,4,5\r\n"_s));
-    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files), QStringList{u"oto.ini"_s});
+    EXPECT_EQ(readFile(inside), Cp932::encode(u"l.wav=ら,9,2,3,4,5\r\n"_s));
+    EXPECT_FALSE(QFileInfo(bank.path(u"out/oto.ini"_s)).isSymLink());
+    EXPECT_EQ(bank.bytes(u"out/oto.ini"_s), Cp932::encode(u"o.wav=お,8,2,3,4,5\r\n"_s));
+    EXPECT_EQ(readFile(outside), Cp932::encode(u"o.wav=お,1,2,3,4,5\r\n"_s));
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
 }
 
 TEST_F(BankKept, OneEditChangesOneLineInTheFileItCameFrom) {
@@ -746,6 +756,28 @@ TEST(FileSetCommit, RecoveryLeavesASaveInProgressAlone) {
         EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{u"oto.ini"_s});
         EXPECT_EQ(QDir(root + u"/a"_s).entryList(QDir::Files), QStringList{u"oto.ini"_s});
     }
+}
+
+// A bank from elsewhere may hold links at the names a save writes its own files under (the waiting new
+// file, the journal's temporary file): the save writes its files in their place, and the file the links
+// name keeps its bytes.
+TEST(FileSetCommit, LinksAtTheSavesOwnNamesAreNotWrittenThrough) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"bank"_s), outside = dir.filePath(u"theirs.txt"_s);
+    QDir().mkpath(root);
+    writeFile(outside, "theirs");
+    const QString target = root + u"/oto.ini"_s, journal = root + u"/oto.ini.tova-saving"_s;
+    writeFile(target, "old");
+    for (const QString& name : {FileSetCommit::newName(target), journal + u".tova-new"_s})
+        ASSERT_TRUE(QFile::link(outside, name)) << name.toStdString();
+    FileSetCommit set(journal);
+    set.add(target, "new");
+    QString error;
+    ASSERT_TRUE(set.commit(&error)) << error.toStdString();
+    EXPECT_EQ(readFile(outside), "theirs");
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
 }
 
 TEST(KeptTextFile, AnyBytesComeBackAsTheyWereAndAnEditTouchesOneLine) {

@@ -111,9 +111,12 @@ struct FakeView : VoiceBankToolsView {
     void advance(int) override {}
     void endRun() override { ++ended; }
     void showFreqGenerator(const QString& folder) override { generators << folder; }
-    bool loadFreqFile(const QString& path) override {
+    QStringList banks;
+    std::function<bool(const QString& path, const QString& bank)> editor;  // the editor itself, when set
+    bool loadFreqFile(const QString& path, const QString& bank) override {
         editors << path;
-        return editorAnswer;
+        banks << bank;
+        return editor ? editor(path, bank) : editorAnswer;
     }
     int editEntry(VoiceBankManager&, int) override { return 0; }
 };
@@ -374,6 +377,88 @@ TEST_F(ToolsTest, MultiRowRunThroughTheBatchMarksEveryMadeTableAndDropsTheirRend
     EXPECT_TRUE(m.rows[row(u"さ.wav"_s)].item(7).isEmpty());
     EXPECT_EQ(cacheLeft(), QStringList({u"2_か_C4_480.wav"_s, u"3_さ_C4_480.wav"_s}));
     EXPECT_EQ(m.RepeatCount, 0);
+}
+
+// A bank from strangers may hold a sub-folder that is a link to a folder elsewhere. Tool 2 makes a table
+// beside the sample it is given, so a table command makes none for a sample there: the folder outside
+// gets no file, every other selected sample gets its table, and the user is told once which were left.
+TEST_F(ToolsTest, ATableCommandMakesNoTableInASubFolderLinkedOutOfTheBank) {
+    const QString outside = bank.dir.filePath(u"elsewhere"_s);
+    QDir().mkpath(outside);
+    writeFile(outside + u"/き.wav"_s, "RIFF");
+    writeFile(outside + u"/oto.ini"_s, Cp932::encode(u"き.wav=き,,,,,\r\n"_s));
+    ASSERT_TRUE(QFile::link(outside, bank.path(u"sub"_s)));
+    LoadOtoIni(bank.root());
+    VoiceBankManager linked{&tools};
+    ASSERT_TRUE(linked.BeginShow(bank.root(), QString(), QString(), bank.path(u"cache"_s), false));
+    int inside = -1, there = -1;
+    for (int i = 0; i < linked.rows.size(); ++i) {
+        if (linked.rows[i].text == u"あ.wav"_s) inside = i;
+        if (linked.rows[i].text == u"sub\\き.wav"_s) there = i;
+    }
+    ASSERT_GE(inside, 0);
+    ASSERT_GE(there, 0);
+    const QString told = u"次のサンプルは音源フォルダの外を指すリンクのフォルダにあるため、周波数表を作りませんでした。\nsub\\き.wav"_s;
+    const struct {
+        const char* name;
+        bool many, library;
+    } runs[] = {{"one row", false, false}, {"many rows by the batch", true, false}, {"many rows in process", true, true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        settings().UseDLL = r.library;
+        QFile::remove(bank.path(u"あ_wav.frq"_s));
+        linked.SetMultiSelect(r.many);
+        if (r.many) {
+            for (int i = 0; i < linked.rows.size(); ++i) linked.rows[i].selected = i == inside || i == there;
+        } else {
+            linked.selectRow(there);
+            linked.CurrentKey = linked.rows[there].key;
+        }
+        ports.messageBox.shown.clear();
+        answer({MsgResult::OK, MsgResult::OK});
+        linked.cmdDeleteFreqList_Click();
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), (QStringList{u"oto.ini"_s, u"き.wav"_s}));
+        if (r.many) EXPECT_TRUE(QFile::exists(bank.path(u"あ_wav.frq"_s)));
+        ASSERT_EQ(ports.messageBox.shown.size(), 2);
+        EXPECT_EQ(ports.messageBox.shown[1].text, told);
+    }
+}
+
+// The frequency-table editor opened on a sample in a sub-folder that is a link out of the bank shows
+// its table, but does not write it back there: the save fails and says why, and the table outside keeps
+// its bytes.
+TEST_F(ToolsTest, TheTableEditorWritesNoTableIntoASubFolderLinkedOutOfTheBank) {
+    const QString outside = bank.dir.filePath(u"elsewhere"_s);
+    QDir().mkpath(outside);
+    writeFile(outside + u"/き.wav"_s, "RIFF");
+    writeTable(outside + u"/き.wav"_s, frames(2, 2, 20, 2));
+    const QByteArray table = readFile(outside + u"/き_wav.frq"_s);
+    writeFile(outside + u"/oto.ini"_s, Cp932::encode(u"き.wav=き,,,,,\r\n"_s));
+    ASSERT_TRUE(QFile::link(outside, bank.path(u"sub"_s)));
+    LoadOtoIni(bank.root());
+    VoiceBankManager linked{&tools};
+    ASSERT_TRUE(linked.BeginShow(bank.root(), QString(), QString(), bank.path(u"cache"_s), false));
+    int there = -1;
+    for (int i = 0; i < linked.rows.size(); ++i)
+        if (linked.rows[i].text == u"sub\\き.wav"_s) there = i;
+    ASSERT_GE(there, 0);
+    linked.selectRow(there);
+    bool shown = false;
+    view.editor = [&](const QString& path, const QString& folder) {
+        FreqTableEditor e;
+        shown = e.Load(path, folder);
+        if (!shown) return false;
+        e.txtFreqAvg = u"330.00000000"_s;
+        e.OKButton_Click();
+        return e.result;
+    };
+    linked.cmdFreqList_Click();
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(ports.messageBox.shown.isEmpty());
+    EXPECT_TRUE(ports.messageBox.lastText().startsWith(u"き.wavの周波数表を更新出来ませんでした。\n"_s))
+        << ports.messageBox.lastText().toStdString();
+    EXPECT_EQ(readFile(outside + u"/き_wav.frq"_s), table);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), (QStringList{u"oto.ini"_s, u"き.wav"_s, u"き_wav.frq"_s}));
 }
 
 TEST_F(ToolsTest, MultiRowRunInProcessCallsTheLibraryWithItsThirteenTexts) {

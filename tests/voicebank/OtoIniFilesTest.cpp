@@ -14,6 +14,8 @@
 #include "render/OtoIni.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,52 @@ TEST(OtoIniSave, RowsGoToTheirSubFolderFileWhereverTheyStand) {
     EXPECT_EQ(bank.bytes(u"all.ini"_s).count("\r\n"), 6);
     EXPECT_TRUE(bank.bytes(u"all.ini"_s).startsWith("Sub\\x.wav=x,,,,,\r\n"));
     EXPECT_EQ(SaveOtoIni(rows, bank.root(), bank.path(u"oto.ini"_s), {}).written.size(), 2);
+}
+
+// A bank as strangers hand it out keeps symbolic links: a sub-folder's oto.ini may be a link to a file
+// elsewhere, and a sub-folder a link to a folder elsewhere. A save of an edit there leaves every file
+// outside the bank as it was: the linked oto.ini is replaced by the bank's own file with the edit, and
+// a folder outside is not written into (the save is refused and says why).
+TEST(OtoIniSave, LinksOutOfTheBankLeaveTheFilesOutsideAsTheyWere) {
+    ScopedFakePorts ports;
+    const QByteArray shared = Cp932::encode(u"ka.wav=か,1,2,3,4,5\r\n"_s);
+    {
+        BankFolder bank;
+        const QString outside = bank.dir.filePath(u"outside.ini"_s);
+        writeFile(outside, shared);
+        QDir().mkpath(bank.path(u"sub"_s));
+        ASSERT_TRUE(QFile::link(outside, bank.path(u"sub/oto.ini"_s)));
+        bank.oto(u"oto.ini"_s, u"a.wav=あ,1,2,3,4,5\r\n"_s);
+        LoadedManager loaded(bank.root());
+        const int edited = loaded.m.rowOfKey(u"sub\\ka.wav"_s);
+        ASSERT_GE(edited, 0);
+        loaded.m.rows[edited].item(2) = u"9"_s;
+        ASSERT_TRUE(loaded.m.SaveOtoIni());
+        EXPECT_EQ(readFile(outside), shared);
+        EXPECT_FALSE(QFileInfo(bank.path(u"sub/oto.ini"_s)).isSymLink());
+        EXPECT_EQ(bank.bytes(u"sub/oto.ini"_s), Cp932::encode(u"ka.wav=か,9,2,3,4,5\r\n"_s));
+        EXPECT_EQ(QDir(bank.dir.path()).entryList(QDir::Files), QStringList{u"outside.ini"_s});
+    }
+    {
+        BankFolder bank;
+        const QString outside = bank.dir.filePath(u"elsewhere"_s);
+        QDir().mkpath(outside);
+        writeFile(outside + u"/oto.ini"_s, shared);
+        ASSERT_TRUE(QFile::link(outside, bank.path(u"sub"_s)));
+        bank.oto(u"oto.ini"_s, u"a.wav=あ,1,2,3,4,5\r\n"_s);
+        LoadedManager loaded(bank.root());
+        const int edited = loaded.m.rowOfKey(u"sub\\ka.wav"_s);
+        ASSERT_GE(edited, 0);
+        loaded.m.rows[edited].item(2) = u"9"_s;
+        loaded.m.rows[loaded.m.rowOfKey(u"a.wav"_s)].item(2) = u"8"_s;
+        ports.messageBox.answers.enqueue(MsgResult::OK);
+        EXPECT_FALSE(loaded.m.SaveOtoIni());
+        ASSERT_FALSE(ports.messageBox.shown.isEmpty());
+        EXPECT_TRUE(ports.messageBox.shown.last().text.contains(u"音源フォルダの外"_s)) << ports.messageBox.shown.last().text.toStdString();
+        EXPECT_EQ(readFile(outside + u"/oto.ini"_s), shared);
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
+        EXPECT_EQ(bank.bytes(u"oto.ini"_s), Cp932::encode(u"a.wav=あ,1,2,3,4,5\r\n"_s));
+    }
 }
 
 TEST(OtoIniSave, RefusalsWriteNothing) {

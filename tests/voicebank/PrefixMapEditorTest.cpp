@@ -1,6 +1,7 @@
 // The prefix.map editor's model: the rows it loads, what its buttons do to them and the file OK writes.
 #include "VoiceBankFixture.h"
 #include "support/FullDisk.h"
+#include "support/Unprivileged.h"
 #include "platform/SystemErrorText.h"
 
 #include "voicebank/PrefixMapEditor.h"
@@ -10,6 +11,7 @@
 #include "render/AliasLookup.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,53 @@ TEST_F(PrefixMapEditorTest, RowsComeBackInFileOrderAndOnlyEditedLinesChange) {
     again.Load(bank.root());
     EXPECT_EQ(again.rows[2].prefix, u"ß"_s);
     EXPECT_EQ(again.rows[1].suffix, u"強 "_s);
+}
+
+// A bank from strangers may hold prefix.map as a link to a file of the user's: an edit is saved into
+// the bank's own prefix.map, and the file outside keeps its bytes.
+TEST_F(PrefixMapEditorTest, APrefixMapThatLinksOutOfTheBankIsReplacedNotWrittenThrough) {
+    const QString outside = bank.dir.filePath(u"user.map"_s);
+    const QByteArray theirs("C4\t\tL\r\n");
+    writeFile(outside, theirs);
+    ASSERT_TRUE(QFile::link(outside, bank.path(u"prefix.map"_s)));
+    m.Load(bank.root());
+    ASSERT_EQ(m.rows.size(), 1);
+    m.rows[0].prefix = u"p"_s;
+    m.cmdOK_Click();
+    EXPECT_TRUE(m.Result);
+    EXPECT_EQ(readFile(outside), theirs);
+    EXPECT_FALSE(QFileInfo(bank.path(u"prefix.map"_s)).isSymLink());
+    EXPECT_EQ(bank.bytes(u"prefix.map"_s), QByteArray("C4\tp\tL\r\n"));
+}
+
+// In a bank folder that takes no new file, a prefix.map the user may write is saved into itself; one
+// that is a link out of the bank is not: the save fails and says why, and the file outside keeps its
+// bytes, however it could be written there. (Run as a user without the administrator's rights.)
+TEST_F(PrefixMapEditorTest, AReadOnlyBankSavesNothingThroughALinkOutOfIt) {
+    UnprivilegedFolder place;
+    ASSERT_TRUE(place.isValid());
+    const QByteArray theirs("C4\t\tL\r\n");
+    place.folder(u"bank"_s);
+    place.file(u"outside/user.map"_s, theirs);
+    ASSERT_TRUE(QFile::link(place.path(u"outside/user.map"_s), place.path(u"bank/prefix.map"_s)));
+    place.chmod(u"outside"_s, 0555);
+    place.chmod(u"bank"_s, 0555);
+    const QString root = place.path(u"bank"_s);
+    EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                  PrefixMapEditor e;
+                  e.Load(root);
+                  c.expect(e.rows.size() == 1, "the rows were not read");
+                  if (e.rows.isEmpty()) return;
+                  e.rows[0].prefix = u"p"_s;
+                  e.cmdOK_Click();
+                  c.expect(!e.Result, "the save did not fail");
+                  c.expect(!ports.messageBox.shown.isEmpty() &&
+                               ports.messageBox.lastText().startsWith(root + u"/prefix.map"_s + u"を保存できませんでした。"_s),
+                           "the failure was not shown");
+              }),
+              "");
+    EXPECT_EQ(readFile(place.path(u"outside/user.map"_s)), theirs);
+    EXPECT_TRUE(QFileInfo(place.path(u"bank/prefix.map"_s)).isSymLink());
 }
 
 // A UTF-8 file without the byte-order mark: an edit that takes away its last line that code page 932

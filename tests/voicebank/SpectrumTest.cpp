@@ -200,6 +200,26 @@ TEST_F(CacheTest, ACacheThatCannotBeWrittenIsReportedAndLeavesNothing) {
     EXPECT_FALSE(reader.open(wave, 173));
 }
 
+// A bank from strangers may hold the cache's name as a link to a file of the user's or to a name
+// outside the bank: the build writes the bank's own cache in the link's place, and the file outside
+// keeps its bytes or is not made.
+TEST_F(CacheTest, ACacheNameThatLinksOutOfTheBankIsReplacedNotWrittenThrough) {
+    const QByteArray notes("the user's own notes\n");
+    const QString outside = bank.dir.filePath(u"outside"_s);
+    QDir().mkpath(outside);
+    for (const QString& target : {outside + u"/notes.txt"_s, outside + u"/made.kspx"_s}) {
+        SCOPED_TRACE(target.toStdString());
+        writeFile(outside + u"/notes.txt"_s, notes);
+        QFile::remove(cache());
+        ASSERT_TRUE(QFile::link(target, cache()));
+        EXPECT_EQ(SpectrumCache::BuildIfNeeded(wave, samples, 1), SpectrumCache::Build::Built);
+        EXPECT_EQ(readFile(outside + u"/notes.txt"_s), notes);
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{u"notes.txt"_s});
+        EXPECT_FALSE(QFileInfo(cache()).isSymLink());
+        EXPECT_EQ(QFileInfo(cache()).size(), SpectrumCache::FileSize(173));
+    }
+}
+
 TEST_F(CacheTest, DeleteAllReachesTheFolderAndItsDirectSubFoldersOnly) {
     bank.file(u"a.wav.kspx"_s, "bspc");
     bank.file(u"sub/b.wav.kspx"_s, "bspc");

@@ -266,6 +266,29 @@ TEST_F(TimingTest, ASpectrumShownOnAWritableBankLeavesItsCacheBehind) {
     EXPECT_FALSE(QFile::exists(bank.path(u"ka.wav.kspx"_s)));
 }
 
+// A bank from strangers may hold a sub-folder that is a link to a folder elsewhere: a spectrum shown
+// for one of its samples is drawn all the same, and no cache is written into the folder outside.
+TEST_F(TimingTest, ASpectrumOfASampleInASubFolderLinkedOutOfTheBankLeavesNoCacheThere) {
+    const QString outside = bank.dir.filePath(u"elsewhere"_s);
+    QDir().mkpath(outside);
+    writeFlatWave(outside + u"/ki.wav"_s, 44100, 44100, 1000);
+    writeFile(outside + u"/oto.ini"_s, Cp932::encode(u"ki.wav=き,100,50,-200,30,10\r\n"_s));
+    ASSERT_TRUE(QFile::link(outside, bank.path(u"sub"_s)));
+    LoadOtoIni(bank.root());
+    VoiceBankManager linked;
+    ASSERT_TRUE(linked.BeginShow(bank.root(), u"き"_s, QString(), bank.path(u"cache"_s), false));
+    TimingEditor view;
+    view.tool = &tool;
+    ASSERT_TRUE(view.Begin(linked, bank.root(), bank.path(u"cache"_s)));
+    view.visible = true;
+    view.spectrumShown = true;
+    int boxes = 0;
+    for (const TimingDrawOp& op : view.Redraw())
+        if (op.kind == TimingDrawOp::Box) ++boxes;
+    EXPECT_GT(boxes, 0);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), (QStringList{u"ki.wav"_s, u"oto.ini"_s}));
+}
+
 // The editor's view settings go into the program folder's "settings/geneditor.ini" when it closes; a
 // folder where that file cannot be written says so instead of losing them silently.
 TEST_F(TimingTest, ViewSettingsThatCannotBeKeptAreSaid) {

@@ -172,7 +172,8 @@ NoteRenderer::Outcome NoteRenderer::run(const RenderRequest& r, const Progress& 
             outcome.message = error.empty() ? "cannot read " + r.input : error;
             return outcome;
         }
-        SampleFrequencyTable::Result table = SampleFrequencyTable::obtain(signal, r.input, flags.remakeTable, progress);
+        SampleFrequencyTable::Result table = SampleFrequencyTable::obtain(signal, r.input, flags.remakeTable, progress,
+                                                                          SampleFrequencyTable::bankFolderOf(r.input));
         if (table.status == SampleFrequencyTable::Status::Cancelled) {
             outcome.code = Cancelled;
             outcome.message = "stopped";

@@ -1,5 +1,6 @@
 #include "tools/vorsa/SampleFrequencyTable.h"
 
+#include "platform/lean/Files.h"
 #include "platform/lean/FrqTable.h"
 #include "tools/vorsa/F0Estimator.h"
 #include "tools/vorsa/RenderConstants.h"
@@ -31,12 +32,17 @@ bool estimateFrames(const std::vector<float>& signal, int first, int end, std::v
 
 }  // namespace
 
+std::string SampleFrequencyTable::bankFolderOf(const std::string& input) {
+    const std::size_t mark = input.find('\\');
+    return mark == std::string::npos || mark == 0 ? std::string() : lean::Files::resolve(input.substr(0, mark));
+}
+
 int SampleFrequencyTable::frameCountFor(size_t samples) {
     return std::max<int>(1, static_cast<int>((samples + kFrameStep - 1) / kFrameStep));
 }
 
 SampleFrequencyTable::Result SampleFrequencyTable::obtain(const std::vector<float>& signal, const std::string& samplePath,
-                                                          bool remake, const Progress& progress) {
+                                                          bool remake, const Progress& progress, const std::string& bank) {
     Result result;
     const int needed = frameCountFor(signal.size());
     std::vector<double> frequencies(needed, kNoPitchFrequency);
@@ -77,7 +83,7 @@ SampleFrequencyTable::Result SampleFrequencyTable::obtain(const std::vector<floa
         table.values[2 * i] = frequencies[i];
         table.values[2 * i + 1] = levels[i];
     }
-    result.written = table.write(samplePath);
+    result.written = table.write(samplePath, bank);
     result.status = Status::Made;
     result.pitch = SamplePitch(std::move(frequencies), average);
     return result;

@@ -31,9 +31,17 @@ public:
         bool written = false;  // a table file was written
     };
 
-    // `remake` estimates every frame even when a table exists (and writes it).
+    // `remake` estimates every frame even when a table exists (and writes it). A table written stays a
+    // file of the bank folder `bank` (see lean::FrqTable::write); "" stands for the sample's own folder.
     static Result obtain(const std::vector<float>& signal, const std::string& samplePath, bool remake,
-                         const Progress& progress = {});
+                         const Progress& progress = {}, const std::string& bank = {});
+
+    // The bank folder of a sample as a render call names it: the voice folder, "" and the sample's
+    // name in the bank (a sub-folder's sample too, "sub\a.wav"), as the render batch and the editor's
+    // own calls write it; the part before the first "" is then the bank's folder. A sample named
+    // otherwise counts its own folder as its bank. Nothing but the tool's argument tells where a bank
+    // begins, and a sub-folder of it may be a link to anywhere.
+    static std::string bankFolderOf(const std::string& input);
 
     // Frames needed to cover a signal (at least 1).
     static int frameCountFor(size_t samples);

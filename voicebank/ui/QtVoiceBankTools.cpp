@@ -45,7 +45,9 @@ void QtVoiceBankTools::endRun() {
 
 void QtVoiceBankTools::showFreqGenerator(const QString& voiceFolder) { frmFreqGen::ShowDialog(voiceFolder, tool_); }
 
-bool QtVoiceBankTools::loadFreqFile(const QString& samplePath) { return frmEditFreqList::LoadFreqFile(samplePath, window_()); }
+bool QtVoiceBankTools::loadFreqFile(const QString& samplePath, const QString& bankFolder) {
+    return frmEditFreqList::LoadFreqFile(samplePath, window_(), bankFolder);
+}
 
 int QtVoiceBankTools::editEntry(VoiceBankManager& manager, int) { return frmOtoEdit::EditEntry(manager, tool_, window_()); }
 

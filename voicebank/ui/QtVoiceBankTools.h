@@ -23,7 +23,7 @@ public:
     void advance(int done) override;
     void endRun() override;
     void showFreqGenerator(const QString& voiceFolder) override;
-    bool loadFreqFile(const QString& samplePath) override;
+    bool loadFreqFile(const QString& samplePath, const QString& bankFolder) override;
     int editEntry(VoiceBankManager& manager, int row) override;
 
 private:

@@ -107,10 +107,10 @@ frmEditFreqList::frmEditFreqList(QWidget* owner)
     finishLoad();
 }
 
-bool frmEditFreqList::LoadFreqFile(const QString& samplePath, QWidget* owner) {
+bool frmEditFreqList::LoadFreqFile(const QString& samplePath, QWidget* owner, const QString& bankFolder) {
     frmEditFreqList form(owner);
     bool loaded = false;
-    EventGuard::runHandler([&] { loaded = form.logic().Load(samplePath); });
+    EventGuard::runHandler([&] { loaded = form.logic().Load(samplePath, bankFolder); });
     if (!loaded) return false;
     form.setWindowTitle(form.logic().fileName);
     form.refreshFromModel();

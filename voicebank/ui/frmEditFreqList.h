@@ -21,7 +21,7 @@ public:
     explicit frmEditFreqList(QWidget* owner = nullptr);
     FreqTableEditor& logic() { return model(); }
     // LoadFreqFile: false (nothing shown) when the table cannot be read; otherwise the result flag.
-    static bool LoadFreqFile(const QString& samplePath, QWidget* owner);
+    static bool LoadFreqFile(const QString& samplePath, QWidget* owner, const QString& bankFolder = QString());
     void refreshFromModel() override;
     const QImage& picture() const { return picture_; }
 
