@@ -637,6 +637,38 @@ TEST(FileSetCommit, SettlingLeavesAFileMadeReadOnlySinceAndTheWholeSet) {
     EXPECT_EQ(QDir(bank.path(u"sub"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
 }
 
+// A sub-folder's oto.ini that is a link to a file of the user's outside the bank, with files beside that
+// file named as a save's: loading the bank after its own save was killed completes that save and leaves
+// the file outside, and the files beside it, as they are.
+TEST(FileSetCommit, SettlingTouchesNothingALinkLeadsToOutsideTheBank) {
+    settings() = Settings{};
+    QTemporaryDir dir;
+    const QString bankFolder = dir.path() + u"/bank"_s;
+    const QString outside = dir.path() + u"/mine/oto.ini"_s;
+    writeFile(outside, "b.wav=mine,1,2,3,4,5\r\n");
+    writeFile(FileSetCommit::newName(outside), "planted");
+    writeFile(FileSetCommit::oldName(outside), "kept copy");
+    writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
+    QDir().mkpath(bankFolder + u"/sub"_s);
+    ASSERT_TRUE(QFile::link(outside, bankFolder + u"/sub/oto.ini"_s));
+    FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
+        return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+    };
+    FileSetCommit set(OtoSaveJournal(bankFolder));
+    set.add(bankFolder + u"/oto.ini"_s, "a.wav=new,1,2,3,4,5\r\n");
+    EXPECT_FALSE(set.commit());
+    FileSetCommit::testHook() = nullptr;
+    ScopedFakePorts ports;
+    LoadOtoIni(bankFolder);
+    ClearOtoTable();
+    EXPECT_EQ(readFile(outside), "b.wav=mine,1,2,3,4,5\r\n");
+    EXPECT_EQ(readFile(FileSetCommit::newName(outside)), "planted");
+    EXPECT_EQ(readFile(FileSetCommit::oldName(outside)), "kept copy");
+    EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
+    EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
+    EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+}
+
 // A bank made where file names ignore letter case spells its oto.ini files so ("Oto.ini",
 // "sub/OTO.INI"), and the manager saves them under those names: a save killed at any step loads all
 // old or all new, with nothing of the save left behind and no message.
