@@ -4,15 +4,18 @@
 #include "platform/SystemErrorText.h"
 #include "platform/lean/Files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
 #include <vector>
 #include <fcntl.h>
@@ -118,6 +121,54 @@ QString realFile(const QString& path) {
     return real.isEmpty() ? path : real;
 }
 
+// The journal names each target on a line of its own: "<old> <new> <target>", the digests (SHA-256 in
+// hexadecimal) of the file as the save found it ("-" when there was none, "?" when it was no file that
+// could be read) and of its new content, then the target relative to the journal's folder.
+QByteArray digestOfBytes(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
+// The digest of a file as it stands, read without following a link in its place and without waiting
+// (a pipe): "-" when there is no file, "?" when it is anything but a regular file or cannot be read.
+QByteArray digestOfFile(const QString& path) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? QByteArrayLiteral("-") : QByteArrayLiteral("?");
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    static thread_local char buffer[1 << 16];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        hash.addData(QByteArrayView(buffer, n));
+    }
+    ::close(fd);
+    return ok ? hash.result().toHex() : QByteArrayLiteral("?");
+}
+
+bool isDigest(const QByteArray& text) {
+    if (text.size() != 64) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// Whether a name is there, without following a link.
+bool present(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+// The names of a folder's entries, of any kind, from one read of the folder; none when it cannot be read.
+QSet<QString> entryNames(const QString& folder) {
+    QSet<QString> names;
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir)) names.insert(QFile::decodeName(e->d_name));
+    ::closedir(dir);
+    return names;
+}
+
 // Locks the journal's folder while a set is replaced: another program loading the bank then leaves a
 // save in progress alone instead of taking it for a killed one. Gives the descriptor to close (which
 // releases the lock, as does the program's death), or -1; `busy` tells that someone else holds it.
@@ -147,6 +198,12 @@ QString FileSetCommit::newName(const QString& target) {
 QString FileSetCommit::oldName(const QString& target) {
     const QString waiting = newName(target);
     return waiting.left(waiting.size() - 3) + QStringLiteral("old");
+}
+
+bool FileSetCommit::isOwnName(const QString& fileName) {
+    for (const char* ending : {".tova-new", ".tova-old", ".tova-saving"})
+        if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return true;
+    return false;
 }
 
 FileSetCommit::Hook& FileSetCommit::testHook() {
@@ -219,6 +276,20 @@ bool FileSetCommit::commit(QString* error) {
             }
     for (qsizetype i = 0; i < targets.size(); ++i)
         if (!replaced[i] && othersFileInSharedFolder(targets[i])) return inPlace(EPERM);
+    // The journal is written whole under its temporary name before anything else: while it stands so,
+    // a killed save is cleaned away by `Recover`, which learns from it where the save's files are.
+    const QString pending = journal_ + QStringLiteral(".tova-new");
+    {
+        QByteArray text;
+        // Named relative to the journal's folder, so that a bank moved after a kill still completes.
+        const QDir folder(base);
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            text += digestOfFile(targets[i]) + ' ' + digestOfBytes(files_[i].bytes) + ' ' +
+                    folder.relativeFilePath(targets[i]).toUtf8() + '\n';
+        if (const int number = writeSynced(pending, text, &reason))
+            return refusesNewFiles(number) ? inPlace(number) : fail(reason);
+        syncFolder(base);
+    }
     // 1. Every new file complete beside its target.
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const Fault f = fault(Step::WriteNew, targets[i]);
@@ -240,19 +311,12 @@ bool FileSetCommit::commit(QString* error) {
                                                QFile::copy(targets[i], second));
         if (!kept) return fail(failureText(second));
     }
-    // 3. The journal: from here on the set counts as saved.
+    // 3. The journal takes its name: from here on the set counts as saved.
     {
-        QByteArray text;
-        // Named relative to the journal's folder, so that a bank moved after a kill still completes.
-        const QDir folder(base);
-        for (const QString& t : targets) text += folder.relativeFilePath(t).toUtf8() + '\n';
-        const QString temp = journal_ + QStringLiteral(".tova-new");
         const Fault f = fault(Step::Journal, journal_);
         if (f == Fault::Kill) return false;
         if (f == Fault::Fail) return fail(failureText(journal_));
-        if (const int number = writeSynced(temp, text, &reason))
-            return refusesNewFiles(number) ? inPlace(number) : fail(reason);
-        if (!renameOver(temp, journal_)) return refusesNewFiles(errno) ? inPlace(errno) : fail(failureText(journal_));
+        if (!renameOver(pending, journal_)) return refusesNewFiles(errno) ? inPlace(errno) : fail(failureText(journal_));
         syncFolder(base);
     }
     // 4. The new files over their targets.
@@ -271,62 +335,158 @@ bool FileSetCommit::commit(QString* error) {
             else removeFile(targets[k]);
         }
         for (qsizetype k = 0; k < targets.size(); ++k) syncFolder(folderOf(targets[k]));
-        removeFile(journal_);
+        // The journal goes back to its temporary name before the new files go, so that a kill while
+        // they are removed cleans the set away instead of completing part of it.
+        renameOver(journal_, pending);
+        syncFolder(base);
         // A folder that lets no file of another owner be replaced (a shared folder with the sticky bit).
         if (refusesNewFiles(number)) return inPlace(number);
         return fail(reason);
     }
     for (const QString& t : targets) syncFolder(folderOf(t));
+    // The second names go before the journal: with the journal standing, `Recover` finds and removes
+    // those a kill left.
+    cleanUp(false);
     removeFile(journal_);
     syncFolder(base);
-    cleanUp(false);
     return true;
 }
 
-QStringList FileSetCommit::Recover(const QString& journal, const QStringList& targets) {
+QStringList FileSetCommit::Recover(const QString& journal, const QStringList& targets, QStringList* left) {
+    // Each target, and the file a linked target stands for (a commit writes there and names it in its
+    // journal).
+    QSet<QString> listed;
+    for (const QString& t : targets) {
+        listed.insert(QDir::cleanPath(t));
+        listed.insert(QDir::cleanPath(realFile(t)));
+    }
+    // No line of a journal of these targets is longer than its two digests and a path.
+    const qint64 mostBytes = qint64(targets.size()) * (PATH_MAX + 1 + 2 * 65);
+    return recover(journal, [&listed](const QString& path) { return listed.contains(path); }, mostBytes, left);
+}
+
+QStringList FileSetCommit::Recover(const QString& journal, const std::function<bool(const QString&)>& isTarget,
+                                   QStringList* left) {
+    return recover(journal, isTarget, kMostJournalBytes, left);
+}
+
+QStringList FileSetCommit::recover(const QString& journal, const std::function<bool(const QString&)>& isTarget,
+                                   qint64 mostBytes, QStringList* left) {
+    if (left) left->clear();
+    // A save leaves its journal, under its own or its temporary name, before any other file: without
+    // either, nothing of a save is left to look for.
+    const QString pending = journal + QStringLiteral(".tova-new");
+    if (!present(journal) && !present(pending)) return {};
     bool busy = false;
     const int lock = lockFolder(folderOf(journal), false, &busy);
     const auto unlock = qScopeGuard([lock] { unlockFolder(lock); });
     if (busy) return {};  // a save running now finishes or rolls back by itself
-    // The files a commit of these targets may have touched: each target, and the file a linked target
-    // stands for (a commit writes there and names it in its journal).
-    QStringList all;
-    QSet<QString> listed;  // the same, to look names up in (a bank may have thousands of sub-folders)
-    for (const QString& t : targets) {
-        const QString clean = QDir::cleanPath(t);
-        all << clean;
-        listed.insert(clean);
-        const QString real = QDir::cleanPath(realFile(t));
-        if (!listed.contains(real)) {
-            all << real;
-            listed.insert(real);
-        }
-    }
-    QStringList ignored;
-    QFile file;
-    const bool saved = exists(journal);
+    const bool saved = present(journal);
+    const bool unsaved = present(pending);
+    if (!saved && !unsaved) return {};
+
     // The journal came with the folder and may be anything: only a regular file is read, without
-    // waiting (a pipe), and no further than the lines of these targets can reach.
-    if (saved && FileSystem::openRegularFile(file, journal)) {
-        // The journal only confirms that the set was saved; a line naming anything but one of the
-        // targets is not acted on.
-        for (const QByteArray& line : file.read(qint64(all.size()) * (PATH_MAX + 1)).split('\n')) {
+    // waiting (a pipe), and no further than a journal of such targets can reach. A line naming
+    // anything but one of the targets is not acted on.
+    const QString base = folderOf(journal);
+    struct Target {
+        QString path;   // absolute, clean
+        QString named;  // as the journal writes it
+        QByteArray old, fresh;  // empty when the line gives no digests
+    };
+    QList<Target> set;
+    QSet<QString> seen;
+    QStringList ignored;
+    bool blocked0 = false;
+    QFile file;
+    if (FileSystem::openRegularFile(file, saved ? journal : pending)) {
+        const QByteArray text = file.read(mostBytes);
+        for (qsizetype at = 0, end = 0; at < text.size(); at = end + 1) {
+            end = text.indexOf('\n', at);
+            if (end < 0) end = text.size();
+            const QByteArray line = text.mid(at, end - at);
             if (line.isEmpty()) continue;
-            const QString named = QString::fromUtf8(line);
-            if (!listed.contains(QDir::cleanPath(QFileInfo(folderOf(journal), named).absoluteFilePath()))) ignored << named;
+            Target t;
+            QByteArray name = line;
+            const qsizetype first = line.indexOf(' ');
+            const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+            if (second > 0) {
+                const QByteArray old = line.left(first), fresh = line.mid(first + 1, second - first - 1);
+                if ((isDigest(old) || old == "-" || old == "?") && isDigest(fresh)) {
+                    t.old = old;
+                    t.fresh = fresh;
+                    name = line.mid(second + 1);
+                }
+            }
+            t.named = QString::fromUtf8(name);
+            t.path = QDir::cleanPath(QFileInfo(base, t.named).absoluteFilePath());
+            if (!isTarget(t.path)) {
+                if (ignored.size() < kMostIgnoredLines) ignored << t.named;
+                continue;
+            }
+            if (seen.contains(t.path)) continue;
+            seen.insert(t.path);
+            set << t;
         }
         file.close();
+    } else if (saved) {
+        blocked0 = true;  // no journal to go by: nothing can be settled
     }
-    for (const QString& t : all) {
-        if (saved && exists(newName(t))) renameOver(newName(t), t);
-        removeFile(newName(t));
+
+    // Only files inside the journal's folder are touched, however their folders are reached.
+    const QString bank = QFileInfo(base).canonicalFilePath();
+    const auto inside = [&bank](const QString& path) {
+        const QString folder = QFileInfo(folderOf(path)).canonicalFilePath();
+        return !bank.isEmpty() && !folder.isEmpty() && (folder == bank || folder.startsWith(bank + u'/'));
+    };
+    // A save's files are looked for only where a listing of their folder shows them.
+    QHash<QString, QSet<QString>> listings;
+    const auto shown = [&listings](const QString& path) {
+        const QString folder = folderOf(path);
+        auto it = listings.find(folder);
+        if (it == listings.end()) it = listings.insert(folder, entryNames(folder));
+        return it->contains(path.mid(path.lastIndexOf(u'/') + 1));
+    };
+
+    // A saved set is completed only when every target whose new file still waits is the file the save
+    // started from (or already holds the new content), lies inside the folder, and may be written by
+    // the user; else no file of it is replaced, and the targets that stood in the way are told.
+    QStringList blocked;
+    if (blocked0) blocked << journal.mid(journal.lastIndexOf(u'/') + 1);
+    QList<qsizetype> waiting;
+    for (qsizetype i = 0; saved && i < set.size(); ++i) {
+        const Target& t = set[i];
+        if (!inside(t.path)) {
+            blocked << t.named;
+            continue;
+        }
+        if (!shown(newName(t.path))) continue;  // already replaced
+        waiting << i;
+        const QByteArray now = digestOfFile(t.path);
+        const bool unchanged = !t.fresh.isEmpty() && now != "?" && (now == t.old || now == t.fresh);
+        const bool intact = !t.fresh.isEmpty() && digestOfFile(newName(t.path)) == t.fresh;
+        const bool writable = (now == "-" || lean::Files::mayWrite(native(t.path).toStdString()) == 0) &&
+                              ::faccessat(AT_FDCWD, native(folderOf(t.path)).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+        if (!unchanged || !intact || !writable) blocked << t.named;
     }
-    if (saved) {
-        for (const QString& t : all) syncFolder(folderOf(t));
-        removeFile(journal);
+    QSet<QString> replaced;
+    if (saved && blocked.isEmpty()) {
+        for (const qsizetype i : waiting)
+            if (renameOver(newName(set[i].path), set[i].path)) replaced.insert(set[i].path);
+        QSet<QString> folders;
+        for (const qsizetype i : waiting) folders.insert(folderOf(set[i].path));
+        for (const QString& f : folders) syncFolder(f);
     }
-    for (const QString& t : all) removeFile(oldName(t));
-    removeFile(journal + QStringLiteral(".tova-new"));
+    // What the save left beside its targets goes, the journal last.
+    for (const Target& t : set) {
+        if (!inside(t.path)) continue;
+        if (!replaced.contains(t.path) && shown(newName(t.path))) removeFile(newName(t.path));
+        if (shown(oldName(t.path))) removeFile(oldName(t.path));
+    }
+    if (saved) removeFile(journal);
+    if (unsaved) removeFile(pending);
+    syncFolder(base);
+    if (left) *left = blocked;
     return ignored;
 }
 

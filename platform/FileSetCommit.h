@@ -25,11 +25,21 @@ namespace tova {
 // file as it was), then each file gets its new content. A new file cannot be made in such a folder.
 // Each new file keeps the owner, group and mode of the file it replaces (lean::Files::keepOwnerGroupAndMode).
 //
-// `Recover` on a folder with a journal renames every new file still waiting over its target; without a
-// journal it removes the new files of a save that never reached its journal. Either way the second
-// names and the journal go. Only the targets the caller names are touched: the journal lies in a folder
-// that may come from elsewhere (a bank from an archive), so a line naming any other file is ignored. A commit holds a lock on the journal's folder while it runs, and `Recover`
-// leaves a set alone while another commit (of this or another program) holds it.
+// The journal is written whole under a temporary name (journal + ".tova-new") before any new file, and
+// names each target with a digest of the file as the save found it and of its new content. `Recover`
+// on a folder where the journal has its own name completes the set: it renames every new file still
+// waiting over its target, but only when each such target is still the file the save started from (or
+// already holds its new content), lies inside the journal's folder and may be written by the user;
+// otherwise no file of the set is replaced (an edit made since, a file made read-only since, stay as
+// they are) and the targets that stood in the way are told. Where the journal has only its temporary
+// name the save never counted as saved, and the new files are removed. Either way the second names and
+// the journal go. A save's files are looked for only beside the targets its journal names, and removed
+// only where a listing of their folder shows them; without a journal nothing is looked for. Only the
+// targets the caller accepts are touched: the journal lies in a folder that may come from elsewhere (a
+// bank from an archive), so a line naming any other file is ignored. A commit holds a lock on the
+// journal's folder while it runs, and `Recover` leaves a set alone while another commit (of this or
+// another program) holds it. The set's own names all end in ".tova-new", ".tova-old" or, for a journal,
+// ".tova-saving" (see `isOwnName`).
 class FileSetCommit {
 public:
     // The steps a test can make fail.
@@ -47,10 +57,22 @@ public:
     bool commit(QString* error = nullptr);
 
     // Completes or cleans what a killed commit with this journal left. `targets` are the files such a
-    // commit may have touched, absolute (their leftovers are removed when there is no journal); nothing
-    // else is renamed or removed. Gives the journal lines that named a file outside `targets`, as
-    // written, for the caller to report.
-    static QStringList Recover(const QString& journal, const QStringList& targets);
+    // commit may have touched, absolute; nothing else is renamed or removed. Gives the journal lines
+    // that named a file outside `targets`, as written (at most kMostIgnoredLines of them), for the
+    // caller to report; `left` gets the targets, as the journal names them, that kept a saved set from
+    // being completed (empty when it was completed or there was none).
+    static QStringList Recover(const QString& journal, const QStringList& targets, QStringList* left = nullptr);
+    // The same, with the targets told by `isTarget` (given a clean absolute path) instead of listed.
+    static QStringList Recover(const QString& journal, const std::function<bool(const QString& path)>& isTarget,
+                               QStringList* left = nullptr);
+    static constexpr qsizetype kMostIgnoredLines = 100;
+    // How much of a journal `Recover` with `isTarget` reads: the journal of a save of a hundred
+    // thousand files.
+    static constexpr qint64 kMostJournalBytes = qint64(16) << 20;
+
+    // A name the set's own files may have (a new file, a second name, a journal, in any letter case):
+    // what comes from elsewhere, such as an archive, must not be put into a folder under such a name.
+    static bool isOwnName(const QString& fileName);
 
     // The names beside a target: its name (or the short stand-in of a long one, as temporary files
     // take it) followed by ".tova-new" and ".tova-old".
@@ -61,6 +83,8 @@ public:
     static Hook& testHook();
 
 private:
+    static QStringList recover(const QString& journal, const std::function<bool(const QString& path)>& isTarget,
+                               qint64 mostBytes, QStringList* left);
     struct File {
         QString target;
         QByteArray bytes;

@@ -14,7 +14,9 @@
 #include "platform/Cp932Lines.h"
 #include "render/OtoLoadHost.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -211,30 +213,38 @@ QString OtoSaveJournal(const QString& voiceFolder) {
 }
 
 void RecoverOtoSave(const QString& voiceFolder) {
-    if (voiceFolder.isEmpty() || !FileSystem::isFolder(voiceFolder)) return;
-    const QString folder = FileSystem::resolve(voiceFolder);
-    const QString otoIni = QStringLiteral("oto.ini");
-    QStringList targets{PathText::join(folder, otoIni)};
-    // A sub-folder that is a link out of the bank is read as the bank's, but nothing is settled there:
-    // no save writes into it (FileSetCommit keeps its files inside the bank).
-    const std::string root = QFile::encodeName(folder).toStdString();
-    for (const QString& s : subFolders(folder)) {
-        const QString sub = PathText::join(folder, s);
-        const QString target = PathText::join(sub, otoIni);
-        struct stat st {};
-        // Only a link is looked at further: a bank may have thousands of sub-folders.
-        if (::lstat(QFile::encodeName(sub).constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
-            lean::Files::placeInside(QFile::encodeName(target).toStdString(), root).error == lean::Files::kLeadsOutside)
-            continue;
-        targets << target;
-    }
-    const QString journal = OtoSaveJournal(folder);
-    const QStringList ignored = FileSetCommit::Recover(journal, targets);
-    if (ignored.isEmpty()) return;
+    if (voiceFolder.isEmpty()) return;
+    const QString journal = OtoSaveJournal(voiceFolder);
+    // The bank's own oto.ini and that of each direct sub-folder, however its letters are spelled: a
+    // save names each file as it is spelled on disk ("Oto.ini", "sub/OTO.INI").
+    const QString base = QDir::cleanPath(QFileInfo(journal).absolutePath()) + u'/';
+    const auto isBankOtoIni = [&base](const QString& path) {
+        if (!path.startsWith(base)) return false;
+        const QStringList parts = QStringView(path).mid(base.size()).toString().split(u'/');
+        if (parts.size() > 2 || (parts.size() == 2 && (parts[0].isEmpty() || parts[0] == u"." || parts[0] == u"..")))
+            return false;
+        return parts.back().compare(QStringLiteral("oto.ini"), Qt::CaseInsensitive) == 0;
+    };
+    QStringList left;
+    const QStringList ignored = FileSetCommit::Recover(journal, isBankOtoIni, &left);
+    if (ignored.isEmpty() && left.isEmpty()) return;
+    // Said once: the journal and what it named go with this settling.
+    const auto lines = [](const QStringList& names) {
+        QString text;
+        for (qsizetype i = 0; i < names.size() && i < 20; ++i) text += u'\n' + names[i];
+        if (names.size() > 20) text += QStringLiteral("\n…");
+        return text;
+    };
+    QString text = journal;
+    // A set of files that changed since a save was killed, or that the user may no longer write, keeps
+    // what the user did: no file of the set is replaced.
+    if (!left.isEmpty())
+        text += u'\n' +
+                QStringLiteral("途中で終わったoto.iniの保存は完了させず、どのファイルも今のまま残しました。次のファイルがその後に変更されたか、書き込めないか、音源の外にあるためです。") +
+                lines(left);
     // A journal that came with the bank may name any file; only the bank's own oto.ini files were
-    // settled, and the user learns what was left alone.
-    QString text = journal + u'\n' + QStringLiteral("音源のoto.ini以外を指す次の行は無視しました。");
-    for (const QString& line : ignored) text += u'\n' + line;
+    // settled.
+    if (!ignored.isEmpty()) text += u'\n' + QStringLiteral("音源のoto.ini以外を指す次の行は無視しました。") + lines(ignored);
     Ports::msgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
 }
 

@@ -89,8 +89,10 @@ void IndexSampleSpellings(const QStringList& table, clsMap& index);
 QString OtoSaveJournal(const QString& voiceFolder);
 
 // Completes or cleans what a save of the voice folder's oto.ini files (its own and those of its direct
-// sub-folders) that was killed half way left behind. Only those files are touched; journal lines naming
-// anything else are ignored and shown in a message.
+// sub-folders, in any letter case) that was killed half way left behind. Only those files are touched;
+// journal lines naming anything else are ignored and shown in a message. A saved set whose files were
+// changed or made read-only since is left as it stands, and the message names them. Without the save's
+// journal nothing is looked at.
 void RecoverOtoSave(const QString& voiceFolder);
 
 // Makes the table empty (one empty entry) and resets the prefix map to one empty record and one slot

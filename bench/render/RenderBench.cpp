@@ -46,7 +46,8 @@ BENCHMARK(BM_LoadOtoIni)->Arg(20000)->Unit(benchmark::kMillisecond);
 // A bank of `folders` sub-folders, each with an oto.ini of `lines` entries (99,999 is just inside what
 // one file may hold). Forty such folders make the four million entries a bank refused as a whole would
 // otherwise load; six of 33,000 make a bank just within what one bank may hold, which loads whole.
-// Thousands of folders of one entry each make a bank of as many small files, which loads whole too.
+// Thousands of folders of one entry each make a bank of as many small files, which loads whole too;
+// one folder of 30,000 entries holds the same entries as 30,000 folders of one entry in one file.
 struct SubFolderBank {
     QTemporaryDir dir;
     SubFolderBank(int folders, int lines) {
@@ -85,6 +86,7 @@ BENCHMARK(BM_LoadBankOfSubFolders)
     ->Args({6, 33000})
     ->Args({3000, 1})
     ->Args({30000, 1})
+    ->Args({1, 30000})
     ->Unit(benchmark::kMillisecond);
 
 // Settling a half-done save of a bank's oto.ini files, which every loading of the bank and every save

@@ -314,6 +314,7 @@ void MakePluginProgramExecutable(const QString& folder) {
 bool ArchiveInstaller::UnzipWithProgress() {
     UnzipFileCount = 0;
     Skipped.clear();
+    SaveFiles.clear();
     NotReplaced.clear();
     UnpackError.clear();
     if (InstallDestRoot.isEmpty() || InstallDestFolder.isEmpty()) {
@@ -378,6 +379,7 @@ bool ArchiveInstaller::UnzipWithProgress() {
     }
     host_.ProgressEnd();
     Skipped = r.skipped;
+    SaveFiles = r.saveFiles;
     NotReplaced = r.notReplaced;
     UnpackError = r.error;
     return r.ok;
@@ -408,6 +410,10 @@ void ArchiveInstaller::InstallArchive(const QString& archivePath) {
     if (!Skipped.isEmpty())
         Ports::msgBox(GetMessage(QStringLiteral("次の項目はインストール先の外を指すか、名前が読めないか、リンクや特殊なファイルのため展開しませんでした。")) +
                           kCrLf + listed(Skipped),
+                      MsgButtons::OK, MsgIcon::Exclamation);
+    if (!SaveFiles.isEmpty())
+        Ports::msgBox(GetMessage(QStringLiteral("次の項目は保存の途中で使われる作業ファイルの名前を持つため、展開しませんでした。")) + kCrLf +
+                          listed(SaveFiles),
                       MsgButtons::OK, MsgIcon::Exclamation);
     if (!NotReplaced.isEmpty())
         Ports::msgBox(GetMessage(QStringLiteral("次のファイルは書き込む権限がないため、置き換えませんでした。")) + kCrLf + listed(NotReplaced),

@@ -39,8 +39,8 @@ public:
     // `message` is empty exactly when the installation may go on.
     QString PrepareInstall(const QString& archivePath, QString& message);
     // Unpacks into InstallDestRoot/InstallDestFolder under the progress window. False when unpacking
-    // failed (`UnpackResult::error`); `Skipped` names what was left out, `NotReplaced` the existing files
-    // the user may not write, which were kept.
+    // failed (`UnpackResult::error`); `Skipped` names what was left out, `SaveFiles` the entries named
+    // as a half-done save's files, `NotReplaced` the existing files the user may not write, which were kept.
     bool UnzipWithProgress();
 
     // What unpacking `declared` bytes from an archive file of `archiveBytes` bytes asks the user first:
@@ -72,6 +72,7 @@ public:
     std::int32_t UnzipFileCount = 0;
     QStringList Skipped;     // entries the last unpacking left out
     QStringList NotReplaced; // files of the destination the last unpacking left as they were (not writable)
+    QStringList SaveFiles;   // entries the last unpacking left out for bearing the names of a half-done save's files
     QString UnpackError;     // why the last unpacking failed
 
     // The largest description file read from an archive.

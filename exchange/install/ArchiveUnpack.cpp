@@ -2,6 +2,7 @@
 
 #include "core/MessageTable.h"
 #include "exchange/install/ArchivePaths.h"
+#include "platform/FileSetCommit.h"
 #include "platform/lean/Files.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -51,6 +52,11 @@ bool isRootDescription(const UnpackPlan& plan, const QStringList& rest) {
     return plan.skipRootDescription && plan.contentsParts.isEmpty() && rest.size() == 1 &&
            rest[0].compare(QStringLiteral("install.txt"), Qt::CaseInsensitive) == 0;
 }
+
+// An entry named as a file of a half-done save of the folder's files (a journal, a file waiting to
+// replace another, a second name kept of one): never installed, since the next loading of the folder
+// would take it for what a killed save of the user's left.
+bool isSaveFile(const QStringList& rest) { return !rest.isEmpty() && FileSetCommit::isOwnName(rest.back()); }
 
 // Makes each missing folder of `parts` below `base`; false when a part exists as something else or
 // cannot be made, and then the folders this call made are removed again (deepest first).
@@ -207,7 +213,7 @@ UnpackSizes CheckUnpackSizes(const ZipArchive& archive, const UnpackPlan& plan, 
         stored = stored > archiveBytes - e.compressedSize ? archiveBytes + 1 : stored + e.compressedSize;
         QStringList parts, rest;
         if (!SplitEntryName(e.name, parts)) continue;
-        if (!partsBelow(parts, plan.contentsParts, rest) || isRootDescription(plan, rest)) continue;
+        if (!partsBelow(parts, plan.contentsParts, rest) || isRootDescription(plan, rest) || isSaveFile(rest)) continue;
         sizes.declared = e.size > std::numeric_limits<qint64>::max() - sizes.declared
                              ? std::numeric_limits<qint64>::max()
                              : sizes.declared + e.size;
@@ -229,7 +235,7 @@ QString CheckUnpackNames(const ZipArchive& archive, const UnpackPlan& plan) {
         QStringList parts, rest;
         // Names that cannot be spelt are left out and named by the unpacking itself.
         if (e.kind != ZipArchive::Kind::File || !e.cleanName || !SplitEntryName(e.name, parts)) continue;
-        if (!partsBelow(parts, plan.contentsParts, rest) || isRootDescription(plan, rest)) continue;
+        if (!partsBelow(parts, plan.contentsParts, rest) || isRootDescription(plan, rest) || isSaveFile(rest)) continue;
         const QString path = rest.join(u'/');
         if (!seen.contains(path)) seen.insert(path);
         else if (!named.contains(path)) {
@@ -259,7 +265,7 @@ int CountUnpackFiles(const ZipArchive& archive, const UnpackPlan& plan) {
     for (const ZipArchive::Entry& e : archive.entries()) {
         QStringList parts, rest;
         if (e.kind != ZipArchive::Kind::File || !e.cleanName || !SplitEntryName(e.name, parts)) continue;
-        if (!partsBelow(parts, plan.contentsParts, rest) || isRootDescription(plan, rest)) continue;
+        if (!partsBelow(parts, plan.contentsParts, rest) || isRootDescription(plan, rest) || isSaveFile(rest)) continue;
         ++count;
     }
     return count;
@@ -281,6 +287,10 @@ UnpackResult UnpackInto(ZipArchive& archive, const UnpackPlan& plan, const QStri
         // replacement characters, several such entries would land in one file.
         if (!e.cleanName) {
             r.skipped << e.name;
+            continue;
+        }
+        if (isSaveFile(rest)) {
+            r.saveFiles << e.name;
             continue;
         }
         if (e.kind == ZipArchive::Kind::Link || e.kind == ZipArchive::Kind::Special) {

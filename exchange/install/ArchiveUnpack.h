@@ -25,6 +25,7 @@ struct UnpackResult {
     int files = 0;           // files written
     QStringList skipped;     // entries left out: unsafe names, links, devices, clashes with the destination
     QStringList notReplaced; // existing files of the destination the running user may not write, left as they were
+    QStringList saveFiles;   // entries left out for bearing the names of a half-done save's files (FileSetCommit::isOwnName)
     QString error;           // what failed when not ok
 };
 

@@ -7,6 +7,7 @@
 #include "platform/FakePorts.h"
 #include "platform/SystemPaths.h"
 #include "platform/zip/ZipArchive.h"
+#include "render/OtoIni.h"
 #include "support/OversizedBank.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
@@ -694,6 +695,35 @@ TEST_F(Installer, OverwriteReplacesFilesWhoseNamesDifferOnlyInCase) {
     EXPECT_EQ(test::readFile(voice() + u"/aoi/"_s + bs[0]), "upper");
     ASSERT_FALSE(ports.messageBox.shown.isEmpty());
     EXPECT_TRUE(ports.messageBox.shown.last().text.contains(u"b.wav"_s)) << ports.messageBox.shown.last().text.toStdString();
+}
+
+// An archive carrying the names a save of a bank's oto.ini files works with (its journal, and the new
+// and kept files beside each oto.ini, in any letter case) installs none of them into the bank it goes
+// over and names them; the bank's next load then leaves its files as they are.
+TEST_F(Installer, TheNamesOfAHalfDoneSaveAreNotInstalled) {
+    const QString bank = voice() + u"/aoi"_s;
+    test::writeFile(bank + u"/character.txt"_s, "name=Old\r\n");
+    test::writeFile(bank + u"/oto.ini"_s, "a.wav=mine,1,2,3,4,5\r\n");
+    test::writeFile(bank + u"/sub/oto.ini"_s, "b.wav=mine,1,2,3,4,5\r\n");
+    const QStringList journalNames{u"oto.ini.tova-saving"_s, u"oto.ini.tova-saving.tova-new"_s, u"sub/oto.ini.tova-new"_s,
+                                   u"sub/oto.ini.tova-old"_s, u"Oto.ini.TOVA-NEW"_s};
+    ZipBuilder z;
+    z.file("install.txt", "type=voiceset\r\nfolder=aoi\r\n").file("character.txt", "name=Aoi\r\n").file("c.wav", "RIFF-c");
+    for (const QString& n : journalNames) z.file(n.toUtf8(), n.endsWith(u"saving"_s) ? "sub/oto.ini\n" : "b.wav=theirs,1,2,3,4,5\r\n");
+    ports.messageBox.answers.enqueue(MsgResult::Yes);
+    install(z);
+    QStringList files;
+    QDirIterator it(bank, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(bank).relativeFilePath(it.next());
+    files.sort();
+    EXPECT_EQ(files, (QStringList{u"c.wav"_s, u"character.txt"_s, u"oto.ini"_s, u"sub/oto.ini"_s}));
+    EXPECT_EQ(host.status.value(2), u"\"Aoi\"のインストールが完了しました"_s);
+    const QString named = texts().join(u'|');
+    for (const QString& n : journalNames) EXPECT_TRUE(named.contains(n)) << n.toStdString() << ": " << named.toStdString();
+    LoadOtoIni(bank);
+    ClearOtoTable();
+    EXPECT_EQ(test::readFile(bank + u"/oto.ini"_s), "a.wav=mine,1,2,3,4,5\r\n");
+    EXPECT_EQ(test::readFile(bank + u"/sub/oto.ini"_s), "b.wav=mine,1,2,3,4,5\r\n");
 }
 
 // Installed over a bank as a user who may not write some of its files (made read-only on purpose),

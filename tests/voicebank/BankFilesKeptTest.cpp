@@ -575,6 +575,157 @@ TEST_F(BankKept, ASaveOfSeveralFilesIsAllOrNothing) {
     EXPECT_EQ(Snapshot(bank.root()).bytes, edited);
 }
 
+// A save killed once its journal stood, then a file of the set edited by hand in place (as many
+// editors write, so that the save's second name of the file shows the edit too): loading the bank keeps
+// the edit, completes none of the set, removes what the save left behind and says so once.
+TEST_F(BankKept, ASaveKilledAfterItsJournalThenEditedByHandKeepsTheEdit) {
+    const Snapshot before(bank.root());
+    FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
+        return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+    };
+    open([&] {
+        m.rows[row(u"ka.wav"_s, u"か"_s)].item(2) = u"11"_s;
+        m.rows[row(u"sub\\sa.wav"_s)].item(2) = u"12"_s;
+        m.cmdOK_Click();
+        m.cmdClose_Click();
+    });
+    FileSetCommit::testHook() = nullptr;
+    ASSERT_TRUE(QFileInfo::exists(OtoSaveJournal(bank.root())));
+    const QByteArray mine = Cp932::encode(u"sa.wav=さ,99,2,3,4,5\r\n"_s);
+    {
+        QFile f(bank.path(u"sub/oto.ini"_s));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(f.write(mine), mine.size());
+    }
+    ports.messageBox.shown.clear();
+    LoadOtoIni(bank.root());
+    QMap<QString, QByteArray> expected = before.bytes;
+    expected[u"sub/oto.ini"_s] = mine;
+    EXPECT_EQ(Snapshot(bank.root()).bytes, expected);  // nothing of the save is left either
+    EXPECT_EQ(OtoTable()[OtoIndex().Value(u"ka.wav"_s).toInt()].section(u'\t', 2, 2), u"10"_s);
+    EXPECT_EQ(OtoTable()[OtoIndex().Value(u"sub\\sa.wav"_s).toInt()].section(u'\t', 2, 2), u"99"_s);
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    EXPECT_TRUE(ports.messageBox.lastText().contains(u"sub/oto.ini"_s)) << ports.messageBox.lastText().toStdString();
+    LoadOtoIni(bank.root());
+    EXPECT_EQ(ports.messageBox.shown.size(), 1);
+}
+
+// A file of the set that the user made read-only after the save was killed is not replaced when the
+// bank is next loaded, nor is any other file of the set; the user is told.
+TEST(FileSetCommit, SettlingLeavesAFileMadeReadOnlySinceAndTheWholeSet) {
+    settings() = Settings{};
+    UnprivilegedFolder bank;
+    ASSERT_TRUE(bank.isValid());
+    bank.file(u"oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
+    bank.file(u"sub/oto.ini"_s, "b.wav=old,1,2,3,4,5\r\n");
+    FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
+        return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+    };
+    FileSetCommit set(OtoSaveJournal(bank.path()));
+    set.add(bank.path(u"oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
+    set.add(bank.path(u"sub/oto.ini"_s), "b.wav=new,1,2,3,4,5\r\n");
+    EXPECT_FALSE(set.commit());
+    FileSetCommit::testHook() = nullptr;
+    ASSERT_TRUE(QFileInfo::exists(OtoSaveJournal(bank.path())));
+    bank.chmod(u"sub/oto.ini"_s, 0444);
+    EXPECT_EQ(runUnprivileged([&](ChildChecks& c) {
+                  ScopedFakePorts ports;
+                  LoadOtoIni(bank.path());
+                  c.expect(ports.messageBox.shown.size() == 1, "messages: " + std::to_string(ports.messageBox.shown.size()));
+                  c.expect(ports.messageBox.lastText().contains(u"sub/oto.ini"_s),
+                           "not named: " + ports.messageBox.lastText().toStdString());
+                  ClearOtoTable();
+              }),
+              "");
+    EXPECT_EQ(readFile(bank.path(u"oto.ini"_s)), "a.wav=old,1,2,3,4,5\r\n");
+    EXPECT_EQ(readFile(bank.path(u"sub/oto.ini"_s)), "b.wav=old,1,2,3,4,5\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(bank.path(u"sub/oto.ini"_s)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(QDir(bank.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
+    EXPECT_EQ(QDir(bank.path(u"sub"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
+}
+
+// A sub-folder's oto.ini that is a link to a file of the user's outside the bank, with files beside that
+// file named as a save's: loading the bank after its own save was killed completes that save and leaves
+// the file outside, and the files beside it, as they are.
+TEST(FileSetCommit, SettlingTouchesNothingALinkLeadsToOutsideTheBank) {
+    settings() = Settings{};
+    QTemporaryDir dir;
+    const QString bankFolder = dir.path() + u"/bank"_s;
+    const QString outside = dir.path() + u"/mine/oto.ini"_s;
+    writeFile(outside, "b.wav=mine,1,2,3,4,5\r\n");
+    writeFile(FileSetCommit::newName(outside), "planted");
+    writeFile(FileSetCommit::oldName(outside), "kept copy");
+    writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
+    QDir().mkpath(bankFolder + u"/sub"_s);
+    ASSERT_TRUE(QFile::link(outside, bankFolder + u"/sub/oto.ini"_s));
+    FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
+        return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+    };
+    FileSetCommit set(OtoSaveJournal(bankFolder));
+    set.add(bankFolder + u"/oto.ini"_s, "a.wav=new,1,2,3,4,5\r\n");
+    EXPECT_FALSE(set.commit());
+    FileSetCommit::testHook() = nullptr;
+    ScopedFakePorts ports;
+    LoadOtoIni(bankFolder);
+    ClearOtoTable();
+    EXPECT_EQ(readFile(outside), "b.wav=mine,1,2,3,4,5\r\n");
+    EXPECT_EQ(readFile(FileSetCommit::newName(outside)), "planted");
+    EXPECT_EQ(readFile(FileSetCommit::oldName(outside)), "kept copy");
+    EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
+    EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
+    EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+}
+
+// A bank made where file names ignore letter case spells its oto.ini files so ("Oto.ini",
+// "sub/OTO.INI"), and the manager saves them under those names: a save killed at any step loads all
+// old or all new, with nothing of the save left behind and no message.
+TEST(FileSetCommit, AKilledSaveOfOtoIniFilesSpelledInOtherLettersSettlesQuietly) {
+    settings() = Settings{};
+    const QStringList names{u"Oto.ini"_s, u"sub/OTO.INI"_s, u"low/oto.ini"_s};
+    for (const FileSetCommit::Step step : {FileSetCommit::Step::WriteNew, FileSetCommit::Step::KeepOld,
+                                           FileSetCommit::Step::Journal, FileSetCommit::Step::Replace}) {
+        for (int at = 0; at < 3; ++at) {
+            SCOPED_TRACE(QStringLiteral("step %1, file %2").arg(int(step)).arg(at).toStdString());
+            QTemporaryDir dir;
+            const QString root = dir.path();
+            QStringList targets;
+            for (int i = 0; i < 3; ++i) {
+                targets << root + u'/' + names[i];
+                writeFile(targets[i], "s" + QByteArray::number(i) + ".wav=old,1,2,3,4,5\r\n");
+            }
+            int seen = 0;
+            FileSetCommit::testHook() = [&](FileSetCommit::Step s, const QString&) {
+                return s == step && seen++ == at ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+            };
+            FileSetCommit set(OtoSaveJournal(root));
+            for (int i = 0; i < 3; ++i) set.add(targets[i], "s" + QByteArray::number(i) + ".wav=new,1,2,3,4,5\r\n");
+            set.commit();
+            FileSetCommit::testHook() = nullptr;
+            const bool journalStood = QFileInfo::exists(OtoSaveJournal(root));
+            ScopedFakePorts ports;
+            LoadOtoIni(root);
+            QStringList now;
+            for (const QString& t : targets) now << QString::fromLatin1(readFile(t)).section(u'=', 1).section(u',', 0, 0);
+            EXPECT_TRUE(now == QStringList(3, u"old"_s) || now == QStringList(3, u"new"_s)) << now.join(u' ').toStdString();
+            if (journalStood) EXPECT_EQ(now, QStringList(3, u"new"_s));
+            QStringList files;
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) files << QDir(root).relativeFilePath(it.next());
+            files.sort();
+            QStringList expected = names;
+            expected.sort();
+            EXPECT_EQ(files, expected);
+            EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+            QStringList loaded;
+            for (const QString& e : OtoTable()) loaded << e.section(u'\t', 1, 1);
+            EXPECT_EQ(loaded, now);
+            ClearOtoTable();
+        }
+    }
+}
+
 TEST(FileSetCommit, AKillAtAnyStepLeavesAllOldOrAllNewAfterRecovery) {
     QTemporaryDir dir;
     const QString root = dir.path();
@@ -634,11 +785,19 @@ TEST(FileSetCommit, AJournalNamingFilesOutsideTheBankTouchesOnlyTheBank) {
         writeFile(FileSetCommit::oldName(f), "kept copy");
     }
     const QString own = bankFolder + u"/oto.ini"_s;
+    // The bank's own save, killed once its journal stood, with lines added to the journal.
     const auto plant = [&] {
         writeFile(own, "a.wav=old\r\n");
-        writeFile(FileSetCommit::newName(own), "a.wav=new\r\n");
-        writeFile(OtoSaveJournal(bankFolder), "oto.ini\n../outside.txt\n" + QFile::encodeName(absolute) +
-                                                  "\nsub/../../elsewhere/keep.txt\n");
+        FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
+            return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+        };
+        FileSetCommit set(OtoSaveJournal(bankFolder));
+        set.add(own, "a.wav=new\r\n");
+        EXPECT_FALSE(set.commit());
+        FileSetCommit::testHook() = nullptr;
+        QFile journal(OtoSaveJournal(bankFolder));
+        ASSERT_TRUE(journal.open(QIODevice::Append));
+        journal.write("../outside.txt\n" + QFile::encodeName(absolute) + "\nsub/../../elsewhere/keep.txt\n");
     };
     const auto outsideUntouched = [&] {
         for (const QString& f : {outside, absolute}) {
@@ -670,7 +829,8 @@ TEST(FileSetCommit, AJournalNamingFilesOutsideTheBankTouchesOnlyTheBank) {
 // A journal that came with a bank is read as a regular file and only as far as a journal of the bank's
 // files reaches: one that is a pipe (nothing ever writes to it) is not waited on, one that leads to an
 // endless device is not read to its end, and one far longer than such a journal is read no further.
-// The bank's own half-done save is completed all the same. Each case runs in a child process, so that
+// A bank's file beside it is left as it stands, as no journal confirms its save, and the stale journal
+// goes. Each case runs in a child process, so that
 // a wait or an exhausted memory shows as the child's end instead of holding the suite.
 TEST(FileSetCommit, AJournalThatIsNoJournalIsNeitherWaitedOnNorReadWhole) {
     struct Row {
@@ -721,7 +881,7 @@ TEST(FileSetCommit, AJournalThatIsNoJournalIsNeitherWaitedOnNorReadWhole) {
                       }
                   }),
                   "");
-        EXPECT_EQ(readFile(bank.path(u"oto.ini"_s)), "a.wav=new\r\n");
+        EXPECT_EQ(readFile(bank.path(u"oto.ini"_s)), "a.wav=old\r\n");
         EXPECT_FALSE(QFileInfo::exists(journal) || QFileInfo(journal).isSymLink());
     }
 }
