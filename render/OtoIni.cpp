@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSetCommit.h"
 #include "platform/FileSystem.h"
+#include "platform/InPlaceRecovery.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
@@ -214,6 +215,11 @@ void RecoverOtoSave(const QString& voiceFolder) {
     for (const QString& s : subFolders(folder)) targets << PathText::join(PathText::join(folder, s), otoIni);
     const QString journal = OtoSaveJournal(folder);
     const QStringList ignored = FileSetCommit::Recover(journal, targets);
+    // A set saved into the files themselves (a folder that takes no new file) is settled from what it
+    // kept aside.
+    QStringList settled;
+    for (const QString& t : targets) settled << SettleInterruptedSaveQuietly(t);
+    if (!settled.isEmpty()) Ports::msgBox(settled.join(u'\n'), MsgButtons::OK, MsgIcon::Exclamation);
     if (ignored.isEmpty()) return;
     // A journal that came with the bank may name any file; only the bank's own oto.ini files were
     // settled, and the user learns what was left alone.
