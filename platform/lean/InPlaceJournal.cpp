@@ -228,17 +228,32 @@ bool readWhole(int fd, std::string& bytes, off_t limit = -1) {
     if (::fstat(fd, &st) != 0 || (limit >= 0 && st.st_size > limit)) return false;
     bytes.resize(std::size_t(st.st_size));
     std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) bytes.resize(got + 65536);
+    while (got < bytes.size()) {
         const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
         got += std::size_t(n);
-        if (limit >= 0 && off_t(got) > limit) return false;
     }
     bytes.resize(got);
-    return true;
+    // A file that grew meanwhile is read to its end.
+    char more[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, more, sizeof more, off_t(bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(more, std::size_t(n));
+        if (limit >= 0 && off_t(bytes.size()) > limit) return false;
+    }
+}
+
+// Empties a file left by a killed save. A new file is left alone: cutting even an empty file has some
+// file systems write it out at its close, which a save that syncs nothing should not wait for.
+bool emptied(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return st.st_size == 0 || ::ftruncate(fd, 0) == 0;
 }
 
 int syncData(int fd) { return ::fdatasync(fd) != 0 && errno != EINVAL ? errno : 0; }
@@ -543,17 +558,29 @@ std::uint64_t newSetId() {
 }  // namespace
 
 std::uint64_t InPlaceJournal::digest(const char* data, std::size_t size) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (std::uint64_t(size) * 0xC2B2AE3D27D4EB4Full);
+    // Four lanes of 8 bytes each, mixed by multiplication, so that a block takes about as long to
+    // digest as to copy.
+    constexpr std::uint64_t k0 = 0xFF51AFD7ED558CCDull, k1 = 0xC4CEB9FE1A85EC53ull;
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                             0x2545F4914F6CDD1Dull};
     std::size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int l = 0; l < 4; ++l) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i + 8 * std::size_t(l), 8);
+            lane[l] = (lane[l] ^ w) * k0;
+            lane[l] ^= lane[l] >> 29;
+        }
+    std::uint64_t h = lane[0] ^ (lane[1] * k1) ^ ((lane[2] * k0) >> 7) ^ ((lane[3] * k1) << 3);
     for (; i + 8 <= size; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, data + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ w) * k0;
         h ^= h >> 32;
     }
     std::uint64_t w = 0;
     std::memcpy(&w, data + i, size - i);
-    h = (h ^ w ^ (std::uint64_t(size - i) << 56)) * 0xC4CEB9FE1A85EC53ull;
+    h = (h ^ w ^ (std::uint64_t(size - i) << 56)) * k1;
     h ^= h >> 29;
     h *= 0x94D049BB133111EBull;
     return h ^ (h >> 32);
@@ -665,14 +692,14 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         bool busy = false;
         kept.copyFd = openOwn(k.copy, O_RDWR | O_CREAT, &busy);
         if (kept.copyFd < 0) return fail(busy ? EBUSY : errno);
-        if (::ftruncate(kept.copyFd, 0) != 0) return fail(errno);
+        if (!emptied(kept.copyFd)) return fail(errno);
         if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return fail(e);
         if (syncToDisk)
             if (const int e = syncData(kept.copyFd)) return fail(e);
         kept.recordFd = openOwn(k.part, O_RDWR | O_CREAT, &busy);
         if (kept.recordFd < 0) return fail(busy ? EBUSY : errno);
         const std::string text = recordText(r);
-        if (::ftruncate(kept.recordFd, 0) != 0) return fail(errno);
+        if (!emptied(kept.recordFd)) return fail(errno);
         if (const int e = writeAt(kept.recordFd, text.data(), text.size(), 0)) return fail(e);
         if (syncToDisk)
             if (const int e = syncData(kept.recordFd)) return fail(e);
