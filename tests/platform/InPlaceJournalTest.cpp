@@ -4,6 +4,7 @@
 #include "platform/FakePorts.h"
 #include "platform/InPlaceRecovery.h"
 #include "platform/lean/InPlaceJournal.h"
+#include "support/StoppedSave.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -35,50 +36,6 @@ QByteArray content(int size, char seed) {
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i) bytes[i] = char(seed + (i * 7 + i / 4096) % 23);
     return bytes;
-}
-
-// Writes the bytes into the file itself (its inode stays), cut to their size.
-void overwrite(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
-    ASSERT_EQ(::ftruncate(fd, bytes.size()), 0);
-    ::close(fd);
-}
-
-// The journal folder of a test: a cache folder of its own for the life of the object.
-class OwnJournal {
-public:
-    OwnJournal() : had_(qEnvironmentVariableIsSet("XDG_CACHE_HOME")), saved_(qgetenv("XDG_CACHE_HOME")) {
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
-    }
-    ~OwnJournal() {
-        if (had_) qputenv("XDG_CACHE_HOME", saved_);
-        else qunsetenv("XDG_CACHE_HOME");
-    }
-    QString folder() const { return cache_.path() + u"/tova/saving"_s; }
-    QStringList entries() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-
-private:
-    QTemporaryDir cache_;
-    bool had_;
-    QByteArray saved_;
-};
-
-// Keeps `fresh` aside for a save into `path` and stops there, as a program killed after that would:
-// the records stay, and nothing of the file has changed yet.
-void keepAndStop(const QStringList& paths, const QList<QByteArray>& fresh) {
-    std::vector<int> fds;
-    std::vector<Journal::Target> targets;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        fds.push_back(::open(QFile::encodeName(paths[i]).constData(), O_WRONLY | O_CLOEXEC));
-        targets.push_back({onDisk(paths[i]), fds.back(), std::string_view(fresh[i].constData(), size_t(fresh[i].size()))});
-    }
-    {
-        Journal journal;
-        ASSERT_TRUE(journal.keep(targets, false));
-    }  // gone without done(): its records stay, their locks with the process's hold released
-    for (const int fd : fds) ::close(fd);
 }
 
 }  // namespace
@@ -117,12 +74,12 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        OwnJournal journal;
+        OwnJournalFolder journal;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"song.tvx"_s);
         writeFile(path, row.old);
-        keepAndStop({path}, {row.fresh});
-        overwrite(path, row.left(row.old, row.fresh));
+        ASSERT_TRUE(keepAndStop({path}, {row.fresh}));
+        overwriteInPlace(path, row.left(row.old, row.fresh));
 
         const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
         EXPECT_EQ(readFile(path), row.fresh);
@@ -149,10 +106,10 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
          [&](const QString& p, const QString&) {
              QByteArray edited = fresh.left(4096) + old.mid(4096);
              edited[5000] = 'X';
-             overwrite(p, edited);
+             overwriteInPlace(p, edited);
          }},
-        {"a line added at the end", [&](const QString& p, const QString&) { overwrite(p, old + "x=1\r\n"); }},
-        {"cut short", [&](const QString& p, const QString&) { overwrite(p, old.left(100)); }},
+        {"a line added at the end", [&](const QString& p, const QString&) { overwriteInPlace(p, old + "x=1\r\n"); }},
+        {"cut short", [&](const QString& p, const QString&) { overwriteInPlace(p, old.left(100)); }},
         {"another file put at the name, with the old content",
          [&](const QString& p, const QString&) {
              QFile::remove(p);
@@ -167,11 +124,11 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        OwnJournal journal;
+        OwnJournalFolder journal;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"elsewhere.ini"_s);
         writeFile(path, old);
-        keepAndStop({path}, {fresh});
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
         row.change(path, other);
         const auto before = [&](const QString& p) { return QFileInfo::exists(p) ? readFile(p) : QByteArray("-"); };
         const QByteArray pathBefore = before(path), otherBefore = before(other);
@@ -197,12 +154,12 @@ TEST(InPlaceJournal, OnlyRecordsOfAPrivateFolderAndOfNoRunningSaveAreActedOn) {
     const QByteArray half = fresh.left(4096) + old.mid(4096);
     {
         SCOPED_TRACE("a journal folder others may write");
-        OwnJournal journal;
+        OwnJournalFolder journal;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"a.ini"_s);
         writeFile(path, old);
-        keepAndStop({path}, {fresh});
-        overwrite(path, half);
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        overwriteInPlace(path, half);
         ASSERT_EQ(::chmod(QFile::encodeName(journal.folder()).constData(), 0777), 0);
         EXPECT_TRUE(Journal::settle(onDisk(path)).empty());
         EXPECT_TRUE(Journal::settleAll().empty());
@@ -210,14 +167,14 @@ TEST(InPlaceJournal, OnlyRecordsOfAPrivateFolderAndOfNoRunningSaveAreActedOn) {
     }
     {
         SCOPED_TRACE("a save in progress");
-        OwnJournal journal;
+        OwnJournalFolder journal;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"b.ini"_s);
         writeFile(path, old);
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
         Journal running;
         ASSERT_TRUE(running.keep({{onDisk(path), fd, std::string_view(fresh.constData(), size_t(fresh.size()))}}, false));
-        overwrite(path, half);
+        overwriteInPlace(path, half);
         EXPECT_TRUE(Journal::settle(onDisk(path)).empty());
         EXPECT_TRUE(Journal::settleAll().empty());
         EXPECT_EQ(readFile(path), half);
@@ -225,7 +182,7 @@ TEST(InPlaceJournal, OnlyRecordsOfAPrivateFolderAndOfNoRunningSaveAreActedOn) {
         Journal second;
         EXPECT_FALSE(second.keep({{onDisk(path), fd, std::string_view("other", 5)}}, false));
         EXPECT_EQ(second.errorNumber(), EBUSY);
-        overwrite(path, fresh);
+        overwriteInPlace(path, fresh);
         running.done();
         ::close(fd);
         EXPECT_EQ(journal.entries(), QStringList());
@@ -235,15 +192,15 @@ TEST(InPlaceJournal, OnlyRecordsOfAPrivateFolderAndOfNoRunningSaveAreActedOn) {
 // The files of a set are finished together: all new once any of them is settled; a set whose records
 // do not all stand had not begun to change any file, and is dropped without a write.
 TEST(InPlaceJournal, ASetIsFinishedWholeOrNotBegun) {
-    OwnJournal journal;
+    OwnJournalFolder journal;
     QTemporaryDir dir;
     const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"sub_oto.ini"_s)};
     const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b')};
     const QList<QByteArray> news{content(7000, 'c'), content(12000, 'd')};
     writeFile(paths[0], olds[0]);
     writeFile(paths[1], olds[1]);
-    keepAndStop(paths, news);
-    overwrite(paths[0], news[0]);  // the first one written, the second not begun
+    ASSERT_TRUE(keepAndStop(paths, news));
+    overwriteInPlace(paths[0], news[0]);  // the first one written, the second not begun
     const std::vector<Journal::Settled> settled = Journal::settle(onDisk(paths[0]));
     EXPECT_EQ(readFile(paths[0]), news[0]);
     EXPECT_EQ(readFile(paths[1]), news[1]);
@@ -253,7 +210,7 @@ TEST(InPlaceJournal, ASetIsFinishedWholeOrNotBegun) {
 
     writeFile(paths[0], olds[0]);
     writeFile(paths[1], olds[1]);
-    keepAndStop(paths, news);
+    ASSERT_TRUE(keepAndStop(paths, news));
     const QStringList records = QDir(journal.folder()).entryList({u"*.rec"_s}, QDir::Files);
     ASSERT_EQ(records.size(), 2);
     QFile::remove(journal.folder() + u'/' + records[1]);
