@@ -660,11 +660,18 @@ bool InPlaceFile::saveAll(const std::vector<InPlaceFile*>& files, const std::vec
     };
     for (std::size_t i = 0; i < files.size(); ++i)
         if (files[i]->fd_ < 0) return failAt(i, files[i]->errorNumber_ ? 0 : EBADF);
-    // 1. The new contents kept aside: from here on a kill is settled by finishing the save.
+    // 1. The new contents kept aside: from here on a kill is settled by finishing the save. Where
+    // nothing can be kept (no private folder can be made for it, or a file the user may write but not
+    // read, whose old content no record can describe) the files are written without, as a save that
+    // cannot be made safe against a kill still beats one refused.
     InPlaceJournal journal;
     std::vector<InPlaceJournal::Target> targets;
-    for (std::size_t i = 0; i < files.size(); ++i) targets.push_back({files[i]->path_, files[i]->fd_, contents[i]});
-    if (!journal.keep(targets, syncToDisk)) return failAt(0, journal.errorNumber());
+    bool keepable = !InPlaceJournal::folder(true).empty();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        targets.push_back({files[i]->path_, files[i]->fd_, contents[i]});
+        keepable = keepable && (::faccessat(AT_FDCWD, files[i]->path_.c_str(), R_OK, AT_EACCESS) == 0 || errno != EACCES);
+    }
+    if (keepable && !journal.keep(targets, syncToDisk)) return failAt(0, journal.errorNumber());
     // 2. Room in every file, so that a full disk or a file-size limit fails with every file as it was.
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i]->reserve(std::int64_t(contents[i].size()))) continue;
