@@ -127,6 +127,8 @@ public:
 // fails there with the file as it was. The file keeps its owner, group, mode and links.
 // A whole save (`save`, `saveAll`) first keeps the new content aside (InPlaceJournal), so that a program
 // killed at any moment of it leaves the file old or new once it is next settled, never part of each.
+// Where nothing can be kept aside (no private folder can be made for it, or a file the user may write
+// but not read) the file is written all the same, without that safeguard.
 class InPlaceFile {
 public:
     explicit InPlaceFile(const std::string& path);  // opened for writing, nothing truncated

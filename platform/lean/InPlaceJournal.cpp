@@ -647,20 +647,36 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             for (Settled& s : settled) meanwhile().push_back(std::move(s));
         }
     }
+    // A file named twice (through a link, say) ends with the content written last: only that one is
+    // kept for it.
+    std::vector<std::size_t> last;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        bool later = false;
+        for (std::size_t k = i + 1; k < targets.size() && !later; ++k)
+            later = members[k].device == members[i].device && members[k].inode == members[i].inode;
+        if (!later) last.push_back(i);
+    }
     Record r;
     r.set = newSetId();
-    r.members = members;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
+    for (const std::size_t i : last) r.members.push_back(members[i]);
+    for (const std::size_t i : last) {
         const Target& t = targets[i];
-        // The record names the file by a path that stays right whatever the current folder becomes.
-        r.path = t.path;
+        // The record names the file by its own path, without links (a settle follows none) and right
+        // whatever the current folder becomes.
+        r.file = members[i];
         r.born = birthOf(t.fd);
+        r.path = t.path;
+        if (char* real = ::realpath(t.path.c_str(), nullptr)) {
+            struct stat st {};
+            if (::stat(real, &st) == 0 && std::uint64_t(st.st_dev) == r.file.device && std::uint64_t(st.st_ino) == r.file.inode)
+                r.path = real;
+            std::free(real);
+        }
         if (r.path.empty() || r.path[0] != '/') {
             char here[4096];
             if (!::getcwd(here, sizeof here)) return fail(errno);
             r.path = std::string(here) + "/" + r.path;
         }
-        r.file = members[i];
         // The old content, read through a descriptor of its own (the file is opened for writing only).
         const int in = ::open(t.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (in < 0) return fail(errno);

@@ -3,6 +3,7 @@
 // left never writes a file that is no longer as the save left it, nor any other file.
 #include "platform/FakePorts.h"
 #include "platform/InPlaceRecovery.h"
+#include "platform/lean/Files.h"
 #include "platform/lean/InPlaceJournal.h"
 #include "support/StoppedSave.h"
 #include "support/TestSupport.h"
@@ -36,6 +37,11 @@ QByteArray content(int size, char seed) {
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i) bytes[i] = char(seed + (i * 7 + i / 4096) % 23);
     return bytes;
+}
+
+// What a save stopped after its first block leaves.
+QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
+    return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
 }
 
 }  // namespace
@@ -218,4 +224,32 @@ TEST(InPlaceJournal, ASetIsFinishedWholeOrNotBegun) {
     EXPECT_EQ(readFile(paths[0]), olds[0]);
     EXPECT_EQ(readFile(paths[1]), olds[1]);
     EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A set that names one file twice (through a link, say) saves, and the file holds the content written
+// last, as it would had each been written in turn.
+TEST(InPlaceJournal, AFileNamedTwiceInASetHoldsTheContentWrittenLast) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"oto.ini"_s), link = dir.filePath(u"sub_oto.ini"_s);
+    writeFile(path, content(6000, 'o'));
+    ASSERT_EQ(::symlink("oto.ini", QFile::encodeName(link).constData()), 0);
+    const QByteArray first = content(5000, 'f'), second = content(7000, 's');
+    lean::InPlaceFile a(onDisk(path)), b(onDisk(link));
+    std::size_t failed = 99;
+    EXPECT_TRUE(lean::InPlaceFile::saveAll({&a, &b},
+                                           {std::string_view(first.constData(), size_t(first.size())),
+                                            std::string_view(second.constData(), size_t(second.size()))},
+                                           false, &failed))
+        << failed << " " << b.errorNumber();
+    EXPECT_EQ(readFile(path), second);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(journal.entries(), QStringList());
+
+    // Stopped through the link, the save is still finished: the record names the file itself.
+    ASSERT_TRUE(keepAndStop({link}, {first}));
+    overwriteInPlace(path, halfSavedOf(second, first));
+    ASSERT_EQ(Journal::settle(onDisk(link)).size(), 1u);
+    EXPECT_EQ(readFile(path), first);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
