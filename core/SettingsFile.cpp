@@ -11,6 +11,7 @@
 #include "platform/EventGuard.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
+#include "platform/InPlaceRecovery.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/SystemErrorText.h"
@@ -206,6 +207,7 @@ bool LoadSettings(MainWindowPlacement* window) {
 
     bool read = false;
     otherLines().clear();
+    SettleInterruptedSave(FileSystem::resolve(path));
     if (fileFound(path)) {
         QFile f(FileSystem::resolve(path));
         if (f.open(QIODevice::ReadOnly)) {

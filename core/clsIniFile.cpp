@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
+#include "platform/InPlaceRecovery.h"
 #include "platform/SystemErrorText.h"
 #include "platform/SystemPaths.h"
 
@@ -78,6 +79,7 @@ int clsIniFile::Load() {
     loadedFrom_.clear();
     loaded_.clear();
     if (!FileSystem::isFile(path)) return 0;
+    SettleInterruptedSave(FileSystem::resolve(path));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("ファイルを開けません: ") + path, 75);

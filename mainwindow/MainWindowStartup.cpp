@@ -17,6 +17,7 @@
 #include "exchange/VoiceBankAccess.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
+#include "platform/InPlaceRecovery.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/SystemPaths.h"
@@ -105,6 +106,9 @@ MainWindow::StartResult MainWindow::Form_Load(const QString& commandLine) {
         // At start the readme is shown only when it is there; the Help item says when it is not.
         if (core && core->checkReadMarker(programFolder)) core->showProgramReadme();
     });
+    // Saves into files themselves that a killed copy of the program left unfinished are finished before
+    // any file is read.
+    ignoringErrors([&] { SettleInterruptedSaves(); });
     ignoringErrors([&] {
         if (!core || !core->loadSettings(view_.placement())) {
             settings().CacheEnable = true;

@@ -18,8 +18,9 @@ namespace tova {
 // is renamed over the old one: on any failure (a full disk, a file size limit, no right to write) the
 // old file stays as it was and the reason is given in words. A file the user may not write is not
 // replaced; a file the user may write in a folder that takes no new file is written into itself, with
-// room for the whole content taken first (lean::AtomicFile). Temporary files that killed writers left
-// for the same file are removed first, once their process no longer runs.
+// room for the whole content taken first and the new content kept aside until the save ends, so that a
+// kill leaves it old or new once it is next opened (lean::AtomicFile, SettleInterruptedSave). Temporary
+// files that killed writers left for the same file are removed first, once their process no longer runs.
 class ReplacingFile {
 public:
     // `path` is resolved as FileSystem::resolve does ("\" read as "/", letter case found on disk).

@@ -88,14 +88,17 @@ bool writeInPlace(const QStringList& targets, const QList<QByteArray>& contents,
         if (!files.back()->isOpen())
             return *error = target + QStringLiteral(": ") + SystemErrorText(files.back()->errorNumber()), false;
     }
-    for (qsizetype i = 0; i < targets.size(); ++i)
-        if (!files[size_t(i)]->reserve(contents[i].size()))
-            return *error = targets[i] + QStringLiteral(": ") + SystemErrorText(files[size_t(i)]->errorNumber()), false;
+    // One save of all of them: kept aside, room in each, then the contents (a kill leaves all old or
+    // all new once settled).
+    std::vector<lean::InPlaceFile*> all;
+    std::vector<std::string_view> bytes;
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        lean::InPlaceFile& file = *files[size_t(i)];
-        if (!file.write(0, contents[i].constData(), size_t(contents[i].size())) || !file.finish(true))
-            return *error = targets[i] + QStringLiteral(": ") + SystemErrorText(file.errorNumber()), false;
+        all.push_back(files[size_t(i)].get());
+        bytes.emplace_back(contents[i].constData(), size_t(contents[i].size()));
     }
+    std::size_t failed = 0;
+    if (!lean::InPlaceFile::saveAll(all, bytes, true, &failed))
+        return *error = targets[qsizetype(failed)] + QStringLiteral(": ") + SystemErrorText(files[failed]->errorNumber()), false;
     return true;
 }
 

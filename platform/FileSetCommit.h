@@ -22,7 +22,9 @@ namespace tova {
 // A target the user may not write (a read-only file) fails the set before anything is written. Where a
 // folder takes no new file, or will not let a target be replaced, the set is written into the targets
 // themselves instead: room for every new content is taken first (a full disk fails there, with every
-// file as it was), then each file gets its new content. A new file cannot be made in such a folder.
+// file as it was), then each file gets its new content. The new contents are kept aside before the
+// first byte changes (lean::InPlaceFile::saveAll), so that a kill leaves all old or all new once settled.
+// A new file cannot be made in such a folder.
 // Each new file keeps the owner, group and mode of the file it replaces (lean::Files::keepOwnerGroupAndMode).
 //
 // The journal is written whole under a temporary name (journal + ".tova-new") before any new file, and

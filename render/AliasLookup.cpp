@@ -5,6 +5,8 @@
 #include "core/NoteNames.h"
 #include "core/Settings.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/InPlaceRecovery.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
@@ -81,6 +83,7 @@ int32_t LoadPrefixMap(const QString& folder) {
 
     QList<PrefixMapRecord> entries;
     QList<int32_t> index{0};
+    SettleInterruptedSave(FileSystem::resolve(path));
     const QStringList lines = ReadCp932Lines(path);
     int32_t n = 0;
     for (const QString& line : lines) {

@@ -5,10 +5,12 @@
 #include "platform/Errors.h"
 #include "platform/FileSetCommit.h"
 #include "platform/FileSystem.h"
+#include "platform/InPlaceRecovery.h"
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
 #include "platform/lean/Files.h"
+#include "platform/lean/InPlaceJournal.h"
 #include "render/AliasLookup.h"
 #include "platform/Cp932.h"
 #include "platform/Cp932Lines.h"
@@ -225,6 +227,17 @@ void RecoverOtoSave(const QString& voiceFolder) {
             return false;
         return parts.back().compare(QStringLiteral("oto.ini"), Qt::CaseInsensitive) == 0;
     };
+    // A set saved into the files themselves (a folder that takes no new file) is settled from what it
+    // kept aside. The bank's files are looked at only while some such save of the user's is unsettled:
+    // a bank of thousands of sub-folders costs nothing more to load.
+    if (lean::InPlaceJournal::unsettled() && FileSystem::isFolder(voiceFolder)) {
+        const QString folder = FileSystem::resolve(voiceFolder);
+        const QString otoIni = QStringLiteral("oto.ini");
+        QStringList settled = SettleInterruptedSaveQuietly(FileSystem::resolve(PathText::join(folder, otoIni)));
+        for (const QString& s : subFolders(folder))
+            settled << SettleInterruptedSaveQuietly(FileSystem::resolve(PathText::join(PathText::join(folder, s), otoIni)));
+        if (!settled.isEmpty()) Ports::msgBox(settled.join(u'\n'), MsgButtons::OK, MsgIcon::Exclamation);
+    }
     QStringList left;
     const QStringList ignored = FileSetCommit::Recover(journal, isBankOtoIni, &left);
     if (ignored.isEmpty() && left.isEmpty()) return;

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSystem.h"
+#include "platform/InPlaceRecovery.h"
 #include "platform/Vb.h"
 #include "song/FreeText.h"
 #include "song/LyricText.h"
@@ -664,6 +665,7 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
 qint32 readProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
                        QStringList* problems, bool settingsTaken) {
     bool clean = true;
+    SettleInterruptedSave(FileSystem::resolve(path));
     const QString text = Cp932::decodeMarked(FileSystem::readRegularFile(path), &clean);
     if (!clean && problems)
         *problems << QStringLiteral("文字コード（シフトJIS）として読めない部分があります。");

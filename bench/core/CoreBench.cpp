@@ -78,8 +78,9 @@ void BM_SafeDirExistence(benchmark::State& state) {
 }
 BENCHMARK(BM_SafeDirExistence)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMicrosecond);
 
-// arg 0: lines of 33 bytes; arg 1: 0 replaces the file, 1 writes into it. Nothing is synced to the
-// disk, so that the figure is the writers' own cost.
+// arg 0: lines of 33 bytes; arg 1: 0 replaces the file, 1 writes into it (its new content kept aside
+// in the journal folder until the save ends). Nothing is synced to the disk, so that the figure is the
+// writers' own cost.
 void BM_SaveOtoIni(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string path = QFile::encodeName(dir.filePath(QStringLiteral("oto.ini"))).toStdString();
@@ -91,9 +92,7 @@ void BM_SaveOtoIni(benchmark::State& state) {
     for (auto _ : state) {
         if (inPlace) {
             lean::InPlaceFile file(path);
-            const bool done = file.reserve(std::int64_t(bytes.size())) && file.write(0, bytes.data(), bytes.size()) &&
-                              file.finish(false);
-            if (!done) state.SkipWithError("in-place save failed");
+            if (!file.save(bytes, false)) state.SkipWithError("in-place save failed");
         } else if (!lean::Files::writeAtomically(path, bytes, &ignored, false)) {
             state.SkipWithError(ignored.c_str());
         }

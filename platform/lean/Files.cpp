@@ -1,5 +1,6 @@
 #include "platform/lean/Files.h"
 
+#include "platform/lean/InPlaceJournal.h"
 #include "platform/lean/OwnedLocale.h"
 #include "platform/lean/Utf.h"
 
@@ -563,17 +564,22 @@ void Files::keepOwnerGroupAndMode(int fd, const std::string& oldPath) {
     (void)::fchmod(fd, old.st_mode & 07777);
 }
 
-InPlaceFile::InPlaceFile(const std::string& path) {
+InPlaceFile::InPlaceFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) errorNumber_ = errno;
 }
 
 InPlaceFile::~InPlaceFile() {
     if (fd_ < 0) return;
+    giveBack();
+    ::close(fd_);
+}
+
+void InPlaceFile::giveBack() {
     // Nothing written yet: the file gets its old size back, so that its content is as it was.
     struct stat st {};
-    if (!written_ && oldSize_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size != oldSize_) (void)::ftruncate(fd_, oldSize_);
-    ::close(fd_);
+    if (fd_ >= 0 && !written_ && oldSize_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size != oldSize_)
+        (void)::ftruncate(fd_, oldSize_);
 }
 
 bool InPlaceFile::failed(int number) {
@@ -649,6 +655,47 @@ bool InPlaceFile::finish(bool syncToDisk) {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0 && errno != EINTR) return failed(errno);
+    return true;
+}
+
+bool InPlaceFile::save(std::string_view content, bool syncToDisk) {
+    return saveAll({this}, {content}, syncToDisk);
+}
+
+bool InPlaceFile::saveAll(const std::vector<InPlaceFile*>& files, const std::vector<std::string_view>& contents,
+                          bool syncToDisk, std::size_t* failed) {
+    const auto failAt = [&](std::size_t i, int number) {
+        if (failed) *failed = i;
+        if (number) files[i]->errorNumber_ = number;
+        return false;
+    };
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i]->fd_ < 0) return failAt(i, files[i]->errorNumber_ ? 0 : EBADF);
+    // 1. The new contents kept aside: from here on a kill is settled by finishing the save. Where
+    // nothing can be kept (no private folder can be made for it, or a file the user may write but not
+    // read, whose old content no record can describe) the files are written without, as a save that
+    // cannot be made safe against a kill still beats one refused.
+    InPlaceJournal journal;
+    std::vector<InPlaceJournal::Target> targets;
+    bool keepable = !InPlaceJournal::folder(true).empty();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        targets.push_back({files[i]->path_, files[i]->fd_, contents[i]});
+        keepable = keepable && (::faccessat(AT_FDCWD, files[i]->path_.c_str(), R_OK, AT_EACCESS) == 0 || errno != EACCES);
+    }
+    if (keepable && !journal.keep(targets, syncToDisk)) return failAt(0, journal.errorNumber());
+    // 2. Room in every file, so that a full disk or a file-size limit fails with every file as it was.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i]->reserve(std::int64_t(contents[i].size()))) continue;
+        for (std::size_t k = 0; k < i; ++k) files[k]->giveBack();
+        journal.abandon();
+        return failAt(i, 0);
+    }
+    // 3. The contents. A failure here leaves the records: the next settle finishes what was begun.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        InPlaceFile& file = *files[i];
+        if (!file.write(0, contents[i].data(), contents[i].size()) || !file.finish(syncToDisk)) return failAt(i, 0);
+    }
+    journal.done();
     return true;
 }
 
@@ -863,9 +910,7 @@ bool AtomicFile::write(const char* data, std::size_t size) {
 
 bool AtomicFile::commitInPlace(bool syncToDisk) {
     InPlaceFile& file = *inPlace_;
-    const bool done = file.reserve(std::int64_t(held_.size())) && file.write(0, held_.data(), held_.size()) &&
-                      file.finish(syncToDisk);
-    if (!done) return fail(file.errorNumber());
+    if (!file.save(held_, syncToDisk)) return fail(file.errorNumber());
     cancel();
     return true;
 }

@@ -147,8 +147,11 @@ public:
 // A new content written into an existing file itself, for a file that cannot be replaced because its
 // folder takes no new file. Room for the whole new content is taken before any byte changes (`reserve`:
 // the file grows to the new size with its blocks allocated), so that a full disk or a file-size limit
-// fails there with the file as it was; only a failure of the device itself while writing can leave it
-// part old, part new. The file keeps its owner, group, mode and links.
+// fails there with the file as it was. The file keeps its owner, group, mode and links.
+// A whole save (`save`, `saveAll`) first keeps the new content aside (InPlaceJournal), so that a program
+// killed at any moment of it leaves the file old or new once it is next settled, never part of each.
+// Where nothing can be kept aside (no private folder can be made for it, or a file the user may write
+// but not read) the file is written all the same, without that safeguard.
 class InPlaceFile {
 public:
     explicit InPlaceFile(const std::string& path);  // opened for writing, nothing truncated
@@ -157,6 +160,15 @@ public:
     InPlaceFile& operator=(const InPlaceFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    // The whole new content as one save: kept aside, room taken, written, cut to size, synced when asked,
+    // and closed. False with `errorNumber` set; before the first byte changed (the journal, the room)
+    // the file is as it was, and a failure while writing is finished at the next settle.
+    bool save(std::string_view content, bool syncToDisk);
+    // The same for several files as one save: every content is kept aside and room taken in every file
+    // before any of them changes; a kill at any moment leaves all old or all new once settled. False
+    // with `failed` set to the index of the file whose `errorNumber` tells why.
+    static bool saveAll(const std::vector<InPlaceFile*>& files, const std::vector<std::string_view>& contents,
+                        bool syncToDisk, std::size_t* failed = nullptr);
     // Room for `size` bytes; false (the file as it was) when the disk or the limits cannot give it.
     bool reserve(std::int64_t size);
     // Writes at an offset below the reserved size.
@@ -167,6 +179,8 @@ public:
 
 private:
     bool failed(int number);
+    void giveBack();
+    std::string path_;
     int fd_ = -1;
     std::int64_t oldSize_ = -1, size_ = -1;  // set by a reserve
     bool written_ = false;
@@ -184,7 +198,8 @@ private:
 // An existing file is written only when the running user may open it for writing (a read-only file is
 // refused, though its folder would let it be replaced). Where its folder takes no new file, or will not
 // let it be replaced (a shared folder of which others own the files), the content is held and written
-// into the file itself at `commit` (InPlaceFile), leaving no other file behind.
+// into the file itself at `commit` (InPlaceFile::save: kept aside in the journal folder until it ends),
+// leaving no other file beside it.
 class AtomicFile {
 public:
     // `Remove` first removes the temporary files killed writers left for the same target (see

@@ -26,6 +26,9 @@ const std::map<QString, const char*> kAllowed = {
     // Staged new files of a set of bank files (".tova-new"), each checked on write, sync and close;
     // the targets are replaced only by rename after a journal, see FileSetCommit.h.
     {QStringLiteral("platform/FileSetCommit.cpp"), "staged names of the set commit"},
+    // Kept contents and records of saves into files themselves, in the private per-user journal
+    // folder, and the finish of such a save into the very file it was begun on.
+    {QStringLiteral("platform/lean/InPlaceJournal.cpp"), "the in-place journal and its finish"},
     // Lock files of running instances in the private per-user lock folder.
     {QStringLiteral("platform/InstanceRegistry.cpp"), "lock files in the private lock folder"},
     // New files unpacked into the installer's own fresh staging folder, moved in place whole.

@@ -98,6 +98,7 @@ TEST(ProtectedFile, WhetherASaveWritesIsDecidedByTheUsersRightToWriteTheFile) {
         {"a writable file in a read-only folder, shorter content", 0555, 0640, "ka.wav=new\r\n", 0, 0},
         {"a writable file in a read-only folder, longer content", 0555, 0604, QByteArray(70000, 'L'), 0, 0},
         {"a writable file in a read-only folder, no content", 0555, 0660, "", 0, 0},
+        {"a file the user may write but not read, in a read-only folder", 0555, 0200, "ka.wav=new\r\n", 0, 0},
         {"a writable file in a read-only folder on a full disk", 0555, 0640, QByteArray(70000, 'F'), 4096, EFBIG},
         {"a new file in a read-only folder", 0555, -1, "new", 0, EACCES},
         // Where the suite runs as the administrator the file and the folder are another user's: a

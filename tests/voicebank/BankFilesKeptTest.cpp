@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -20,9 +21,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace tova;
@@ -938,6 +942,106 @@ TEST(FileSetCommit, LinksAtTheSavesOwnNamesAreNotWrittenThrough) {
     EXPECT_FALSE(QFileInfo(target).isSymLink());
     EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+}
+
+// A bank whose folders take no new file saves its oto.ini files into themselves, as one set. Saved over
+// and over between two versions by a process killed at a random moment of each save, as an
+// unprivileged user, the bank's files are all of the one version or all of the other once the program
+// has next loaded the bank, never some of each nor one part old, part new.
+TEST(FileSetCommit, ASetSavedIntoItselfAndKilledIsAllOldOrAllNewWhenTheBankIsNextLoaded) {
+    UnprivilegedFolder root;
+    ASSERT_TRUE(root.isValid());
+    const QStringList names{u"oto.ini"_s, u"a/oto.ini"_s, u"b/oto.ini"_s, u"c/oto.ini"_s, u"d/oto.ini"_s};
+    // Two versions of every file, of different sizes, different in every line.
+    const auto version = [](int file, int lines, char tag) {
+        QByteArray bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += tag + QByteArray::number(file) + "_" + QByteArray::number(100000 + i) + ".wav=" + tag + "," +
+                     QByteArray::number(i % 90) + ",120,-40,60,15\r\n";
+        return bytes;
+    };
+    QList<QByteArray> olds, news;
+    for (int f = 0; f < names.size(); ++f) {
+        olds << version(f, 12000 + 1500 * f, 'o');
+        news << version(f, 14000 - 1300 * f, 'n');
+        root.file(u"bank/"_s + names[f], olds.back(), 0644);
+    }
+    root.folder(u"cache"_s, 0700);
+    for (const QString& folder : {u"bank/a"_s, u"bank/b"_s, u"bank/c"_s, u"bank/d"_s, u"bank"_s}) root.chmod(folder, 0555);
+    const QString bank = root.path(u"bank"_s);
+    const QByteArray cache = QFile::encodeName(root.path(u"cache"_s));
+    const auto state = [&] {
+        QList<QByteArray> now;
+        for (const QString& n : names) now << readFile(bank + u'/' + n);
+        return now;
+    };
+    // Saves one version in a process of its own, killed `micros` after its start, or (`afterChange`)
+    // after the first file began to change (never when `micros` is negative); answers the
+    // microseconds it ran.
+    const QByteArray watched = QFile::encodeName(bank + u"/oto.ini"_s);
+    const auto saveAndKill = [&](const QList<QByteArray>& contents, long micros, bool afterChange) {
+        struct stat before {};
+        ::stat(watched.constData(), &before);
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            FileSetCommit set(OtoSaveJournal(bank));
+            for (int f = 0; f < names.size(); ++f) set.add(bank + u'/' + names[f], contents[f]);
+            ::_exit(set.commit() ? 0 : 1);
+        }
+        if (micros >= 0) {
+            while (afterChange) {
+                struct stat now {};
+                if (::stat(watched.constData(), &now) == 0 &&
+                    (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec))
+                    break;
+                if (::waitpid(saver, nullptr, WNOHANG) == saver) return clock.nsecsElapsed() / 1000;
+            }
+            ::usleep(useconds_t(micros));
+            ::kill(saver, SIGKILL);
+        }
+        int status = 0;
+        while (::waitpid(saver, &status, 0) < 0 && errno == EINTR) {}
+        return clock.nsecsElapsed() / 1000;
+    };
+
+    const std::string failures = runUnprivileged([&](ChildChecks& c) {
+        ::setenv("XDG_CACHE_HOME", cache.constData(), 1);
+        ScopedFakePorts ports;
+        const qint64 there = saveAndKill(news, -1, false);
+        const qint64 whole = std::max(there, saveAndKill(olds, -1, false));
+        c.expect(state() == olds, "an uninterrupted save did not write the bank");
+        const unsigned seed = std::random_device{}();
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<long> anyMoment(0, long(whole * 6 / 5)), soonAfter(0, long(whole / 10));
+        int mixed = 0;
+        for (int trial = 0; trial < 40; ++trial) {
+            // Every other kill falls anywhere in the save, the others soon after the files began to change.
+            const bool soon = trial % 2 != 0;
+            saveAndKill(state() == olds ? news : olds, soon ? soonAfter(random) : anyMoment(random), soon);
+            RecoverOtoSave(bank);  // the program loads the bank
+            const QList<QByteArray> now = state();
+            if (now == olds || now == news) continue;
+            ++mixed;
+            for (int f = 0; f < names.size(); ++f) {  // put back for the next trial
+                QFile out(bank + u'/' + names[f]);
+                if (out.open(QIODevice::ReadWrite)) {
+                    out.write(olds[f]);
+                    out.resize(olds[f].size());
+                }
+            }
+        }
+        c.expect(mixed == 0, std::to_string(mixed) + " of 40 saves left the bank neither all old nor all new (seed " +
+                                 std::to_string(seed) + ")");
+        QStringList left;
+        QDirIterator it(bank, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) left << QDir(bank).relativeFilePath(it.next());
+        left.sort();
+        c.expect(left == QStringList{u"a/oto.ini"_s, u"b/oto.ini"_s, u"c/oto.ini"_s, u"d/oto.ini"_s, u"oto.ini"_s},
+                 "files left in the bank: " + left.join(u' ').toStdString());
+    });
+    EXPECT_EQ(failures, "");
 }
 
 TEST(KeptTextFile, AnyBytesComeBackAsTheyWereAndAnEditTouchesOneLine) {

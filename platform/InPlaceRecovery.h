@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tova {
+
+// Saves written into a file itself (where its folder takes no new file) keep their new content aside
+// until they end (lean::InPlaceJournal). A program killed during such a save leaves the file part old,
+// part new; these finish it, with what was kept, before the file is read again, and tell the user so.
+// A file changed since in another way is left as it is, and that is said too.
+
+// Settles an interrupted save of the file at `path` (and of the set it was saved with). Answers the
+// lines to tell, one per file ("<path>: <what was done>"); none when nothing was left to settle.
+QStringList SettleInterruptedSaveQuietly(const QString& path);
+// The same, telling the lines in one message box.
+void SettleInterruptedSave(const QString& path);
+// Settles every interrupted save of the user (at start), telling what was done in one message box.
+void SettleInterruptedSaves();
+
+}  // namespace tova

@@ -1,0 +1,803 @@
+#include "platform/lean/InPlaceJournal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+
+namespace tova::lean {
+namespace {
+
+constexpr std::size_t kBlock = 4096;
+constexpr const char* kFirstLine = "tova in-place save 1";
+constexpr off_t kLongestRecord = off_t(64) << 20;
+
+// ---- text of a record
+
+std::string hex64(std::uint64_t v) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) out[std::size_t(i)] = digits[v & 15];
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool parseHex64(std::string_view text, std::uint64_t& v) {
+    if (text.size() != 16) return false;
+    v = 0;
+    for (const char c : text) {
+        const int d = hexDigit(c);
+        if (d < 0) return false;
+        v = (v << 4) | std::uint64_t(d);
+    }
+    return true;
+}
+
+std::string hexBytes(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        out += digits[(static_cast<unsigned char>(c) >> 4) & 15];
+        out += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+}
+
+bool parseHexBytes(std::string_view text, std::string& bytes) {
+    if (text.size() % 2 != 0) return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes += char((hi << 4) | lo);
+    }
+    return true;
+}
+
+bool parseSize(std::string_view text, std::int64_t& v) {
+    if (text.empty() || text.size() > 18) return false;
+    v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    return true;
+}
+
+struct Member {
+    std::uint64_t device = 0, inode = 0;
+};
+
+// When a file was made, where the file system tells it: a file made later under a freed inode number
+// is told from the one saved.
+struct Birth {
+    bool known = false;
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    bool operator==(const Birth&) const = default;
+};
+
+Birth birthOf(int fd) {
+    Birth b;
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0 &&
+        sx.stx_btime.tv_sec >= 0) {
+        b.known = true;
+        b.seconds = sx.stx_btime.tv_sec;
+        b.nanoseconds = sx.stx_btime.tv_nsec;
+    }
+    return b;
+}
+
+// One record: a target of a save and the set it belongs to.
+struct Record {
+    std::uint64_t set = 0;
+    std::vector<Member> members;
+    std::string path;
+    Member file;
+    Birth born;
+    std::int64_t oldSize = 0;
+    std::vector<std::uint64_t> sums;  // of each block of the old content
+    bool hasTail = false;
+    std::uint64_t tail = 0;  // of the old bytes after the new end, in the block the new content ends in
+    std::int64_t newSize = 0;
+    std::uint64_t newDigest = 0;
+};
+
+std::string recordText(const Record& r) {
+    std::string t = std::string(kFirstLine) + "\nset " + hex64(r.set) + "\n";
+    for (const Member& m : r.members) t += "member " + hex64(m.device) + " " + hex64(m.inode) + "\n";
+    t += "path " + hexBytes(r.path) + "\n";
+    t += "file " + hex64(r.file.device) + " " + hex64(r.file.inode) + "\n";
+    t += "born " + (r.born.known ? std::to_string(r.born.seconds) + " " + std::to_string(r.born.nanoseconds) : std::string("-")) + "\n";
+    t += "old " + std::to_string(r.oldSize) + "\nsums ";
+    for (const std::uint64_t s : r.sums) t += hex64(s);
+    t += "\ntail " + (r.hasTail ? hex64(r.tail) : std::string("-")) + "\n";
+    t += "new " + std::to_string(r.newSize) + " " + hex64(r.newDigest) + "\nend\n";
+    return t;
+}
+
+// The words of a line after its key; false when the line does not start with the key.
+bool field(std::string_view line, std::string_view key, std::string_view& rest) {
+    if (line.size() < key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != ' ') return false;
+    rest = line.substr(key.size() + 1);
+    return true;
+}
+
+bool parsePair(std::string_view text, Member& m) {
+    return text.size() == 33 && text[16] == ' ' && parseHex64(text.substr(0, 16), m.device) &&
+           parseHex64(text.substr(17), m.inode);
+}
+
+bool parseRecord(std::string_view text, Record& r) {
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) return false;  // a record ends with a line end
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    std::size_t i = 0;
+    const auto next = [&]() -> std::string_view { return i < lines.size() ? lines[i++] : std::string_view("\x01"); };
+    std::string_view rest;
+    if (next() != kFirstLine) return false;
+    if (!field(next(), "set", rest) || !parseHex64(rest, r.set)) return false;
+    while (i < lines.size() && field(lines[i], "member", rest)) {
+        Member m;
+        if (!parsePair(rest, m)) return false;
+        r.members.push_back(m);
+        ++i;
+    }
+    if (r.members.empty()) return false;
+    if (!field(next(), "path", rest) || !parseHexBytes(rest, r.path) || r.path.empty() || r.path[0] != '/' ||
+        r.path.find('\0') != std::string::npos)
+        return false;
+    if (!field(next(), "file", rest) || !parsePair(rest, r.file)) return false;
+    if (!field(next(), "born", rest)) return false;
+    if (rest != "-") {
+        const std::size_t blank = rest.find(' ');
+        std::int64_t seconds = 0, nanoseconds = 0;
+        if (blank == std::string_view::npos || !parseSize(rest.substr(0, blank), seconds) ||
+            !parseSize(rest.substr(blank + 1), nanoseconds) || nanoseconds >= 1000000000)
+            return false;
+        r.born = {true, seconds, std::uint32_t(nanoseconds)};
+    }
+    if (!field(next(), "old", rest) || !parseSize(rest, r.oldSize)) return false;
+    const std::string_view sumsLine = next();
+    if (sumsLine != "sums" && !field(sumsLine, "sums", rest)) return false;
+    if (sumsLine == "sums") rest = {};
+    const std::size_t blocks = std::size_t((r.oldSize + std::int64_t(kBlock) - 1) / std::int64_t(kBlock));
+    if (rest.size() != blocks * 16) return false;
+    r.sums.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b)
+        if (!parseHex64(rest.substr(b * 16, 16), r.sums[b])) return false;
+    if (!field(next(), "tail", rest)) return false;
+    r.hasTail = rest != "-";
+    if (r.hasTail && !parseHex64(rest, r.tail)) return false;
+    if (!field(next(), "new", rest) || rest.size() < 18 || rest[rest.size() - 17] != ' ' ||
+        !parseSize(rest.substr(0, rest.size() - 17), r.newSize) || !parseHex64(rest.substr(rest.size() - 16), r.newDigest))
+        return false;
+    if (next() != "end" || i != lines.size()) return false;
+    return std::any_of(r.members.begin(), r.members.end(),
+                       [&](const Member& m) { return m.device == r.file.device && m.inode == r.file.inode; });
+}
+
+// ---- files
+
+std::string baseName(std::uint64_t device, std::uint64_t inode) { return hex64(device) + "-" + hex64(inode); }
+
+const std::string kRecord = ".rec", kPart = ".rec.part", kCopy = ".new";
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+int writeAt(int fd, const char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        data += n;
+        offset += n;
+        size -= std::size_t(n);
+    }
+    return 0;
+}
+
+// The whole content behind a descriptor; false on a failed read or more than `limit` bytes.
+bool readWhole(int fd, std::string& bytes, off_t limit = -1) {
+    bytes.clear();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (limit >= 0 && st.st_size > limit)) return false;
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    bytes.resize(got);
+    // A file that grew meanwhile is read to its end.
+    char more[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, more, sizeof more, off_t(bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(more, std::size_t(n));
+        if (limit >= 0 && off_t(bytes.size()) > limit) return false;
+    }
+}
+
+// Empties a file left by a killed save. A new file is left alone: cutting even an empty file has some
+// file systems write it out at its close, which a save that syncs nothing should not wait for.
+bool emptied(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return st.st_size == 0 || ::ftruncate(fd, 0) == 0;
+}
+
+int syncData(int fd) { return ::fdatasync(fd) != 0 && errno != EINVAL ? errno : 0; }
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// A file of the journal folder opened as the user's own: a regular file (not reached through a link)
+// owned by the user, locked without waiting. -1 when it is not that; `busy` tells that another holds
+// the lock.
+int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
+    if (busy) *busy = false;
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    int r;
+    while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (r != 0 && errno == EWOULDBLOCK) {
+        if (busy) *busy = true;
+        ::close(fd);
+        errno = EBUSY;
+        return -1;
+    }
+    return fd;
+}
+
+// ---- the folder
+
+std::vector<std::string> candidateFolders() {
+    std::vector<std::string> out;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && cache[0] == '/') out.push_back(std::string(cache) + "/tova/saving");
+    else if (home && home[0] == '/') out.push_back(std::string(home) + "/.cache/tova/saving");
+    std::string root;
+    for (const char* name : {"TEMP", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0] != '\0') {
+            root = value;
+            break;
+        }
+    }
+    const std::string own = "/tova-saving-" + std::to_string(::geteuid());
+    if (!root.empty() && root != "/tmp") out.push_back(root + own);
+    out.push_back("/tmp" + own);
+    return out;
+}
+
+// A real folder of the user closed to everyone else (records found there can only be the user's).
+bool trusted(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+bool makePrivate(const std::string& folder, int& error) {
+    // The folders above are made as needed, closed to others too.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        (void)::mkdir(folder.substr(0, slash).c_str(), 0700);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        error = EACCES;  // the name is taken by something not the user's own folder: never used
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool closed = fd >= 0 && ::fchmod(fd, 0700) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!closed) {
+            error = EACCES;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- settling
+
+std::mutex meanwhileLock;
+std::vector<InPlaceJournal::Settled>& meanwhile() {
+    static std::vector<InPlaceJournal::Settled> list;
+    return list;
+}
+
+bool allZero(const char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (data[i] != '\0') return false;
+    return true;
+}
+
+bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std::string& b) {
+    return to <= a.size() && to <= b.size() && std::memcmp(a.data() + from, b.data() + from, to - from) == 0;
+}
+
+// True when `now` is what the save of `r` can have left: a size the save passes through (the old one,
+// the new one, or the larger of the two once room was taken), and every block new, old, old followed
+// by zeros (room taken past the old end), zeros past the old end, or, in the block the new content
+// ends in when it is the shorter, new followed by the old rest.
+bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
+    const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
+    if (s != o && s != n && s != std::max(o, n)) return false;
+    for (std::size_t start = 0; start < s; start += kBlock) {
+        const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
+        if (end <= n && sameBytes(now, start, end, fresh)) continue;
+        if (start < o) {
+            const std::size_t oldEnd = std::min(start + kBlock, o);
+            if (end < oldEnd) return false;
+            const bool zerosAfter = allZero(now.data() + oldEnd, end - oldEnd);
+            if (zerosAfter && InPlaceJournal::digest(now.data() + start, oldEnd - start) == r.sums[b]) continue;
+            if (zerosAfter && r.hasTail && n < o && start < n && n < start + kBlock && sameBytes(now, start, n, fresh) &&
+                InPlaceJournal::digest(now.data() + n, oldEnd - n) == r.tail)
+                continue;
+            return false;
+        }
+        if (!allZero(now.data() + start, end - start)) return false;
+    }
+    return true;
+}
+
+// Writes the whole new content into the file, room first.
+int writeWhole(int fd, const std::string& content) {
+    if (!content.empty()) {
+        int r;
+        while ((r = ::fallocate(fd, 0, 0, off_t(content.size()))) != 0 && errno == EINTR) {}
+        if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    }
+    if (const int e = writeAt(fd, content.data(), content.size(), 0)) return e;
+    if (::ftruncate(fd, off_t(content.size())) != 0) return errno;
+    return syncData(fd);
+}
+
+struct Open {
+    std::string name;  // base name in the folder
+    Record record;
+    int fd = -1;
+};
+
+void closeAll(std::vector<Open>& opened) {
+    for (Open& o : opened)
+        if (o.fd >= 0) ::close(o.fd);
+    opened.clear();
+}
+
+// Settles the save whose record `name` (a base name) stands in `folder`, with the whole set it belongs
+// to. `busy`: a save in progress holds one of the set's records.
+std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy) {
+    using Settled = InPlaceJournal::Settled;
+    if (busy) *busy = false;
+    std::vector<Open> opened;
+    const auto drop = [&](const std::string& base) {
+        ::unlink((folder + "/" + base + kRecord).c_str());
+        ::unlink((folder + "/" + base + kCopy).c_str());
+    };
+    // The record asked for, then every other member's.
+    Open first;
+    first.name = name;
+    bool locked = false;
+    first.fd = openOwn(folder + "/" + name + kRecord, O_RDONLY, &locked);
+    if (first.fd < 0) {
+        if (busy) *busy = locked;
+        return {};
+    }
+    std::string text;
+    if (!readWhole(first.fd, text, kLongestRecord) || !parseRecord(text, first.record) ||
+        baseName(first.record.file.device, first.record.file.inode) != name) {
+        // Not a record this program can have written whole (cut short by a crash before it reached
+        // the disk): its save never began.
+        drop(name);
+        ::close(first.fd);
+        return {};
+    }
+    const std::uint64_t set = first.record.set;
+    const std::vector<Member> members = first.record.members;
+    opened.push_back(std::move(first));
+    bool whole = true;
+    for (const Member& m : members) {
+        const std::string base = baseName(m.device, m.inode);
+        if (base == name) continue;
+        Open other;
+        other.name = base;
+        other.fd = openOwn(folder + "/" + base + kRecord, O_RDONLY, &locked);
+        if (other.fd < 0 && locked) {
+            if (busy) *busy = true;
+            closeAll(opened);
+            return {};
+        }
+        if (other.fd < 0 || !readWhole(other.fd, text, kLongestRecord) || !parseRecord(text, other.record) ||
+            other.record.set != set) {
+            if (other.fd >= 0) ::close(other.fd);
+            whole = false;
+            continue;
+        }
+        opened.push_back(std::move(other));
+    }
+    if (!whole) {
+        // Records of the set are missing: it was being kept (no file changed yet) or taken away after
+        // every file had its new content. Either way nothing is left to do.
+        for (const Open& o : opened) drop(o.name);
+        closeAll(opened);
+        return {};
+    }
+    std::vector<Settled> out;
+    bool failed = false;
+    for (const Open& o : opened) {
+        const Record& r = o.record;
+        Settled s;
+        s.path = r.path;
+        const auto report = [&](Settled::Kind kind, int number = 0) {
+            s.kind = kind;
+            s.errorNumber = number;
+            failed = failed || kind == Settled::Kind::Failed;
+            out.push_back(s);
+        };
+        // The target itself: no link at its name is followed, and it must be the very file saved.
+        const int fd = ::open(r.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            const int e = errno;
+            if (e == ENOENT || e == ENOTDIR || e == ELOOP || e == ENXIO) report(Settled::Kind::Changed, e);
+            else report(Settled::Kind::Failed, e);
+            continue;
+        }
+        struct stat st {};
+        std::string now, fresh;
+        const Birth born = birthOf(fd);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_dev) != r.file.device ||
+            std::uint64_t(st.st_ino) != r.file.inode || (r.born.known && born.known && !(born == r.born))) {
+            ::close(fd);
+            report(Settled::Kind::Changed);
+            continue;
+        }
+        if (!readWhole(fd, now)) {
+            const int e = errno ? errno : EIO;
+            ::close(fd);
+            report(Settled::Kind::Failed, e);
+            continue;
+        }
+        const int copy = openOwn(folder + "/" + o.name + kCopy, O_RDONLY);
+        const bool kept = copy >= 0 && readWhole(copy, fresh) && std::int64_t(fresh.size()) == r.newSize &&
+                          InPlaceJournal::digest(fresh.data(), fresh.size()) == r.newDigest;
+        if (copy >= 0) ::close(copy);
+        if (kept && now == fresh) {
+            ::close(fd);  // the save had ended; only its record was left
+            continue;
+        }
+        if (!kept) {
+            // Without the new content nothing can be finished; a file still wholly old lost nothing.
+            const bool old = std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+            ::close(fd);
+            if (!old) report(Settled::Kind::Failed, EIO);
+            continue;
+        }
+        if (!leftBySave(r, now, fresh)) {
+            ::close(fd);
+            report(Settled::Kind::Changed);
+            continue;
+        }
+        const int e = writeWhole(fd, fresh);
+        const int closed = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+        report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
+    }
+    // A set with a file that could not be finished keeps its records, to be tried again.
+    if (!failed) {
+        for (const Open& o : opened) ::unlink((folder + "/" + o.name + kRecord).c_str());
+        for (const Open& o : opened) ::unlink((folder + "/" + o.name + kCopy).c_str());
+    }
+    closeAll(opened);
+    return out;
+}
+
+std::vector<std::string> trustedFolders() {
+    std::vector<std::string> out;
+    for (const std::string& f : candidateFolders())
+        if (trusted(f) && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    return out;
+}
+
+std::atomic<unsigned> setCount{0};
+
+std::uint64_t newSetId() {
+    std::uint64_t v = 0;
+    if (::getrandom(&v, sizeof v, GRND_NONBLOCK) == ssize_t(sizeof v)) return v;
+    timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    const std::string seed = std::to_string(::getpid()) + "/" + std::to_string(t.tv_sec) + "/" +
+                             std::to_string(t.tv_nsec) + "/" + std::to_string(setCount++);
+    return InPlaceJournal::digest(seed.data(), seed.size());
+}
+
+}  // namespace
+
+std::uint64_t InPlaceJournal::digest(const char* data, std::size_t size) {
+    // Four lanes of 8 bytes each, mixed by multiplication, so that a block takes about as long to
+    // digest as to copy.
+    constexpr std::uint64_t k0 = 0xFF51AFD7ED558CCDull, k1 = 0xC4CEB9FE1A85EC53ull;
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                             0x2545F4914F6CDD1Dull};
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int l = 0; l < 4; ++l) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i + 8 * std::size_t(l), 8);
+            lane[l] = (lane[l] ^ w) * k0;
+            lane[l] ^= lane[l] >> 29;
+        }
+    std::uint64_t h = lane[0] ^ (lane[1] * k1) ^ ((lane[2] * k0) >> 7) ^ ((lane[3] * k1) << 3);
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * k0;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, data + i, size - i);
+    h = (h ^ w ^ (std::uint64_t(size - i) << 56)) * k1;
+    h ^= h >> 29;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
+}
+
+std::string InPlaceJournal::folder(bool make, int* error) {
+    int first = 0;
+    for (const std::string& f : candidateFolders()) {
+        int e = 0;
+        if (make ? makePrivate(f, e) : trusted(f)) return f;
+        if (first == 0) first = e ? e : ENOENT;
+    }
+    if (error) *error = first ? first : EACCES;
+    return std::string();
+}
+
+InPlaceJournal::~InPlaceJournal() {
+    for (const Kept& k : kept_) {
+        if (k.recordFd >= 0) ::close(k.recordFd);
+        if (k.copyFd >= 0) ::close(k.copyFd);
+    }
+}
+
+void InPlaceJournal::done() {
+    // Only files this save made go. Records first: a copy without its record is a leftover, a record
+    // without its copy is not.
+    for (const Kept& k : kept_)
+        if (k.named) ::unlink(k.record.c_str());
+    for (const Kept& k : kept_) {
+        if (k.recordFd >= 0 && !k.named) ::unlink(k.part.c_str());
+        if (k.copyFd >= 0) ::unlink(k.copy.c_str());
+        if (k.recordFd >= 0) ::close(k.recordFd);
+        if (k.copyFd >= 0) ::close(k.copyFd);
+    }
+    kept_.clear();
+}
+
+bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
+    done();
+    errorNumber_ = 0;
+    const std::string dir = folder(true, &errorNumber_);
+    if (dir.empty()) return false;
+    const auto fail = [&](int number) {
+        // Nothing was changed in the targets: what was kept goes.
+        done();
+        errorNumber_ = number ? number : EIO;
+        return false;
+    };
+    std::vector<Member> members;
+    for (const Target& t : targets) {
+        struct stat st {};
+        if (::fstat(t.fd, &st) != 0) return fail(errno);
+        if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+        members.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+        // An earlier save of this file that was interrupted is settled before a new one begins.
+        const std::string base = baseName(members.back().device, members.back().inode);
+        for (const std::string& f : trustedFolders()) {
+            struct stat rec {};
+            if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;
+            bool busy = false;
+            std::vector<Settled> settled = settleRecord(f, base, &busy);
+            if (busy) return fail(EBUSY);
+            const std::lock_guard<std::mutex> guard(meanwhileLock);
+            for (Settled& s : settled) meanwhile().push_back(std::move(s));
+        }
+    }
+    // A file named twice (through a link, say) ends with the content written last: only that one is
+    // kept for it.
+    std::vector<std::size_t> last;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        bool later = false;
+        for (std::size_t k = i + 1; k < targets.size() && !later; ++k)
+            later = members[k].device == members[i].device && members[k].inode == members[i].inode;
+        if (!later) last.push_back(i);
+    }
+    Record r;
+    r.set = newSetId();
+    for (const std::size_t i : last) r.members.push_back(members[i]);
+    for (const std::size_t i : last) {
+        const Target& t = targets[i];
+        // The record names the file by its own path, without links (a settle follows none) and right
+        // whatever the current folder becomes.
+        r.file = members[i];
+        r.born = birthOf(t.fd);
+        r.path = t.path;
+        if (char* real = ::realpath(t.path.c_str(), nullptr)) {
+            struct stat st {};
+            if (::stat(real, &st) == 0 && std::uint64_t(st.st_dev) == r.file.device && std::uint64_t(st.st_ino) == r.file.inode)
+                r.path = real;
+            std::free(real);
+        }
+        if (r.path.empty() || r.path[0] != '/') {
+            char here[4096];
+            if (!::getcwd(here, sizeof here)) return fail(errno);
+            r.path = std::string(here) + "/" + r.path;
+        }
+        // The old content, read through a descriptor of its own (the file is opened for writing only).
+        const int in = ::open(t.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (in < 0) return fail(errno);
+        std::string old;
+        struct stat st {};
+        const bool read = ::fstat(in, &st) == 0 && std::uint64_t(st.st_dev) == r.file.device &&
+                          std::uint64_t(st.st_ino) == r.file.inode && readWhole(in, old);
+        const int readError = errno;
+        ::close(in);
+        if (!read) return fail(readError ? readError : EIO);
+        r.oldSize = std::int64_t(old.size());
+        r.sums.clear();
+        for (std::size_t at = 0; at < old.size(); at += kBlock)
+            r.sums.push_back(digest(old.data() + at, std::min(kBlock, old.size() - at)));
+        const std::size_t n = t.content.size();
+        r.hasTail = n < old.size() && n % kBlock != 0;
+        if (r.hasTail) r.tail = digest(old.data() + n, std::min(n - n % kBlock + kBlock, old.size()) - n);
+        r.newSize = std::int64_t(n);
+        r.newDigest = digest(t.content.data(), n);
+
+        const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);
+        Kept k;
+        k.record = base + kRecord;
+        k.part = base + kPart;
+        k.copy = base + kCopy;
+        kept_.push_back(k);
+        Kept& kept = kept_.back();
+        // Each file stays locked until the save ends, so that no one settles a save in progress.
+        bool busy = false;
+        kept.copyFd = openOwn(k.copy, O_RDWR | O_CREAT, &busy);
+        if (kept.copyFd < 0) return fail(busy ? EBUSY : errno);
+        if (!emptied(kept.copyFd)) return fail(errno);
+        if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return fail(e);
+        if (syncToDisk)
+            if (const int e = syncData(kept.copyFd)) return fail(e);
+        kept.recordFd = openOwn(k.part, O_RDWR | O_CREAT, &busy);
+        if (kept.recordFd < 0) return fail(busy ? EBUSY : errno);
+        const std::string text = recordText(r);
+        if (!emptied(kept.recordFd)) return fail(errno);
+        if (const int e = writeAt(kept.recordFd, text.data(), text.size(), 0)) return fail(e);
+        if (syncToDisk)
+            if (const int e = syncData(kept.recordFd)) return fail(e);
+    }
+    // The records take their names last: the set counts as started once all of them stand.
+    for (Kept& k : kept_) {
+        if (::rename(k.part.c_str(), k.record.c_str()) != 0) return fail(errno);
+        k.named = true;
+    }
+    if (syncToDisk) syncFolder(dir);
+    return true;
+}
+
+std::vector<InPlaceJournal::Settled> InPlaceJournal::takeSettledMeanwhile() {
+    const std::lock_guard<std::mutex> guard(meanwhileLock);
+    std::vector<Settled> out;
+    out.swap(meanwhile());
+    return out;
+}
+
+std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& path) {
+    std::vector<Settled> out = takeSettledMeanwhile();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
+    const std::string base = baseName(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+    for (const std::string& f : trustedFolders()) {
+        struct stat rec {};
+        if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;
+        for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+bool InPlaceJournal::unsettled() {
+    for (const std::string& f : trustedFolders()) {
+        DIR* dir = ::opendir(f.c_str());
+        if (!dir) continue;
+        bool found = false;
+        while (const dirent* e = ::readdir(dir))
+            if (endsWith(e->d_name, kRecord)) {
+                found = true;
+                break;
+            }
+        ::closedir(dir);
+        if (found) return true;
+    }
+    return false;
+}
+
+std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
+    std::vector<Settled> out = takeSettledMeanwhile();
+    for (const std::string& f : trustedFolders()) {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(f.c_str())) {
+            while (const dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        std::set<std::string> records;
+        for (const std::string& name : names)
+            if (endsWith(name, kRecord)) records.insert(name.substr(0, name.size() - kRecord.size()));
+        for (const std::string& base : records) {
+            struct stat rec {};
+            if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;  // settled with its set
+            for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
+        }
+        // What a killed save left before its record stood: a copy or a record under its first name,
+        // once no one holds it.
+        for (const std::string& name : names) {
+            std::string base;
+            if (endsWith(name, kPart)) base = name.substr(0, name.size() - kPart.size());
+            else if (endsWith(name, kCopy)) base = name.substr(0, name.size() - kCopy.size());
+            else continue;
+            struct stat rec {};
+            if (::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0) continue;
+            const int fd = openOwn(f + "/" + name, O_RDONLY);
+            if (fd < 0) continue;
+            ::unlink((f + "/" + name).c_str());
+            ::close(fd);
+        }
+    }
+    return out;
+}
+
+}  // namespace tova::lean

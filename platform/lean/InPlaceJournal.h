@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tova::lean {
+
+// What a save into a file itself (InPlaceFile) keeps aside, so that a program killed at any moment of
+// it leaves the old or the new content, never a mix, once the file is next settled.
+//
+// Before the first byte of a target changes, its new content is kept whole in a private folder of the
+// user (the journal folder, below) with a record that names the target (its path, device and inode),
+// its old size and a digest of every 4 KiB block of its old content, and the new content's size and
+// digest. The records of a set of files saved together are all written before any of them changes,
+// and each names every member: a set counts as started only when all its records stand.
+//
+// `settle` finishes an interrupted save: the target is written with the kept new content. It is
+// written only when it is still the file the record names (same device, inode and, where the file
+// system tells it, time of making; a regular file reached without following a link at its name, one
+// the user may write) and holds what the save can have left there: each block old, new, or (past the
+// old end) zeros, in one of the sizes the save passes through. A file changed since in any other way is left as it is and so said. A record is
+// only read from the journal folder itself: a real folder (no link) owned by the user and closed to
+// everyone else, and only records that are regular files owned by the user; a save in progress (its
+// writer holds a lock on each of its records) is left alone.
+//
+// The journal folder: "$XDG_CACHE_HOME/tova/saving" (or "$HOME/.cache/tova/saving"), else
+// "tova-saving-<user id>" in the temporary root ($TEMP, else $TMPDIR, else /tmp), else in /tmp: the
+// first that is or can be made a private folder of the user (mode 0700, owner checked).
+class InPlaceJournal {
+public:
+    // A file about to be written into itself: its path (links already followed), the descriptor it is
+    // written through, and the whole new content.
+    struct Target {
+        std::string path;
+        int fd = -1;
+        std::string_view content;
+    };
+
+    // What settling found for one target.
+    struct Settled {
+        enum class Kind {
+            Finished,  // the interrupted save was completed: the file holds the new content
+            Changed,   // the file was changed (or replaced, or removed) since: left as it is
+            Failed     // the file could not be finished (`errorNumber` says why): tried again later
+        };
+        Kind kind = Kind::Finished;
+        std::string path;
+        int errorNumber = 0;
+    };
+
+    InPlaceJournal() = default;
+    // Without `done` or `abandon` after a `keep`, the records stay, so that the next settle finishes
+    // the save (a write that failed half way is completed then).
+    ~InPlaceJournal();
+    InPlaceJournal(const InPlaceJournal&) = delete;
+    InPlaceJournal& operator=(const InPlaceJournal&) = delete;
+
+    // Keeps the new contents and records of the targets; from its success on, the save counts as
+    // started. False (nothing kept, no target touched) with `errorNumber` set otherwise. A record an
+    // earlier interrupted save left for a target is settled first; one of a save running now fails
+    // with EBUSY. `syncToDisk` has everything kept reach the disk before the answer.
+    bool keep(const std::vector<Target>& targets, bool syncToDisk);
+    // Every target holds its new content (synced when asked): the records go.
+    void done();
+    // No target was changed (or each was given back as it was): the records go.
+    void abandon() { done(); }
+    int errorNumber() const { return errorNumber_; }
+
+    // Settles an interrupted save of the file at `path` (and of the set it belonged to).
+    static std::vector<Settled> settle(const std::string& path);
+    // Settles every interrupted save of the user, and removes what killed saves left before their
+    // records stood.
+    static std::vector<Settled> settleAll();
+    // Whether any interrupted save of the user may wait to be settled (a record stands in the journal
+    // folder): one look at the folder, so that a reader of many files asks `settle` of each only then.
+    static bool unsettled();
+    // What settles made while saving (a record an earlier interrupted save left for a file saved
+    // again): taken once.
+    static std::vector<Settled> takeSettledMeanwhile();
+
+    // The journal folder that records are written to, made when `make` (private, owner checked); ""
+    // when none can be had.
+    static std::string folder(bool make, int* error = nullptr);
+
+    // The digest of a block of bytes (64 bits, not for secrecy).
+    static std::uint64_t digest(const char* data, std::size_t size);
+
+private:
+    struct Kept {
+        std::string record, part, copy;  // paths in the journal folder
+        int recordFd = -1, copyFd = -1;  // set once this save made the file (and holds its lock)
+        bool named = false;              // the record stands under its name
+    };
+    std::vector<Kept> kept_;
+    int errorNumber_ = 0;
+};
+
+}  // namespace tova::lean
