@@ -131,8 +131,19 @@ QByteArray digestOfBytes(const QByteArray& bytes) { return QCryptographicHash::h
 
 // The digest of a file as it stands, read without following a link in its place and without waiting
 // (a pipe): "-" when there is no file, "?" when it is anything but a regular file or cannot be read.
+// A link in its place (one out of the bank, which a save replaces as it stands) is told by its text,
+// so that a link left as the save found it counts as unchanged.
 QByteArray digestOfFile(const QString& path) {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) {
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(native(path).constData(), text, sizeof text);
+        if (n <= 0 || n >= ssize_t(sizeof text)) return QByteArrayLiteral("?");
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArrayView("\0link\0", 6));
+        hash.addData(QByteArrayView(text, n));
+        return hash.result().toHex();
+    }
     if (fd < 0) return errno == ENOENT ? QByteArrayLiteral("-") : QByteArrayLiteral("?");
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -468,7 +479,11 @@ QStringList FileSetCommit::recover(const QString& journal, const std::function<b
         const QByteArray now = digestOfFile(t.path);
         const bool unchanged = !t.fresh.isEmpty() && now != "?" && (now == t.old || now == t.fresh);
         const bool intact = !t.fresh.isEmpty() && digestOfFile(newName(t.path)) == t.fresh;
-        const bool writable = (now == "-" || lean::Files::mayWrite(native(t.path).toStdString()) == 0) &&
+        // A link in the target's place is replaced as it stands: the right to write what it names is
+        // not asked.
+        struct stat st {};
+        const bool link = ::lstat(native(t.path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        const bool writable = (now == "-" || link || lean::Files::mayWrite(native(t.path).toStdString()) == 0) &&
                               ::faccessat(AT_FDCWD, native(folderOf(t.path)).constData(), W_OK | X_OK, AT_EACCESS) == 0;
         if (!unchanged || !intact || !writable) blocked << t.named;
     }

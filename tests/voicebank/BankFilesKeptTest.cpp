@@ -682,6 +682,45 @@ TEST(FileSetCommit, SettlingTouchesNothingALinkLeadsToOutsideTheBank) {
     EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
 }
 
+// A save that replaces a sub-folder's oto.ini linked to a file outside the bank by a file of the bank,
+// killed at any moment once its journal stood (before that link was replaced, or after the files before
+// it were), is completed when the bank is next loaded: all new, quietly, and the file outside keeps its
+// bytes.
+TEST(FileSetCommit, AKilledSaveThatReplacesALinkOutOfTheBankIsCompleted) {
+    settings() = Settings{};
+    for (int at = 0; at < 3; ++at) {
+        SCOPED_TRACE(at);
+        QTemporaryDir dir;
+        const QString bankFolder = dir.path() + u"/bank"_s, outside = dir.path() + u"/mine.txt"_s;
+        writeFile(outside, "b.wav=mine,1,2,3,4,5\r\n");
+        writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
+        writeFile(bankFolder + u"/c/oto.ini"_s, "c.wav=old,1,2,3,4,5\r\n");
+        QDir().mkpath(bankFolder + u"/sub"_s);
+        ASSERT_TRUE(QFile::link(outside, bankFolder + u"/sub/oto.ini"_s));
+        int seen = 0;
+        FileSetCommit::testHook() = [&](FileSetCommit::Step s, const QString&) {
+            return s == FileSetCommit::Step::Replace && seen++ == at ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+        };
+        FileSetCommit set(OtoSaveJournal(bankFolder));
+        set.add(bankFolder + u"/oto.ini"_s, "a.wav=new,1,2,3,4,5\r\n");
+        set.add(bankFolder + u"/sub/oto.ini"_s, "b.wav=new,1,2,3,4,5\r\n");
+        set.add(bankFolder + u"/c/oto.ini"_s, "c.wav=new,1,2,3,4,5\r\n");
+        EXPECT_FALSE(set.commit());
+        FileSetCommit::testHook() = nullptr;
+        ScopedFakePorts ports;
+        LoadOtoIni(bankFolder);
+        ClearOtoTable();
+        EXPECT_EQ(readFile(outside), "b.wav=mine,1,2,3,4,5\r\n");
+        EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
+        EXPECT_FALSE(QFileInfo(bankFolder + u"/sub/oto.ini"_s).isSymLink());
+        EXPECT_EQ(readFile(bankFolder + u"/sub/oto.ini"_s), "b.wav=new,1,2,3,4,5\r\n");
+        EXPECT_EQ(readFile(bankFolder + u"/c/oto.ini"_s), "c.wav=new,1,2,3,4,5\r\n");
+        for (const QString& f : {u""_s, u"/sub"_s, u"/c"_s})
+            EXPECT_EQ(QDir(bankFolder + f).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+    }
+}
+
 // A bank made where file names ignore letter case spells its oto.ini files so ("Oto.ini",
 // "sub/OTO.INI"), and the manager saves them under those names: a save killed at any step loads all
 // old or all new, with nothing of the save left behind and no message.
