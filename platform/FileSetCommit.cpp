@@ -295,11 +295,20 @@ bool FileSetCommit::commit(QString* error) {
     const QString pending = journal_ + QStringLiteral(".tova-new");
     {
         QByteArray text;
-        // Named relative to the journal's folder, so that a bank moved after a kill still completes.
+        // Named relative to the journal's folder, so that a bank moved after a kill still completes. A
+        // linked target is named by its file's own path, which lies under the folder as the system finds
+        // it (the folder may be reached through a link): it is named relative to that, so that the name
+        // stays one of the folder's own.
         const QDir folder(base);
+        const QString real = QFileInfo(base).canonicalFilePath();
+        const auto relative = [&](const QString& target) {
+            const QString named = folder.relativeFilePath(target);
+            if (real.isEmpty() || !named.startsWith(QStringLiteral("../"))) return named;
+            const QString own = QDir(real).relativeFilePath(target);
+            return own.startsWith(QStringLiteral("../")) ? named : own;
+        };
         for (qsizetype i = 0; i < targets.size(); ++i)
-            text += digestOfFile(targets[i]) + ' ' + digestOfBytes(files_[i].bytes) + ' ' +
-                    folder.relativeFilePath(targets[i]).toUtf8() + '\n';
+            text += digestOfFile(targets[i]) + ' ' + digestOfBytes(files_[i].bytes) + ' ' + relative(targets[i]).toUtf8() + '\n';
         if (const int number = writeSynced(pending, text, &reason))
             return refusesNewFiles(number) ? inPlace(number) : fail(reason);
         syncFolder(base);
