@@ -131,11 +131,12 @@ QByteArray digestOfBytes(const QByteArray& bytes) { return QCryptographicHash::h
 
 // The digest of a file as it stands, read without following a link in its place and without waiting
 // (a pipe): "-" when there is no file, "?" when it is anything but a regular file or cannot be read.
-// A link in its place (one out of the bank, which a save replaces as it stands) is told by its text,
-// so that a link left as the save found it counts as unchanged.
-QByteArray digestOfFile(const QString& path) {
+// With `linkByText`, a link in its place (one out of the bank, which a save replaces as it stands) is
+// told by its text, so that a link left as the save found it counts as unchanged; a file that is to
+// take a target's place is never a link.
+QByteArray digestOfFile(const QString& path, bool linkByText = false) {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ELOOP) {
+    if (fd < 0 && errno == ELOOP && linkByText) {
         char text[PATH_MAX];
         const ssize_t n = ::readlink(native(path).constData(), text, sizeof text);
         if (n <= 0 || n >= ssize_t(sizeof text)) return QByteArrayLiteral("?");
@@ -308,7 +309,7 @@ bool FileSetCommit::commit(QString* error) {
             return own.startsWith(QStringLiteral("../")) ? named : own;
         };
         for (qsizetype i = 0; i < targets.size(); ++i)
-            text += digestOfFile(targets[i]) + ' ' + digestOfBytes(files_[i].bytes) + ' ' + relative(targets[i]).toUtf8() + '\n';
+            text += digestOfFile(targets[i], true) + ' ' + digestOfBytes(files_[i].bytes) + ' ' + relative(targets[i]).toUtf8() + '\n';
         if (const int number = writeSynced(pending, text, &reason))
             return refusesNewFiles(number) ? inPlace(number) : fail(reason);
         syncFolder(base);
@@ -485,7 +486,7 @@ QStringList FileSetCommit::recover(const QString& journal, const std::function<b
         }
         if (!shown(newName(t.path))) continue;  // already replaced
         waiting << i;
-        const QByteArray now = digestOfFile(t.path);
+        const QByteArray now = digestOfFile(t.path, true);
         const bool unchanged = !t.fresh.isEmpty() && now != "?" && (now == t.old || now == t.fresh);
         const bool intact = !t.fresh.isEmpty() && digestOfFile(newName(t.path)) == t.fresh;
         // A link in the target's place is replaced as it stands: the right to write what it names is

@@ -9,6 +9,7 @@
 #include "render/OtoIni.h"
 #include "support/Unprivileged.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -719,6 +720,28 @@ TEST(FileSetCommit, AKilledSaveThatReplacesALinkOutOfTheBankIsCompleted) {
             EXPECT_EQ(QDir(bankFolder + f).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
         EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
     }
+}
+
+// A bank from elsewhere (a clone keeps any name) may bring a journal of its own whose line gives, as the
+// new content's digest, that of a link planted at the name of a waiting new file: loading the bank
+// never puts that link in the place of its oto.ini.
+TEST(FileSetCommit, ALinkPlantedAsAWaitingNewFileNeverTakesATargetsPlace) {
+    settings() = Settings{};
+    QTemporaryDir dir;
+    const QString bankFolder = dir.path() + u"/bank"_s, outside = dir.path() + u"/mine.txt"_s;
+    writeFile(outside, "mine");
+    const QString own = bankFolder + u"/oto.ini"_s;
+    writeFile(own, "a.wav=old\r\n");
+    ASSERT_TRUE(QFile::link(outside, FileSetCommit::newName(own)));
+    const auto digest = [](const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); };
+    writeFile(OtoSaveJournal(bankFolder), digest("a.wav=old\r\n") + ' ' +
+                                              digest(QByteArray("\0link\0", 6) + QFile::encodeName(outside)) + " oto.ini\n");
+    ScopedFakePorts ports;
+    LoadOtoIni(bankFolder);
+    ClearOtoTable();
+    EXPECT_FALSE(QFileInfo(own).isSymLink());
+    EXPECT_EQ(readFile(own), "a.wav=old\r\n");
+    EXPECT_EQ(readFile(outside), "mine");
 }
 
 // A bank reached through a link to a folder above it, whose sub-folder's oto.ini is a link to another
