@@ -244,6 +244,20 @@ bool FileSetCommit::commit(QString* error) {
         targets << (place.replacesLink ? named : realFile(named));
         replaced << place.replacesLink;
     }
+    // A file named twice (a link of the bank to another of its files) is saved once, with the content
+    // given last, as a save into the files themselves does.
+    for (qsizetype i = targets.size() - 1; i >= 0; --i) {
+        struct stat one {}, other {};
+        if (replaced[i] || ::stat(native(targets[i]).constData(), &one) != 0) continue;
+        for (qsizetype k = i + 1; k < targets.size(); ++k)
+            if (!replaced[k] && ::stat(native(targets[k]).constData(), &other) == 0 && other.st_dev == one.st_dev &&
+                other.st_ino == one.st_ino) {
+                targets.removeAt(i);
+                replaced.removeAt(i);
+                files_.removeAt(i);
+                break;
+            }
+    }
     // What stands at a target: a link to be replaced counts as itself, whatever it names.
     const auto present = [&](qsizetype i) {
         struct stat st {};

@@ -744,6 +744,26 @@ TEST(FileSetCommit, ALinkPlantedAsAWaitingNewFileNeverTakesATargetsPlace) {
     EXPECT_EQ(readFile(outside), "mine");
 }
 
+// A bank whose sub-folder's oto.ini is a link to the bank's own oto.ini, reached through a link to a
+// folder above it: a save of both names saves the one file with the content given last, as the same
+// save into the file itself does, and the link stays.
+TEST(FileSetCommit, ASetThatNamesOneFileTwiceSavesTheContentGivenLast) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + u"/real/bank/sub"_s);
+    ASSERT_TRUE(QFile::link(dir.path() + u"/real"_s, dir.path() + u"/alias"_s));
+    const QString bankFolder = dir.path() + u"/alias/bank"_s;
+    writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old\r\n");
+    ASSERT_TRUE(QFile::link(u"../oto.ini"_s, bankFolder + u"/sub/oto.ini"_s));
+    FileSetCommit set(OtoSaveJournal(bankFolder));
+    set.add(bankFolder + u"/oto.ini"_s, "a.wav=first\r\n");
+    set.add(bankFolder + u"/sub/oto.ini"_s, "a.wav=last\r\n");
+    QString error;
+    EXPECT_TRUE(set.commit(&error)) << error.toStdString();
+    EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=last\r\n");
+    EXPECT_TRUE(QFileInfo(bankFolder + u"/sub/oto.ini"_s).isSymLink());
+    EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+}
+
 // A bank reached through a link to a folder above it, whose sub-folder's oto.ini is a link to another
 // oto.ini of the bank: a save killed once its journal stood is completed when the bank is next loaded,
 // all new, quietly, with nothing of the save left beside the file the link names.
