@@ -766,33 +766,37 @@ TEST(FileSetCommit, ASetThatNamesOneFileTwiceSavesTheContentGivenLast) {
 
 // A bank reached through a link to a folder above it, whose sub-folder's oto.ini is a link to another
 // oto.ini of the bank: a save killed once its journal stood is completed when the bank is next loaded,
-// all new, quietly, with nothing of the save left beside the file the link names.
+// all new, quietly, with nothing of the save left beside the file the link names; also where the
+// link names an oto.ini deeper in the bank.
 TEST(FileSetCommit, AKilledSaveThroughALinkInsideABankReachedThroughALinkIsCompleted) {
     settings() = Settings{};
-    QTemporaryDir dir;
-    QDir().mkpath(dir.path() + u"/real/bank/sub"_s);
-    ASSERT_TRUE(QFile::link(dir.path() + u"/real"_s, dir.path() + u"/alias"_s));
-    const QString bankFolder = dir.path() + u"/alias/bank"_s;
-    writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
-    writeFile(bankFolder + u"/shared/oto.ini"_s, "b.wav=old,1,2,3,4,5\r\n");
-    ASSERT_TRUE(QFile::link(u"../shared/oto.ini"_s, bankFolder + u"/sub/oto.ini"_s));
-    FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
-        return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
-    };
-    FileSetCommit set(OtoSaveJournal(bankFolder));
-    set.add(bankFolder + u"/oto.ini"_s, "a.wav=new,1,2,3,4,5\r\n");
-    set.add(bankFolder + u"/sub/oto.ini"_s, "b.wav=new,1,2,3,4,5\r\n");
-    EXPECT_FALSE(set.commit());
-    FileSetCommit::testHook() = nullptr;
-    ScopedFakePorts ports;
-    LoadOtoIni(bankFolder);
-    ClearOtoTable();
-    EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
-    EXPECT_EQ(readFile(bankFolder + u"/shared/oto.ini"_s), "b.wav=new,1,2,3,4,5\r\n");
-    EXPECT_TRUE(QFileInfo(bankFolder + u"/sub/oto.ini"_s).isSymLink());
-    EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
-    EXPECT_EQ(QDir(bankFolder + u"/shared"_s).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
-    EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+    for (const QString shared : {u"shared"_s, u"deep/er"_s}) {
+        SCOPED_TRACE(shared.toStdString());
+        QTemporaryDir dir;
+        QDir().mkpath(dir.path() + u"/real/bank/sub"_s);
+        ASSERT_TRUE(QFile::link(dir.path() + u"/real"_s, dir.path() + u"/alias"_s));
+        const QString bankFolder = dir.path() + u"/alias/bank"_s;
+        writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
+        writeFile(bankFolder + u'/' + shared + u"/oto.ini"_s, "b.wav=old,1,2,3,4,5\r\n");
+        ASSERT_TRUE(QFile::link(u"../"_s + shared + u"/oto.ini"_s, bankFolder + u"/sub/oto.ini"_s));
+        FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
+            return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+        };
+        FileSetCommit set(OtoSaveJournal(bankFolder));
+        set.add(bankFolder + u"/oto.ini"_s, "a.wav=new,1,2,3,4,5\r\n");
+        set.add(bankFolder + u"/sub/oto.ini"_s, "b.wav=new,1,2,3,4,5\r\n");
+        EXPECT_FALSE(set.commit());
+        FileSetCommit::testHook() = nullptr;
+        ScopedFakePorts ports;
+        LoadOtoIni(bankFolder);
+        ClearOtoTable();
+        EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
+        EXPECT_EQ(readFile(bankFolder + u'/' + shared + u"/oto.ini"_s), "b.wav=new,1,2,3,4,5\r\n");
+        EXPECT_TRUE(QFileInfo(bankFolder + u"/sub/oto.ini"_s).isSymLink());
+        EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+        EXPECT_EQ(QDir(bankFolder + u'/' + shared).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+    }
 }
 
 // A bank made where file names ignore letter case spells its oto.ini files so ("Oto.ini",
