@@ -131,8 +131,20 @@ QByteArray digestOfBytes(const QByteArray& bytes) { return QCryptographicHash::h
 
 // The digest of a file as it stands, read without following a link in its place and without waiting
 // (a pipe): "-" when there is no file, "?" when it is anything but a regular file or cannot be read.
-QByteArray digestOfFile(const QString& path) {
+// With `linkByText`, a link in its place (one out of the bank, which a save replaces as it stands) is
+// told by its text, so that a link left as the save found it counts as unchanged; a file that is to
+// take a target's place is never a link.
+QByteArray digestOfFile(const QString& path, bool linkByText = false) {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP && linkByText) {
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(native(path).constData(), text, sizeof text);
+        if (n <= 0 || n >= ssize_t(sizeof text)) return QByteArrayLiteral("?");
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArrayView("\0link\0", 6));
+        hash.addData(QByteArrayView(text, n));
+        return hash.result().toHex();
+    }
     if (fd < 0) return errno == ENOENT ? QByteArrayLiteral("-") : QByteArrayLiteral("?");
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -232,6 +244,20 @@ bool FileSetCommit::commit(QString* error) {
         targets << (place.replacesLink ? named : realFile(named));
         replaced << place.replacesLink;
     }
+    // A file named twice (a link of the bank to another of its files) is saved once, with the content
+    // given last, as a save into the files themselves does.
+    for (qsizetype i = targets.size() - 1; i >= 0; --i) {
+        struct stat one {}, other {};
+        if (replaced[i] || ::stat(native(targets[i]).constData(), &one) != 0) continue;
+        for (qsizetype k = i + 1; k < targets.size(); ++k)
+            if (!replaced[k] && ::stat(native(targets[k]).constData(), &other) == 0 && other.st_dev == one.st_dev &&
+                other.st_ino == one.st_ino) {
+                targets.removeAt(i);
+                replaced.removeAt(i);
+                files_.removeAt(i);
+                break;
+            }
+    }
     // What stands at a target: a link to be replaced counts as itself, whatever it names.
     const auto present = [&](qsizetype i) {
         struct stat st {};
@@ -284,11 +310,20 @@ bool FileSetCommit::commit(QString* error) {
     const QString pending = journal_ + QStringLiteral(".tova-new");
     {
         QByteArray text;
-        // Named relative to the journal's folder, so that a bank moved after a kill still completes.
+        // Named relative to the journal's folder, so that a bank moved after a kill still completes. A
+        // linked target is named by its file's own path, which lies under the folder as the system finds
+        // it (the folder may be reached through a link): it is named relative to that, so that the name
+        // stays one of the folder's own.
         const QDir folder(base);
+        const QString real = QFileInfo(base).canonicalFilePath();
+        const auto relative = [&](const QString& target) {
+            const QString named = folder.relativeFilePath(target);
+            if (real.isEmpty() || !named.startsWith(QStringLiteral("../"))) return named;
+            const QString own = QDir(real).relativeFilePath(target);
+            return own.startsWith(QStringLiteral("../")) ? named : own;
+        };
         for (qsizetype i = 0; i < targets.size(); ++i)
-            text += digestOfFile(targets[i]) + ' ' + digestOfBytes(files_[i].bytes) + ' ' +
-                    folder.relativeFilePath(targets[i]).toUtf8() + '\n';
+            text += digestOfFile(targets[i], true) + ' ' + digestOfBytes(files_[i].bytes) + ' ' + relative(targets[i]).toUtf8() + '\n';
         if (const int number = writeSynced(pending, text, &reason))
             return refusesNewFiles(number) ? inPlace(number) : fail(reason);
         syncFolder(base);
@@ -465,10 +500,14 @@ QStringList FileSetCommit::recover(const QString& journal, const std::function<b
         }
         if (!shown(newName(t.path))) continue;  // already replaced
         waiting << i;
-        const QByteArray now = digestOfFile(t.path);
+        const QByteArray now = digestOfFile(t.path, true);
         const bool unchanged = !t.fresh.isEmpty() && now != "?" && (now == t.old || now == t.fresh);
         const bool intact = !t.fresh.isEmpty() && digestOfFile(newName(t.path)) == t.fresh;
-        const bool writable = (now == "-" || lean::Files::mayWrite(native(t.path).toStdString()) == 0) &&
+        // A link in the target's place is replaced as it stands: the right to write what it names is
+        // not asked.
+        struct stat st {};
+        const bool link = ::lstat(native(t.path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        const bool writable = (now == "-" || link || lean::Files::mayWrite(native(t.path).toStdString()) == 0) &&
                               ::faccessat(AT_FDCWD, native(folderOf(t.path)).constData(), W_OK | X_OK, AT_EACCESS) == 0;
         if (!unchanged || !intact || !writable) blocked << t.named;
     }

@@ -217,14 +217,15 @@ QString OtoSaveJournal(const QString& voiceFolder) {
 void RecoverOtoSave(const QString& voiceFolder) {
     if (voiceFolder.isEmpty()) return;
     const QString journal = OtoSaveJournal(voiceFolder);
-    // The bank's own oto.ini and that of each direct sub-folder, however its letters are spelled: a
-    // save names each file as it is spelled on disk ("Oto.ini", "sub/OTO.INI").
+    // The bank's own oto.ini and that of each sub-folder, however its letters are spelled: a save names
+    // each file as it is spelled on disk ("Oto.ini", "sub/OTO.INI"), and a sub-folder's oto.ini that is
+    // a link to another of the bank by that file's own name, which may lie deeper.
     const QString base = QDir::cleanPath(QFileInfo(journal).absolutePath()) + u'/';
     const auto isBankOtoIni = [&base](const QString& path) {
         if (!path.startsWith(base)) return false;
         const QStringList parts = QStringView(path).mid(base.size()).toString().split(u'/');
-        if (parts.size() > 2 || (parts.size() == 2 && (parts[0].isEmpty() || parts[0] == u"." || parts[0] == u"..")))
-            return false;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            if (parts[i].isEmpty() || parts[i] == u"." || parts[i] == u"..") return false;
         return parts.back().compare(QStringLiteral("oto.ini"), Qt::CaseInsensitive) == 0;
     };
     // A set saved into the files themselves (a folder that takes no new file) is settled from what it

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -133,16 +134,24 @@ bool FrqTable::write(const std::string& samplePath, const std::string& bank) con
     const std::string root = !bank.empty() ? bank : slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
     const Files::Placement place = Files::placeInside(path, root);
     if (place.path.empty()) return false;
-    const auto writeInside = [&root](const std::string& to, std::string_view content) {
+    const auto writeInside = [&root](const std::string& to, std::string_view content, int* error = nullptr) {
         AtomicFile file(to, AtomicFile::Leftovers::Keep, root);
-        return file.write(content.data(), content.size()) && file.commit();
+        const bool done = file.write(content.data(), content.size()) && file.commit();
+        if (!done && error) *error = file.errorNumber();
+        return done;
     };
-    // The old table becomes the backup once the new one can be written.
+    // The old table becomes the backup once the new one can be written. In a folder that takes no new
+    // file (nor lets one go) a backup that stands is written into, as the table is; where none stands
+    // none can be made there, and the table is saved without one.
     if (!place.replacesLink && Files::isFile(path)) {
         const std::string backup = Files::resolve(backupNameFor(table));
-        if (Files::exists(backup) && ::unlink(backup.c_str()) != 0) return false;
+        bool stands = Files::exists(backup);
+        if (stands && ::unlink(backup.c_str()) == 0) stands = false;
+        else if (stands && errno != EACCES && errno != EPERM) return false;
         std::string old;
-        if (!Files::read(path, old) || !writeInside(backup, old)) return false;
+        if (!Files::read(path, old)) return false;
+        int error = 0;
+        if (!writeInside(backup, old, &error) && (stands || (error != EACCES && error != EPERM))) return false;
     }
     return writeInside(path, bytes);
 }

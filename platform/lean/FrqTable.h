@@ -49,7 +49,7 @@ struct FrqTable {
     // The table of a sample (tableNameFor, resolved); false when there is none or it cannot be read.
     bool read(const std::string& samplePath);
     // Writes the table of a sample (tableNameFor) through a temporary file; an old table is kept as the
-    // backup. The table and its backup stay files of the bank folder `bank` ("" for the sample's own
+    // backup (in a folder that takes no new file, only where a backup stands). The table and its backup stay files of the bank folder `bank` ("" for the sample's own
     // folder), as Files::placeInside places them: a link among them that leads out of the bank is
     // replaced by the bank's own file (a link named no table of the bank, so none is kept as the
     // backup), and nothing is written where the table's folder leads out of the bank (false).

@@ -1,5 +1,6 @@
 #include "core/Digests.h"
 #include "core/WaveFiles.h"
+#include "platform/lean/FrqTable.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 #include "WaveFixtures.h"
@@ -505,6 +506,47 @@ TEST(FrqFiles, LinksOutOfTheSamplesFolderLeadNoWriteOutsideIt) {
         } else {
             EXPECT_FALSE(QFileInfo(backup).exists()) << "a link out of the folder is no table to keep";
         }
+    }
+}
+
+// The same folder for the tools' table writer (a render that remakes a sample's table): the table is
+// written into itself, and the old table goes into a backup the user may write; where none stands, the
+// table is saved without one. A read-only backup stays, and so does the table then.
+TEST(FrqFiles, TheToolsTableSavesInAFolderThatTakesNoNewFile) {
+    using namespace Qt::Literals::StringLiterals;
+    const QByteArray oldTable = makeFrq(frqHeader(1, 220.0), {220.0, 1.0});
+    const QByteArray newTable = makeFrq(frqHeader(1, 440.0), {440.0, 0.5});
+    const struct {
+        const char* what;
+        mode_t backup;  // 0: no backup stands
+        bool saved;
+    } cases[] = {
+        {"no backup", 0, true},
+        {"a backup the user may write", 0644, true},
+        {"a read-only backup", 0444, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::UnprivilegedFolder bank;
+        ASSERT_TRUE(bank.isValid());
+        bank.file(u"か.wav"_s, "RIFF");
+        bank.file(u"か_wav.frq"_s, oldTable, 0644);
+        if (c.backup) bank.file(u"か_wav.bak"_s, "older backup", c.backup);
+        bank.chmod(QString(), 0555);
+        const QStringList before = QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& check) {
+                      lean::FrqTable table;
+                      check.expect(table.decode(std::string_view(newTable.constData(), size_t(newTable.size()))), "no table");
+                      check.expectEq(table.write(QFile::encodeName(bank.path(u"か.wav"_s)).toStdString(),
+                                                 QFile::encodeName(bank.path()).toStdString()),
+                                     c.saved, "written");
+                  }),
+                  "");
+        bank.chmod(QString(), 0755);
+        EXPECT_EQ(test::readFile(bank.path(u"か_wav.frq"_s)), c.saved ? newTable : oldTable);
+        if (c.backup)
+            EXPECT_EQ(test::readFile(bank.path(u"か_wav.bak"_s)), c.saved ? oldTable : QByteArray("older backup"));
+        EXPECT_EQ(QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "render/OtoIni.h"
 #include "support/Unprivileged.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -680,6 +681,122 @@ TEST(FileSetCommit, SettlingTouchesNothingALinkLeadsToOutsideTheBank) {
     EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
     EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden), QStringList{u"oto.ini"_s});
     EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+}
+
+// A save that replaces a sub-folder's oto.ini linked to a file outside the bank by a file of the bank,
+// killed at any moment once its journal stood (before that link was replaced, or after the files before
+// it were), is completed when the bank is next loaded: all new, quietly, and the file outside keeps its
+// bytes.
+TEST(FileSetCommit, AKilledSaveThatReplacesALinkOutOfTheBankIsCompleted) {
+    settings() = Settings{};
+    for (int at = 0; at < 3; ++at) {
+        SCOPED_TRACE(at);
+        QTemporaryDir dir;
+        const QString bankFolder = dir.path() + u"/bank"_s, outside = dir.path() + u"/mine.txt"_s;
+        writeFile(outside, "b.wav=mine,1,2,3,4,5\r\n");
+        writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
+        writeFile(bankFolder + u"/c/oto.ini"_s, "c.wav=old,1,2,3,4,5\r\n");
+        QDir().mkpath(bankFolder + u"/sub"_s);
+        ASSERT_TRUE(QFile::link(outside, bankFolder + u"/sub/oto.ini"_s));
+        int seen = 0;
+        FileSetCommit::testHook() = [&](FileSetCommit::Step s, const QString&) {
+            return s == FileSetCommit::Step::Replace && seen++ == at ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+        };
+        FileSetCommit set(OtoSaveJournal(bankFolder));
+        set.add(bankFolder + u"/oto.ini"_s, "a.wav=new,1,2,3,4,5\r\n");
+        set.add(bankFolder + u"/sub/oto.ini"_s, "b.wav=new,1,2,3,4,5\r\n");
+        set.add(bankFolder + u"/c/oto.ini"_s, "c.wav=new,1,2,3,4,5\r\n");
+        EXPECT_FALSE(set.commit());
+        FileSetCommit::testHook() = nullptr;
+        ScopedFakePorts ports;
+        LoadOtoIni(bankFolder);
+        ClearOtoTable();
+        EXPECT_EQ(readFile(outside), "b.wav=mine,1,2,3,4,5\r\n");
+        EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
+        EXPECT_FALSE(QFileInfo(bankFolder + u"/sub/oto.ini"_s).isSymLink());
+        EXPECT_EQ(readFile(bankFolder + u"/sub/oto.ini"_s), "b.wav=new,1,2,3,4,5\r\n");
+        EXPECT_EQ(readFile(bankFolder + u"/c/oto.ini"_s), "c.wav=new,1,2,3,4,5\r\n");
+        for (const QString& f : {u""_s, u"/sub"_s, u"/c"_s})
+            EXPECT_EQ(QDir(bankFolder + f).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+    }
+}
+
+// A bank from elsewhere (a clone keeps any name) may bring a journal of its own whose line gives, as the
+// new content's digest, that of a link planted at the name of a waiting new file: loading the bank
+// never puts that link in the place of its oto.ini.
+TEST(FileSetCommit, ALinkPlantedAsAWaitingNewFileNeverTakesATargetsPlace) {
+    settings() = Settings{};
+    QTemporaryDir dir;
+    const QString bankFolder = dir.path() + u"/bank"_s, outside = dir.path() + u"/mine.txt"_s;
+    writeFile(outside, "mine");
+    const QString own = bankFolder + u"/oto.ini"_s;
+    writeFile(own, "a.wav=old\r\n");
+    ASSERT_TRUE(QFile::link(outside, FileSetCommit::newName(own)));
+    const auto digest = [](const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); };
+    writeFile(OtoSaveJournal(bankFolder), digest("a.wav=old\r\n") + ' ' +
+                                              digest(QByteArray("\0link\0", 6) + QFile::encodeName(outside)) + " oto.ini\n");
+    ScopedFakePorts ports;
+    LoadOtoIni(bankFolder);
+    ClearOtoTable();
+    EXPECT_FALSE(QFileInfo(own).isSymLink());
+    EXPECT_EQ(readFile(own), "a.wav=old\r\n");
+    EXPECT_EQ(readFile(outside), "mine");
+}
+
+// A bank whose sub-folder's oto.ini is a link to the bank's own oto.ini, reached through a link to a
+// folder above it: a save of both names saves the one file with the content given last, as the same
+// save into the file itself does, and the link stays.
+TEST(FileSetCommit, ASetThatNamesOneFileTwiceSavesTheContentGivenLast) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + u"/real/bank/sub"_s);
+    ASSERT_TRUE(QFile::link(dir.path() + u"/real"_s, dir.path() + u"/alias"_s));
+    const QString bankFolder = dir.path() + u"/alias/bank"_s;
+    writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old\r\n");
+    ASSERT_TRUE(QFile::link(u"../oto.ini"_s, bankFolder + u"/sub/oto.ini"_s));
+    FileSetCommit set(OtoSaveJournal(bankFolder));
+    set.add(bankFolder + u"/oto.ini"_s, "a.wav=first\r\n");
+    set.add(bankFolder + u"/sub/oto.ini"_s, "a.wav=last\r\n");
+    QString error;
+    EXPECT_TRUE(set.commit(&error)) << error.toStdString();
+    EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=last\r\n");
+    EXPECT_TRUE(QFileInfo(bankFolder + u"/sub/oto.ini"_s).isSymLink());
+    EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+}
+
+// A bank reached through a link to a folder above it, whose sub-folder's oto.ini is a link to another
+// oto.ini of the bank: a save killed once its journal stood is completed when the bank is next loaded,
+// all new, quietly, with nothing of the save left beside the file the link names; also where the
+// link names an oto.ini deeper in the bank.
+TEST(FileSetCommit, AKilledSaveThroughALinkInsideABankReachedThroughALinkIsCompleted) {
+    settings() = Settings{};
+    for (const QString shared : {u"shared"_s, u"deep/er"_s}) {
+        SCOPED_TRACE(shared.toStdString());
+        QTemporaryDir dir;
+        QDir().mkpath(dir.path() + u"/real/bank/sub"_s);
+        ASSERT_TRUE(QFile::link(dir.path() + u"/real"_s, dir.path() + u"/alias"_s));
+        const QString bankFolder = dir.path() + u"/alias/bank"_s;
+        writeFile(bankFolder + u"/oto.ini"_s, "a.wav=old,1,2,3,4,5\r\n");
+        writeFile(bankFolder + u'/' + shared + u"/oto.ini"_s, "b.wav=old,1,2,3,4,5\r\n");
+        ASSERT_TRUE(QFile::link(u"../"_s + shared + u"/oto.ini"_s, bankFolder + u"/sub/oto.ini"_s));
+        FileSetCommit::testHook() = [](FileSetCommit::Step s, const QString&) {
+            return s == FileSetCommit::Step::Replace ? FileSetCommit::Fault::Kill : FileSetCommit::Fault::None;
+        };
+        FileSetCommit set(OtoSaveJournal(bankFolder));
+        set.add(bankFolder + u"/oto.ini"_s, "a.wav=new,1,2,3,4,5\r\n");
+        set.add(bankFolder + u"/sub/oto.ini"_s, "b.wav=new,1,2,3,4,5\r\n");
+        EXPECT_FALSE(set.commit());
+        FileSetCommit::testHook() = nullptr;
+        ScopedFakePorts ports;
+        LoadOtoIni(bankFolder);
+        ClearOtoTable();
+        EXPECT_EQ(readFile(bankFolder + u"/oto.ini"_s), "a.wav=new,1,2,3,4,5\r\n");
+        EXPECT_EQ(readFile(bankFolder + u'/' + shared + u"/oto.ini"_s), "b.wav=new,1,2,3,4,5\r\n");
+        EXPECT_TRUE(QFileInfo(bankFolder + u"/sub/oto.ini"_s).isSymLink());
+        EXPECT_EQ(QDir(bankFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+        EXPECT_EQ(QDir(bankFolder + u'/' + shared).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"oto.ini"_s});
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+    }
 }
 
 // A bank made where file names ignore letter case spells its oto.ini files so ("Oto.ini",
