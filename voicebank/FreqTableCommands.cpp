@@ -27,11 +27,18 @@ namespace {
 
 const QString kMark = QStringLiteral("○");
 
-// The sample's path on disk, or "" when the row names no existing sample of the bank.
+// The sample's path on disk, or "" when the row names no existing sample of the bank. Its file name
+// is spelled as the row spells it where the two differ only in letter case (oto.ini's "a.wav" for the
+// file "A.WAV"): tool 2 names the table after the sample it is given, and a table made here is to be
+// the one a tool given the bank's oto.ini line makes and reads ("a_wav.frq").
 QString existingSample(const VoiceBankManager& manager, const QString& name) {
     const QString path = SampleFilePath(manager.VoiceFolder, name);
     if (path.isEmpty() || !FileSystem::isFile(path)) return QString();
-    return FileSystem::resolve(path);
+    const QString onDisk = FileSystem::resolve(path);
+    const qsizetype at = PathText::lastSeparator(onDisk) + 1;
+    const QString file = path.mid(PathText::lastSeparator(path) + 1);
+    if (onDisk.mid(at).compare(file, Qt::CaseInsensitive) == 0) return onDisk.left(at) + file;
+    return onDisk;
 }
 
 bool tableExists(const QString& samplePath) { return FileSystem::isFile(FrqTableOf(samplePath)); }

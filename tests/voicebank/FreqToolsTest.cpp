@@ -424,6 +424,42 @@ TEST_F(ToolsTest, ATableCommandMakesNoTableInASubFolderLinkedOutOfTheBank) {
     }
 }
 
+// A bank made on Windows lists "a.wav" for the file "A.WAV": a table the manager makes for that row
+// takes the name a tool given the oto.ini line gives it ("a_wav.frq"), as the render's own does, so
+// that the bank stays whole when taken back; one row, many by the batch and many in process alike.
+TEST_F(ToolsTest, ATableMadeForARowSpelledOtherwiseThanItsFileTakesTheRowsName) {
+    bank.oto(u"oto.ini"_s, u"a.wav=a,,,,,\r\n"_s);
+    bank.file(u"A.WAV"_s, "RIFF");
+    LoadOtoIni(bank.root());
+    VoiceBankManager spelled{&tools};
+    ASSERT_TRUE(spelled.BeginShow(bank.root(), QString(), QString(), bank.path(u"cache"_s), false));
+    int at = -1;
+    for (int i = 0; i < spelled.rows.size(); ++i)
+        if (spelled.rows[i].text == u"a.wav"_s) at = i;
+    ASSERT_GE(at, 0);
+    const struct {
+        const char* name;
+        bool many, library;
+    } runs[] = {{"one row", false, false}, {"many rows by the batch", true, false}, {"many rows in process", true, true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        settings().UseDLL = r.library;
+        for (const QString& t : QDir(bank.root()).entryList({u"*.frq"_s, u"*.FRQ"_s}, QDir::Files))
+            QFile::remove(bank.path(t));
+        spelled.SetMultiSelect(r.many);
+        if (r.many) {
+            for (int i = 0; i < spelled.rows.size(); ++i) spelled.rows[i].selected = i == at;
+        } else {
+            spelled.selectRow(at);
+            spelled.CurrentKey = spelled.rows[at].key;
+        }
+        answer({MsgResult::OK, MsgResult::OK});
+        spelled.cmdDeleteFreqList_Click();
+        EXPECT_EQ(QDir(bank.root()).entryList({u"a*.frq"_s, u"A*.frq"_s, u"A*.FRQ"_s}, QDir::Files), QStringList{u"a_wav.frq"_s});
+        EXPECT_EQ(spelled.rows[at].item(7), u"○"_s);
+    }
+}
+
 // The frequency-table editor opened on a sample in a sub-folder that is a link out of the bank shows
 // its table, but does not write it back there: the save fails and says why, and the table outside keeps
 // its bytes.
