@@ -94,7 +94,8 @@ void FileOpenDispatch::OpenWsqProject(const QString& path) {
     Song& song = window_.song();
     float fileTempo = song.Tempo;  // the file's own tempo event is not the project's
     QStringList texts, problems;
-    const qint32 count = ReadSmfFile(fileTempo, texts, song, path, 0, &problems);
+    // Its notes' tempos are a project's: one a project cannot carry is not used, and said.
+    const qint32 count = ReadSmfFile(fileTempo, texts, song, path, 0, &problems, NoteTempoRule::AsProject);
     if (count < 0) {
         Ports::msgBox(QStringLiteral("ファイル形式が正しくありません"));
         song.makeEmpty();

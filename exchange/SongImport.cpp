@@ -121,7 +121,9 @@ bool SongImport::readSmfTrack(const QString& path, const QString& ext, NoteArray
     const qint32 track = ext == u".wsq" ? 2 : chooser_.SelectTrack(tracks, firstTrackWithNotes(noteCounts));
     if (track <= 0) return false;
     // The reader leaves the arrays as they were unless the whole track was read.
-    if (tova::ImportSmfTrack(path, qint16(qMin(track, 32767)), count, tempo, into, &problems) < 0) {
+    // The notes of the older project form ".wsq" take their tempos as a project's notes do.
+    const NoteTempoRule rule = ext == u".wsq" ? NoteTempoRule::AsProject : NoteTempoRule::AsImport;
+    if (tova::ImportSmfTrack(path, qint16(qMin(track, 32767)), count, tempo, into, &problems, rule) < 0) {
         showFormatMessage();
         return false;
     }

@@ -54,7 +54,6 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
 // read as `tempos` says: as a project file's (kept as written when the file can carry it, ReadableTempo,
 // else not read), or as an import's (a plug-in's reply: as TempoAsRead gives it, a tempo held to what a
 // project carries said in `held` when given, with the values found and used).
-enum class NoteTempoRule { AsProject, AsImport };
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
                       QStringList* unrendered = nullptr, QStringList* held = nullptr,
                       NoteTempoRule tempos = NoteTempoRule::AsProject);

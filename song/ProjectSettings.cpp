@@ -63,4 +63,12 @@ double TempoAsRead(double found, QStringList* problems, QStringView name) {
     return used;
 }
 
+double NoteTempoAsRead(double found, NoteTempoRule rule, QStringList* problems, QStringView name) {
+    if (rule == NoteTempoRule::AsImport) return TempoAsRead(found, problems, name);
+    if (std::isnan(found) || found == 0 || ReadableTempo(found)) return std::isnan(found) ? 0 : found;
+    const QString problem = QStringLiteral("%1の値%2が範囲外のため、読み込みませんでした。").arg(name, shownTempo(found));
+    if (problems && problems->size() < MaxTempoProblems && !problems->contains(problem)) *problems << problem;
+    return 0;
+}
+
 }  // namespace tova

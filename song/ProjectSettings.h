@@ -33,6 +33,14 @@ double TempoAsRead(double found, QString* problem = nullptr, QStringView name = 
 // The same, the message added to `problems` unless it is there already (a file may state one tempo
 // many times), and no more than MaxTempoProblems of them.
 double TempoAsRead(double found, QStringList* problems, QStringView name = u"テンポ");
+// How a reader takes a note's tempo: as a project file's (AsProject: kept as found when a project can
+// carry it, ReadableTempo, else not used) or as an import's (AsImport: as TempoAsRead gives it).
+enum class NoteTempoRule { AsProject, AsImport };
+// A note's tempo as `rule` takes it: 0 (none, the tempo in force stays) for 0 or a value that is no
+// number; under AsProject a tempo a project cannot carry is not used (0) and `problems` says so, naming
+// `name` and the value found; under AsImport as TempoAsRead. A message is added once, and no more than
+// MaxTempoProblems of them.
+double NoteTempoAsRead(double found, NoteTempoRule rule, QStringList* problems, QStringView name = u"テンポ");
 // The song's tempo as a project file (or the older project form's tempo line) gives it, from the text
 // of its value: taken as read (its leading number). 0 is none, and so is a text that is no number,
 // which `problem` then says (the caller keeps `none` instead). A tempo no song can be sung at (below

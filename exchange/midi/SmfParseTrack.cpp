@@ -34,13 +34,19 @@ qint32 checkedLong(qint64 v) {
     return qint32(v);
 }
 
+// Whether a tempo event of `microseconds` is used: always as an import's; as a project's only when a
+// project carries its tempo (said otherwise).
+bool keptTempo(qint32 microseconds, NoteTempoRule rule, QStringList* problems) {
+    return rule == NoteTempoRule::AsImport || NoteTempoAsRead(60000000.0 / double(microseconds), rule, problems) != 0;
+}
+
 // The state of one track's conversion.
 class TrackParser {
 public:
     TrackParser(qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes, int channel,
-                QStringList* problems)
+                QStringList* problems, NoteTempoRule tempoRule)
         : division_(division), scale_(1920.0 / double(division)), count_(count), tempos_(tempos), notes_(notes),
-          channelFilter_(channel - 1), problems_(problems) {}
+          channelFilter_(channel - 1), problems_(problems), tempoRule_(tempoRule) {}
 
     void start() {
         if (!tempos_.isEmpty()) {
@@ -255,9 +261,11 @@ private:
                 delta_ = 0;
             }
             return false;
-        case 0x51:
-            tempos_.append(QString::number(time_) + u' ' + QString::number(SmfTempoMicroseconds(bytes)));
+        case 0x51: {
+            const qint32 us = SmfTempoMicroseconds(bytes);
+            if (keptTempo(us, tempoRule_, problems_)) tempos_.append(QString::number(time_) + u' ' + QString::number(us));
             break;
+        }
         case 0x01:
             text(Cp932::decode(bytes));
             break;
@@ -289,7 +297,8 @@ private:
         QString value;
         // A tempo of 0 (or no number) is none: the note keeps the tempo in force. One beyond what a
         // song takes is held to it, and said.
-        const double t = GetTextKeyValue(text, QStringLiteral("tempo"), value) ? TempoAsRead(Vb::Val(value), problems_) : 0;
+        const double t =
+            GetTextKeyValue(text, QStringLiteral("tempo"), value) ? NoteTempoAsRead(Vb::Val(value), tempoRule_, problems_) : 0;
         if (t != 0) {
             // The tempo of the note that follows (the export writes its note's text just before the
             // note-on, so a change of the conductor's on this tick is that note's too, and gives way to
@@ -451,6 +460,7 @@ private:
     NoteArrays& notes_;
     const int channelFilter_;  // -1: every channel
     QStringList* problems_;  // what the reading held to a song's range, said to the user
+    const NoteTempoRule tempoRule_;
 
     std::vector<Segment> segments_{{0, 0.0, 120.0, 120.0}};
     qint64 songPos_ = 0;  // the end of the last entry written, internal ticks (the sum of the lengths)
@@ -495,11 +505,17 @@ private:
 }  // namespace
 
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
-                     int channel, QStringList* problems) {
+                     int channel, QStringList* problems, NoteTempoRule tempoRule) {
     if (division <= 0) throw SmfFormatError();
     if (count < 0 || count > notes.noteCount()) throw InvalidCallError();
     if (!SmfBeginTrack(file)) return -1;
-    TrackParser parser(division, count, tempos, notes, channel, problems);
+    if (tempoRule == NoteTempoRule::AsProject)
+        tempos.removeIf([&](const QString& entry) {
+            qint32 tick = 0, us = 0;
+            SmfSplitTempoEntry(entry, tick, us);
+            return !keptTempo(us, tempoRule, problems);
+        });
+    TrackParser parser(division, count, tempos, notes, channel, problems, tempoRule);
     parser.start();
     quint8 status = 0, data1 = 0, data2 = 0;
     QByteArray bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "song/ProjectSettings.h"
 #include "song/NoteArrays.h"
 
 #include <QStringList>
@@ -24,7 +25,11 @@ class SmfFile;
 //
 // A tempo beyond what a song takes (a tempo event's, or a note text's) is held to it, and said in
 // `problems` with the values found and used; a note text's tempo of 0 is none (the tempo in force stays).
+// With `tempoRule` AsProject (the older project form, ".wsq", which keeps its notes in such a file) such
+// a tempo is not used instead, as a project file's note tempo: a tempo event beyond it is dropped from
+// `tempos` (the tempo in force goes on), a note text's is none, and `problems` says so.
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
-                     int channel = 0, QStringList* problems = nullptr);
+                     int channel = 0, QStringList* problems = nullptr,
+                     NoteTempoRule tempoRule = NoteTempoRule::AsImport);
 
 }  // namespace tova

@@ -118,7 +118,7 @@ QStringList listTracks(SmfFile& file, QList<qint32>* noteCounts) {
 }
 
 qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
-                   QStringList* problems) {
+                   QStringList* problems, NoteTempoRule tempoRule) {
     return readOrFail(file, qint32(-1), [&]() -> qint32 {
         SmfHeader header;
         if (!SmfReadHeader(file, header)) return -1;
@@ -148,10 +148,10 @@ qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, N
                     startedFromCaller = true;
                 }
             }
-            result = SmfParseTrack(file, header.division, newCount, tempos, work, 0, &found);
+            result = SmfParseTrack(file, header.division, newCount, tempos, work, 0, &found, tempoRule);
         } else {
             // Format 0: the chooser listed channels, so the choice is a channel number.
-            result = SmfParseTrack(file, header.division, newCount, tempos, work, trackNo, &found);
+            result = SmfParseTrack(file, header.division, newCount, tempos, work, trackNo, &found, tempoRule);
         }
         file.close();
         if (result < 0) return result;
@@ -164,7 +164,7 @@ qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, N
 }
 
 qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& notes, int channel,
-               QStringList* problems) {
+               QStringList* problems, NoteTempoRule tempoRule) {
     return readOrFail(file, qint32(-1), [&]() -> qint32 {
         SmfHeader header;
         if (!SmfReadHeader(file, header)) return -1;
@@ -176,7 +176,10 @@ qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& note
             return -1;
         }
         float newTempo = tempo;
-        if (!tempos.isEmpty()) newTempo = SmfTempoOfEntry(tempos.first(), &found);
+        // The first tempo as an import takes it; as a project's, the reading of the track says what it
+        // does not use.
+        if (!tempos.isEmpty())
+            newTempo = SmfTempoOfEntry(tempos.first(), tempoRule == NoteTempoRule::AsImport ? &found : nullptr);
         NoteArrays work = notes;
         qint32 result = 0;
         if (!file.atFileEnd()) {
@@ -184,7 +187,7 @@ qint32 readSmf(SmfFile& file, float& tempo, QStringList& texts, NoteArrays& note
             if (header.tracks > 2) ok = SmfReadChunk(file, tempos, newTexts, counts) >= 0;
             if (ok) {
                 qint32 count = 0;
-                result = SmfParseTrack(file, header.division, count, tempos, work, channel, &found);
+                result = SmfParseTrack(file, header.division, count, tempos, work, channel, &found, tempoRule);
             }
         }
         file.close();
@@ -438,31 +441,31 @@ QStringList ListSmfTracks(QIODevice& device, QList<qint32>* noteCounts) {
 }
 
 qint32 ImportSmfTrack(const QString& path, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
-                      QStringList* problems) {
+                      QStringList* problems, NoteTempoRule tempoRule) {
     SmfFile file;
     file.open(path);
-    return importTrack(file, trackNo, count, tempo, notes, problems);
+    return importTrack(file, trackNo, count, tempo, notes, problems, tempoRule);
 }
 
 qint32 ImportSmfTrack(QIODevice& device, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
-                      QStringList* problems) {
+                      QStringList* problems, NoteTempoRule tempoRule) {
     SmfFile file;
     file.open(device);
-    return importTrack(file, trackNo, count, tempo, notes, problems);
+    return importTrack(file, trackNo, count, tempo, notes, problems, tempoRule);
 }
 
 qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, const QString& path, int channel,
-                   QStringList* problems) {
+                   QStringList* problems, NoteTempoRule tempoRule) {
     SmfFile file;
     file.open(path);
-    return readSmf(file, tempo, texts, notes, channel, problems);
+    return readSmf(file, tempo, texts, notes, channel, problems, tempoRule);
 }
 
 qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, QIODevice& device, int channel,
-                   QStringList* problems) {
+                   QStringList* problems, NoteTempoRule tempoRule) {
     SmfFile file;
     file.open(device);
-    return readSmf(file, tempo, texts, notes, channel, problems);
+    return readSmf(file, tempo, texts, notes, channel, problems, tempoRule);
 }
 
 }  // namespace tova

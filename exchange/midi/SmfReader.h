@@ -3,6 +3,7 @@
 #include "exchange/midi/SmfHeader.h"
 #include "song/NoteArrays.h"
 #include "song/PitchText.h"
+#include "song/ProjectSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -101,19 +102,24 @@ QStringList ListSmfTracks(QIODevice& device, QList<qint32>* noteCounts = nullptr
 // it (format 1 with no tempo in track 1, or track 1 chosen). On success, `problems` receives what the
 // reading changed (a tempo held to the song's range, with the values found and used).
 qint32 ImportSmfTrack(const QString& path, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
-                      QStringList* problems = nullptr);
+                      QStringList* problems = nullptr,
+                   NoteTempoRule tempoRule = NoteTempoRule::AsImport);
 qint32 ImportSmfTrack(QIODevice& device, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
-                      QStringList* problems = nullptr);
+                      QStringList* problems = nullptr,
+                   NoteTempoRule tempoRule = NoteTempoRule::AsImport);
 
 // Reads back a file of the plain export: `texts` receives the text events of the first track (and of the
 // second when there are more than two tracks), `tempo` the first tempo of the first track (unchanged
 // when it has none), and the next track is converted into notes from index 0 on (`channel` 1..16, or 0
 // for all channels). Returns the note count: 0 when the file ends after the first track or the second
 // cannot be read, -1 for a file that is not a readable format 0/1 file; on -1 nothing is changed.
-// `problems` as for ImportSmfTrack.
+// `problems` as for ImportSmfTrack. `tempoRule` as for SmfParseTrack (AsProject for the older project
+// form ".wsq", whose notes this file holds).
 qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, const QString& path, int channel = 0,
-                   QStringList* problems = nullptr);
+                   QStringList* problems = nullptr,
+                   NoteTempoRule tempoRule = NoteTempoRule::AsImport);
 qint32 ReadSmfFile(float& tempo, QStringList& texts, NoteArrays& notes, QIODevice& device, int channel = 0,
-                   QStringList* problems = nullptr);
+                   QStringList* problems = nullptr,
+                   NoteTempoRule tempoRule = NoteTempoRule::AsImport);
 
 }  // namespace tova

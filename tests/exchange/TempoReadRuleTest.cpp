@@ -257,6 +257,55 @@ TEST(TempoReadRule, AProjectKeepsANoteTempoAsWrittenOrDoesNotUseIt) {
     }
 }
 
+// The older project form (".wsq") keeps its notes in a MIDI file, each note's tempo as a text before it
+// and as a tempo event where it changes. Opened or appended, it takes a note's tempo as a project does: one
+// a project carries as written, one it cannot carry not at all (the notes after it go on at the tempo
+// before it), said; never held to another value.
+TEST(TempoReadRule, TheOlderProjectFormKeepsANoteTempoAsAProjectDoes) {
+    const struct {
+        const char* text;
+        bool kept;
+    } cases[] = {
+        {"550", true}, {"600", true}, {"5", true}, {"3.6", true},
+        {"3", false},  {"1000", false}, {"-120", false},
+    };
+    for (const bool append : {false, true}) {
+        for (const bool event : {false, true}) {
+            for (const auto& c : cases) {
+                const double tempo = Vb::Val(QString::fromLatin1(c.text));
+                // A tempo event states 3.58 and above: the others come as a note's text alone.
+                if (event && tempo < 3.58) continue;
+                SCOPED_TRACE(std::string(append ? "appended" : "opened") + (event ? ", tempo event and text " : ", text ") +
+                             c.text);
+                Track voice;
+                voice.name("Voice").text("0000: tempo=200").lyric(Sa).on(0, 60).off(480, 60);
+                if (event) voice.tempo(quint32(std::nearbyint(60000000.0 / tempo)));
+                voice.text(QByteArray("0001: tempo=") + c.text).lyric(Sa).on(0, 60).off(480, 60);
+                voice.lyric(Sa).on(0, 60).off(480, 60).end();
+                const QByteArray bytes = file(1, 480, {conductor(300000, {"@set tempo=200"}), voice});
+                Rig r;
+                if (append) r.append(QStringLiteral("more.wsq"), bytes);
+                else r.open(QStringLiteral("old.wsq"), bytes);
+                const qint32 first = append ? r.song().noteCount() - 3 : 0;
+                ASSERT_GE(first, 0);
+                float atLast = 0;
+                FindTempoAt(r.song(), first + 2, atLast);
+                EXPECT_FALSE(r.said().contains(QStringLiteral("として"))) << r.said().toStdString();
+                if (c.kept) {
+                    EXPECT_NEAR(optionTempo(r.song().NoteExt[first + 1]), tempo, 0.005);
+                    EXPECT_NEAR(atLast, tempo, 0.005);
+                    EXPECT_FALSE(r.said().contains(QStringLiteral("範囲外"))) << r.said().toStdString();
+                } else {
+                    EXPECT_TRUE(std::isnan(optionTempo(r.song().NoteExt[first + 1])));
+                    EXPECT_NEAR(atLast, 200, 0.005);
+                    EXPECT_TRUE(r.said().contains(QString::fromLatin1(c.text) + QStringLiteral("が範囲外のため、読み込みませんでした。")))
+                        << r.said().toStdString();
+                }
+            }
+        }
+    }
+}
+
 // The song's tempo of a project or of the older project form's tempo line is taken as written; only a
 // tempo no song can be sung at is replaced, by 120, and said at the line that holds it.
 TEST(TempoReadRule, AProjectsSongTempoIsTakenAsWritten) {
