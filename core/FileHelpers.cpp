@@ -4,10 +4,13 @@
 #include "platform/PathText.h"
 #include "platform/SystemPaths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace tova {
 namespace {
@@ -61,8 +64,10 @@ QStringList findEntries(const QString& pattern, int mask) {
     // (existence tests run per note and per oto line, in folders of thousands of samples). Anything
     // else - another spelling, the wrong kind of entry, a hidden name - takes the listing below.
     if (!hasWildcard(name) && !name.startsWith(u'.')) {
-        const QFileInfo exact(PathText::toSlashes(pattern));
-        if (exact.isFile() || (withFolders && exact.isDir())) return QStringList{name};
+        struct stat exact {};  // followed through links, as the listing's check below follows them
+        if (::stat(QFile::encodeName(PathText::toSlashes(pattern)).constData(), &exact) == 0 &&
+            (S_ISREG(exact.st_mode) || (withFolders && S_ISDIR(exact.st_mode))))
+            return QStringList{name};
     }
 
     QStringList found = FileSystem::list(folder, name, withFolders);

@@ -37,10 +37,14 @@ bool FileSystem::isRegularFile(const QString& path) {
     return ::stat(QFile::encodeName(resolve(path)).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int FileSystem::openRegularFile(const QString& path, QString* message, int* code) {
-    const QByteArray name = QFile::encodeName(resolve(path));
-    // Without waiting: opening a pipe for reading would otherwise block until a writer appears.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+namespace {
+
+// FileSystem::openRegularFile, with what the open descriptor was found to be in `st`.
+int openRegular(const QString& path, QString* message, int* code, struct stat& st) {
+    // Without waiting: opening a pipe for reading would otherwise block until a writer appears. A path
+    // there as written resolves to itself, so it is opened without a look first.
+    const int fd = lean::Files::openResolved(QFile::encodeName(path).toStdString(),
+                                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         const bool missing = error == ENOENT || error == ENOTDIR;
@@ -50,7 +54,6 @@ int FileSystem::openRegularFile(const QString& path, QString* message, int* code
         if (code) *code = missing ? 53 : 75;
         return -1;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (message) *message = QStringLiteral("%1: 通常のファイルではないため開けません。").arg(path);
@@ -58,6 +61,13 @@ int FileSystem::openRegularFile(const QString& path, QString* message, int* code
         return -1;
     }
     return fd;
+}
+
+}  // namespace
+
+int FileSystem::openRegularFile(const QString& path, QString* message, int* code) {
+    struct stat st {};
+    return openRegular(path, message, code, st);
 }
 
 bool FileSystem::openRegularFile(QFile& file, const QString& path, QString* message) {
@@ -75,14 +85,13 @@ bool FileSystem::openRegularFile(QFile& file, const QString& path, QString* mess
 QByteArray FileSystem::readRegularFile(const QString& path, qint64 maxBytes) {
     QString message;
     int code = 0;
-    const int fd = openRegularFile(path, &message, &code);
+    struct stat st {};
+    const int fd = openRegular(path, &message, &code, st);
     if (fd < 0) throw FileError(message, code);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw FileError(QStringLiteral("%1: 通常のファイルではないため開けません。").arg(path), 75);
     if (st.st_size > maxBytes) throw FileError(QStringLiteral("%1: ファイルが大きすぎます。").arg(path), 7);
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
@@ -96,6 +105,10 @@ QByteArray FileSystem::readRegularFile(const QString& path, qint64 maxBytes) {
         }
         if (bytes.size() + n > maxBytes) throw FileError(QStringLiteral("%1: ファイルが大きすぎます。").arg(path), 7);
         bytes.append(buffer, n);
+        // A read that came short once the file's whole size is in has met the end: one more read
+        // would only answer that (a bank of thousands of small files reads each once). A file that
+        // tells no size (those the system makes up as they are read) is read until the end is met.
+        if (st.st_size > 0 && size_t(n) < sizeof buffer && bytes.size() >= st.st_size) break;
     }
     return bytes;
 }
@@ -122,13 +135,47 @@ QSet<QString> FileSystem::listedRegularFiles(const QString& folder) {
     return out;
 }
 
+// The folder as the lean layer takes it, which resolves it itself.
+static std::string nativeFolder(const QString& folder) {
+    return QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).toStdString();
+}
+
 QStringList FileSystem::list(const QString& folder, const QString& pattern, bool withFolders) {
     QStringList out;
-    for (const std::string& name :
-         lean::Files::list(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : resolve(folder)).toStdString(),
-                           pattern.toStdString(), withFolders))
+    for (const std::string& name : lean::Files::list(nativeFolder(folder), pattern.toStdString(), withFolders))
         out << QFile::decodeName(QByteArray::fromStdString(name));
     return out;
+}
+
+QList<FileSystem::Entry> FileSystem::listEntries(const QString& folder) {
+    QList<Entry> out;
+    const std::vector<lean::Files::Entry> entries = lean::Files::entries(nativeFolder(folder));
+    out.reserve(qsizetype(entries.size()));
+    for (const lean::Files::Entry& e : entries) {
+        const QByteArray bytes = QByteArray::fromStdString(e.name);
+        const QString name = QFile::decodeName(bytes);
+        out.append({name, e.folder, !bytes.contains('\\') && QFile::encodeName(name) == bytes});
+    }
+    return out;
+}
+
+QList<QStringList> FileSystem::listEach(const QString& folder, const QStringList& patterns) {
+    std::vector<std::string> texts;
+    for (const QString& p : patterns) texts.push_back(p.toStdString());
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    QList<QStringList> out;
+    for (const std::vector<std::string>& names : lean::Files::listEach(nativeFolder(folder), views)) {
+        QStringList decoded;
+        decoded.reserve(qsizetype(names.size()));
+        for (const std::string& name : names) decoded << QFile::decodeName(QByteArray::fromStdString(name));
+        out << decoded;
+    }
+    return out;
+}
+
+QStringList FileSystem::listFirstOf(const QString& folder, const QString& first, const QString& second) {
+    const QList<QStringList> found = listEach(folder, {first, second});
+    return found[0].isEmpty() ? found[1] : found[0];
 }
 
 bool FileSystem::makePrivateFolder(const QString& path) {

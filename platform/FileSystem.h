@@ -49,6 +49,21 @@ public:
     // `withFolders` includes sub-folders (and "." and ".." when the pattern matches them).
     // Hidden entries (names starting with ".") are left out unless `withFolders` lists "."/"..".
     static QStringList list(const QString& folder, const QString& pattern, bool withFolders);
+    // The entries list(folder, "*.*", true) gives, without "." and "..", in that order, each with
+    // whether it is a folder or a link to one (list(folder, "*.*", false) gives the others), from one
+    // read of the folder: only links and entries of a kind the folder does not tell are looked at.
+    // `plain` is false for a name whose text does not lead back to the entry (one holding "\", which
+    // paths read as a separator, or bytes that do not read back as the same text).
+    struct Entry {
+        QString name;
+        bool folder = false;
+        bool plain = true;
+    };
+    static QList<Entry> listEntries(const QString& folder);
+    // What list(folder, pattern, false) gives for each of the patterns, from one read of the folder.
+    static QList<QStringList> listEach(const QString& folder, const QStringList& patterns);
+    // list(folder, first, false), or list(folder, second, false) when that is empty, from one read.
+    static QStringList listFirstOf(const QString& folder, const QString& first, const QString& second);
 
     // Makes a folder (and its parents) readable only by the current user: mode 0700. An existing
     // folder is accepted only when it is a real folder (not a link) owned by this user; its mode is

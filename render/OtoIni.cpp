@@ -45,15 +45,14 @@ QStringList listAll(const QString& pattern, int mask) {
     return names;
 }
 
-// The sub-folders of a folder in listing order, without "." and "..". The regular files, nearly every
-// entry of a bank's folder, are told by the folder's own records and not looked at again.
+// The sub-folders of a folder (and links to folders) in listing order, without "." and "..". Each
+// entry's kind is told by the folder's own records, from the one listing; only a link or an entry of a
+// kind the records do not tell is looked at. A name that does not lead back to its entry as text is
+// judged by the path its text gives, as every other use of the name will find it.
 QStringList subFolders(const QString& folder) {
     QStringList out;
-    const QSet<QString> files = FileSystem::listedRegularFiles(FileSystem::resolve(folder));
-    for (const QString& n : FileSystem::list(folder, QStringLiteral("*.*"), true)) {
-        if (n == u"." || n == u".." || files.contains(n)) continue;
-        if (FileSystem::isFolder(PathText::join(folder, n))) out << n;
-    }
+    for (const FileSystem::Entry& e : FileSystem::listEntries(folder))
+        if (e.plain ? e.folder : FileSystem::isFolder(PathText::join(folder, e.name))) out << e.name;
     return out;
 }
 

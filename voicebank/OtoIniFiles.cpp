@@ -31,9 +31,7 @@ const QString kOtoIni = QStringLiteral("oto.ini");
 
 // The sample files of a folder: its ".wav" files, or its ".aiff" files when it has none.
 QStringList sampleFiles(const QString& folder) {
-    QStringList files = FileSystem::list(folder, QStringLiteral("*.wav"), false);
-    if (files.isEmpty()) files = FileSystem::list(folder, QStringLiteral("*.aiff"), false);
-    return files;
+    return FileSystem::listFirstOf(folder, QStringLiteral("*.wav"), QStringLiteral("*.aiff"));
 }
 
 // The key under which a sample name is compared with the names of other entries: letter case and the
@@ -339,12 +337,10 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
 }
 
 void ListFolder(const QString& folder, QStringList& files, QStringList& folders) {
-    // Two listings tell files from folders by the folder's own records, without looking at each entry.
-    files = FileSystem::list(folder, QStringLiteral("*.*"), false);
-    const QSet<QString> isFile(files.cbegin(), files.cend());
+    // One listing tells files from folders by the folder's own records, without looking at each entry.
+    files.clear();
     folders.clear();
-    for (const QString& n : FileSystem::list(folder, QStringLiteral("*.*"), true))
-        if (n != u"." && n != u".." && !isFile.contains(n)) folders << n;
+    for (const FileSystem::Entry& e : FileSystem::listEntries(folder)) (e.folder ? folders : files) << e.name;
 }
 
 QString SampleFilePath(const QString& voiceFolder, const QString& name) {
@@ -365,13 +361,23 @@ QString FrqMark(const QString& voiceFolder, const QString& name, const QString& 
     return FileSystem::isFile(FrqTableOf(sample)) ? QStringLiteral("○") : none;
 }
 
-bool FrqMarks::Folder::has(const QString& file) {
-    if (!listed) {
-        listed = true;
-        for (const QString& n : FileSystem::list(path, QStringLiteral("*.wav"), false)) samples.insert(n.toLower());
-    }
-    return samples.contains(file.toLower());
+FrqMarks::Folder& FrqMarks::folderOf(const QString& sub, bool inSub) {
+    QHash<QString, Folder>& folders = inSub ? subTables_ : topTables_;
+    auto it = folders.find(sub);
+    if (it != folders.end()) return *it;
+    Folder f;
+    f.path = folder_;
+    if (inSub) f.path = PathText::join(folder_, sub);
+    else if (PathText::isSeparator(folder_.back())) f.path.chop(1);
+    const QList<QStringList> found =
+        FileSystem::listEach(f.path, {QStringLiteral("*.frq"), QStringLiteral("*.wav"), QStringLiteral("*.aiff")});
+    for (const QString& n : found[0]) f.tables.insert(n.toLower());
+    for (const QString& n : found[1]) f.samples.insert(n.toLower());
+    f.sampleFiles = found[1].isEmpty() ? found[2] : found[1];
+    return *folders.insert(sub, std::move(f));
 }
+
+QStringList FrqMarks::samples(const QString& subFolder) { return folderOf(subFolder, true).sampleFiles; }
 
 QString FrqMarks::mark(const QString& name, const QString& none) {
     if (folder_.isEmpty()) return markOf(name, none);
@@ -379,32 +385,21 @@ QString FrqMarks::mark(const QString& name, const QString& none) {
     // sample's folder, which the folder part of the name tells, and is named after the sample.
     if (name.isEmpty() || isAbsoluteName(name) || (name.contains(QLatin1String("..")) && hasParentStep(name))) return none;
     const qsizetype sep = PathText::lastSeparator(name);
-    const QString sub = sep < 0 ? QString() : name.left(sep);
-    QHash<QString, Folder>& folders = sep < 0 ? topTables_ : subTables_;
-    auto it = folders.find(sub);
-    if (it == folders.end()) {
-        Folder f;
-        f.path = folder_;
-        if (sep >= 0) f.path = PathText::join(folder_, sub);
-        else if (PathText::isSeparator(folder_.back())) f.path.chop(1);
-        for (const QString& n : FileSystem::list(f.path, QStringLiteral("*.frq"), false)) f.tables.insert(n.toLower());
-        it = folders.insert(sub, f);
-    }
+    const Folder& folder = folderOf(sep < 0 ? QString() : name.left(sep), sep >= 0);
     const QString file = name.mid(sep + 1);
     if (file.right(4).compare(QStringLiteral(".wav"), Qt::CaseInsensitive) != 0)
-        return it->tables.contains((file + QStringLiteral(".frq")).toLower()) ? QStringLiteral("○") : none;
+        return folder.tables.contains((file + QStringLiteral(".frq")).toLower()) ? QStringLiteral("○") : none;
     // Only the spelling of the extension tells the tables apart: "_wav.frq" for ".wav", ".wav.frq" (in
     // any case) for another spelling. The row's own spelling names the table (a bank listing "a.wav"
     // for the file "A.WAV" ships "a_wav.frq"); the other spelling's table is the sample's when the
-    // sample is there (made after the file's spelling on disk): the folder's samples are listed (once)
-    // to see that it is.
+    // sample is there (made after the file's spelling on disk), as the folder's one listing shows.
     const QString stem = file.left(file.size() - 4).toLower();
     const bool lowerCase = file.endsWith(QStringLiteral(".wav"));
     const QString own = stem + (lowerCase ? QStringLiteral("_wav.frq") : QStringLiteral(".wav.frq"));
     const QString other = stem + (lowerCase ? QStringLiteral(".wav.frq") : QStringLiteral("_wav.frq"));
-    if (it->tables.contains(own)) return QStringLiteral("○");
-    if (!it->tables.contains(other)) return none;
-    return it->has(file) ? QStringLiteral("○") : none;
+    if (folder.tables.contains(own)) return QStringLiteral("○");
+    if (!folder.tables.contains(other)) return none;
+    return folder.has(file) ? QStringLiteral("○") : none;
 }
 
 QString FrqMarks::markOf(const QString& name, const QString& none) {

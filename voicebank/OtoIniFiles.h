@@ -105,20 +105,26 @@ class FrqMarks {
 public:
     explicit FrqMarks(const QString& voiceFolder) : folder_(voiceFolder) {}
     QString mark(const QString& name, const QString& none = QString());
+    // The sample files of a direct sub-folder of the bank (its ".wav" files, or its ".aiff" files when
+    // it has none), from the same one listing of the folder that its rows' marks are found with.
+    QStringList samples(const QString& subFolder);
 
 private:
     // The mark found from the table's whole path.
     QString markOf(const QString& name, const QString& none);
 
-    // A folder of the bank: its tables, and its samples once a row needs to know that its file is there.
+    // A folder of the bank, listed once: its tables and its samples.
     struct Folder {
         QString path;
         QSet<QString> tables;  // lower-case names of its ".frq" files
-        bool listed = false;
         QSet<QString> samples;  // lower-case names of its ".wav" files (in any case)
+        QStringList sampleFiles;  // its ".wav" files, or its ".aiff" files when it has none
         // Whether the folder holds the file, in any letter case.
-        bool has(const QString& file);
+        bool has(const QString& file) const { return samples.contains(file.toLower()); }
     };
+    // The folder of a name's folder part (`sub`; `inSub` false for the bank folder itself), listed
+    // when first asked for.
+    Folder& folderOf(const QString& sub, bool inSub);
 
     QString folder_;
     QHash<QString, QSet<QString>> tables_;  // folder part as written -> lower-case names of its ".frq" files

@@ -221,8 +221,10 @@ void VoiceBankManager::LoadEntries(const QString& argument) {
     // Also a bank that cannot be read or is refused leaves no status behind.
     const auto cleared = qScopeGuard([this] { setStatus(QString()); });
     readFiles(argument);
-    buildRows(false, true);
-    ScanVoiceFolder();
+    // One listing of each folder serves the rows' marks and the search for samples without an entry.
+    FrqMarks marks(VoiceFolder);
+    buildRows(false, true, marks);
+    scanVoiceFolder(marks);
     asLoaded_ = argument.isEmpty() || argument == u"RELOAD";
 }
 
@@ -230,16 +232,16 @@ void VoiceBankManager::LoadFromOtoTable() {
     asLoaded_ = false;
     txtOtoPath = VoiceFolder;
     readFiles(QString());
-    buildRows(true, false);
+    FrqMarks marks(VoiceFolder);
+    buildRows(true, false, marks);
     setStatus(QString());
 }
 
-void VoiceBankManager::buildRows(bool resetCounter, bool skipEmpty) {
+void VoiceBankManager::buildRows(bool resetCounter, bool skipEmpty, FrqMarks& marks) {
     clearRows();
     rows.reserve(EntryTable.size());
     keys_.reserve(EntryTable.size());
     int counter = 0;
-    FrqMarks marks(VoiceFolder);
     const qsizetype last = EntryTable.size() - 1;
     for (qsizetype i = 0; i <= last; ++i) {
         if (i % 50 == 0) setStatus(QString::number(i) + u'/' + QString::number(last));
@@ -311,6 +313,11 @@ void VoiceBankManager::PublishOtoTable(const QStringList& entries) {
 }
 
 void VoiceBankManager::ScanVoiceFolder() {
+    FrqMarks marks(VoiceFolder);
+    scanVoiceFolder(marks);
+}
+
+void VoiceBankManager::scanVoiceFolder(FrqMarks& marks) {
     // Names are compared without regard to letter case or the kind of separator: the entry KA.wav
     // stands for the file ka.wav, which the file-system layer opens under that name.
     const auto nameKey = [](const QString& n) { return PathText::toSlashes(n).toLower(); };
@@ -335,15 +342,11 @@ void VoiceBankManager::ScanVoiceFolder() {
             if (isSampleName(n)) files << n;
         for (const QString& d : folders) {
             setStatus(QStringLiteral("searching ") + VoiceFolder + u'\\' + d);
-            const QString sub = PathText::join(VoiceFolder, d);
-            QStringList found = FileSystem::list(sub, QStringLiteral("*.wav"), false);
-            if (found.isEmpty()) found = FileSystem::list(sub, QStringLiteral("*.aiff"), false);
-            for (const QString& f : found) files << d + u'\\' + f;
+            for (const QString& f : marks.samples(d)) files << d + u'\\' + f;
         }
     }
 
     setStatus(QStringLiteral("others to listview"));
-    FrqMarks marks(VoiceFolder);
     const qsizetype last = files.size() - 1;
     for (qsizetype i = 0; i <= last; ++i) {
         const QString& name = files[i];

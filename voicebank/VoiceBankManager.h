@@ -173,7 +173,9 @@ public:
 private:
     void buildRow(const QString& entry, const OtoOrigin& origin, int& counter, bool resetCounter, FrqMarks& marks);
     // The rows of every entry of EntryTable, in order, with the progress in the status text.
-    void buildRows(bool resetCounter, bool skipEmpty);
+    void buildRows(bool resetCounter, bool skipEmpty, FrqMarks& marks);
+    // ScanVoiceFolder with the marks (and the sub-folders' listings) of the rows just built.
+    void scanVoiceFolder(FrqMarks& marks);
     QString freeKey(const QString& base, int& counter) const;
     void addRow(SampleRow row);
     void sortRows();

@@ -148,6 +148,44 @@ void BM_ManagerOpenOneAliasPerSample(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagerOpenOneAliasPerSample)->Apply(sizes);
 
+// A bank of `folders` sub-folders each with an oto.ini of `lines` entries, code page 932 text with CR LF
+// line ends: 30,000 folders of one entry hold the same entries as one folder of 30,000.
+struct SubFolderBank {
+    QTemporaryDir dir;
+    QString root;
+    QString cache;
+    SubFolderBank(int folders, int lines)
+        : root(dir.path() + QStringLiteral("/bank")), cache(dir.path() + QStringLiteral("/cache")) {
+        QDir().mkpath(cache);
+        for (int f = 0; f < folders; ++f) {
+            const QString folder = root + QStringLiteral("/p%1").arg(f);
+            QDir().mkpath(folder);
+            QByteArray text;
+            for (int i = 0; i < lines; ++i) {
+                const QByteArray n = QByteArray::number(f) + '_' + QByteArray::number(i);
+                text += "s" + n + ".wav=\x82\xa9" + n + ",0,120,-200,60,25\r\n";
+            }
+            QFile out(folder + QStringLiteral("/oto.ini"));
+            out.open(QIODevice::WriteOnly);
+            out.write(text);
+        }
+    }
+};
+
+void BM_ManagerOpenBankOfSubFolders(benchmark::State& state) {
+    SubFolderBank bank(int(state.range(0)), int(state.range(1)));
+    tova::frmVoicesetManager form;
+    form.show();
+    for (auto _ : state) {
+        if (!form.logic().BeginShow(bank.root, QStringLiteral("\u304b0_0"), QString(), bank.cache, false))
+            state.SkipWithError("the window was not shown");
+        form.refreshFromModel();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(form.logic().rows.size());
+}
+BENCHMARK(BM_ManagerOpenBankOfSubFolders)->Args({30000, 1})->Args({1, 30000})->Unit(benchmark::kMillisecond);
+
 void BM_ManagerEditOne(benchmark::State& state) {
     OpenWindow w(int(state.range(0)));
     const int row = int(w.logic().rows.size() / 2);

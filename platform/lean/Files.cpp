@@ -187,10 +187,25 @@ bool Files::wildcardMatch(std::string_view name, std::string_view pattern) {
     return wildcardMatch16(name, toUtf16(pattern));
 }
 
-std::vector<std::string> Files::list(const std::string& folder, std::string_view pattern, bool withFolders) {
-    const std::string path = folder.empty() ? "." : resolve(folder);
-    std::vector<std::string> out;
+namespace {
+
+// Opens a folder for listing as Files::resolve finds it: a folder there as written resolves to itself,
+// so it is opened without a look first; only a path that is not there so, or that holds "\", is
+// resolved.
+DIR* openListing(const std::string& folder) {
+    const std::string path = folder.empty() ? "." : folder;
+    if (path.find('\\') != std::string::npos) return ::opendir(Files::resolve(path).c_str());
     DIR* d = ::opendir(path.c_str());
+    if (d || (errno != ENOENT && errno != ENOTDIR)) return d;
+    const std::string resolved = Files::resolve(path);
+    return resolved == path ? nullptr : ::opendir(resolved.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> Files::list(const std::string& folder, std::string_view pattern, bool withFolders) {
+    std::vector<std::string> out;
+    DIR* d = openListing(folder);
     if (!d) return out;
     const std::u16string p = toUtf16(pattern);
     // The folder is read once; only entries whose kind the folder does not tell are looked at.
@@ -205,6 +220,62 @@ std::vector<std::string> Files::list(const std::string& folder, std::string_view
         for (const char* dot : {".", ".."})
             if (wildcardMatch(dot, pattern)) out.emplace_back(dot);
     sortFolded(out);
+    return out;
+}
+
+std::vector<Files::Entry> Files::entries(const std::string& folder) {
+    std::vector<Entry> out;
+    DIR* d = openListing(folder);
+    if (!d) return out;
+    const std::u16string all = u"*.*";
+    while (const dirent* entry = ::readdir(d)) {
+        if (entry->d_name[0] == '.') continue;
+        if (!wildcardMatch16(entry->d_name, all)) continue;
+        out.push_back({entry->d_name, isFolderEntry(::dirfd(d), *entry)});
+    }
+    ::closedir(d);
+    // In list's order: without regard to case, names equal so in their byte order.
+    std::vector<std::u32string> keys;
+    keys.reserve(out.size());
+    for (const Entry& e : out) keys.push_back(folded(e.name));
+    std::vector<std::size_t> order(out.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        const int c = keys[x].compare(keys[y]);
+        return c != 0 ? c < 0 : out[x].name < out[y].name;
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(out.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(out[i]));
+    return sorted;
+}
+
+std::vector<std::vector<std::string>> Files::listEach(const std::string& folder,
+                                                     const std::vector<std::string_view>& patterns) {
+    std::vector<std::vector<std::string>> out(patterns.size());
+    DIR* d = openListing(folder);
+    if (!d) return out;
+    std::vector<std::u16string> p;
+    for (const std::string_view pattern : patterns) p.push_back(toUtf16(pattern));
+    while (const dirent* entry = ::readdir(d)) {
+        if (entry->d_name[0] == '.') continue;
+        // As wildcardMatch16 matches, with the name turned into UTF-16 once for every pattern.
+        std::u16string n = toUtf16(entry->d_name);
+        const bool dotless = n.find(u'.') == std::u16string::npos;
+        std::u16string dotted;
+        if (dotless) dotted = n + u'.';
+        bool folderChecked = false, isFolder = false;
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            if (!matchName(n, p[k]) && !(dotless && matchName(dotted, p[k]))) continue;
+            if (!folderChecked) {
+                isFolder = isFolderEntry(::dirfd(d), *entry);
+                folderChecked = true;
+            }
+            if (!isFolder) out[k].emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(d);
+    for (std::vector<std::string>& names : out) sortFolded(names);
     return out;
 }
 

@@ -112,6 +112,17 @@ public:
     // `withFolders` includes sub-folders (and "." and ".." when a pattern with "*" matches them).
     // Hidden entries (names starting with ".") are left out otherwise.
     static std::vector<std::string> list(const std::string& folder, std::string_view pattern, bool withFolders);
+    // The entries of a folder (resolved) that list(folder, "*.*", true) gives, without "." and "..",
+    // each with whether it is a folder or a link to one, from one read of the folder: only links and
+    // entries of a kind the folder does not tell are looked at.
+    struct Entry {
+        std::string name;
+        bool folder = false;
+    };
+    static std::vector<Entry> entries(const std::string& folder);
+    // What list(folder, pattern, false) gives for each of the patterns, from one read of the folder.
+    static std::vector<std::vector<std::string>> listEach(const std::string& folder,
+                                                          const std::vector<std::string_view>& patterns);
     // The names of a folder's entries (as written, hidden ones too) that the folder itself tells are
     // regular files, in folder order: one read of the folder, no look at each entry, so links and
     // entries of a kind the folder does not tell are left out. None when the folder cannot be read.
