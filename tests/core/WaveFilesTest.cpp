@@ -395,10 +395,11 @@ TEST(FrqFiles, RoundTripKeepsOneBackup) {
 }
 
 // A bank folder that takes no new file, with a table the user may write: the table is written into
-// itself, as every other file there. An existing backup the user may write gets the old table in
-// place; where there is none, none can be made: the table is saved all the same and the note says that
-// no backup was made, and why. A read-only backup stays, and so does the table then. Run as a user
-// without the administrator's rights.
+// itself, as every other file there, by the editor's writer and by the tools' (a render that remakes a
+// sample's table). An existing backup the user may write gets the old table in place; where there is
+// none, none can be made: the table is saved all the same, and the editor's note says that no backup
+// was made, and why. A read-only backup stays, and so does the table then. Run as a user without the
+// administrator's rights.
 TEST(FrqFiles, ATableSavesInAFolderThatTakesNoNewFile) {
     using namespace Qt::Literals::StringLiterals;
     const QByteArray oldTable = makeFrq(frqHeader(1, 220.0), {220.0, 1.0});
@@ -412,35 +413,46 @@ TEST(FrqFiles, ATableSavesInAFolderThatTakesNoNewFile) {
         {"a backup the user may write", 0644, true},
         {"a read-only backup", 0444, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::UnprivilegedFolder bank;
-        ASSERT_TRUE(bank.isValid());
-        bank.file(u"か.wav"_s, "RIFF");
-        bank.file(u"か_wav.frq"_s, oldTable, 0644);
-        if (c.backup) bank.file(u"か_wav.bak"_s, "older backup", c.backup);
-        bank.chmod(QString(), 0555);
-        const QStringList before = QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        const QString sample = bank.path(u"か.wav"_s);
-        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& check) {
-                      QString reason, note;
-                      const bool written = WriteFrqFile(frqHeader(1, 440.0), {440.0, 0.5}, sample, &reason, &note);
-                      check.expectEq(written, c.saved, "written: " + reason.toStdString());
-                      const bool noted = c.saved && !c.backup;
-                      check.expectEq(!note.isEmpty(), noted, "note: " + note.toStdString());
-                      if (noted) {
-                          check.expect(note.contains(u"か_wav.bak"_s), "the backup not named: " + note.toStdString());
-                          check.expect(note.contains(u"書き込む権限がありません。"_s), "no reason: " + note.toStdString());
-                      }
-                      if (!c.saved)
-                          check.expect(reason.contains(u"か_wav.bak"_s), "the backup not named: " + reason.toStdString());
-                  }),
-                  "");
-        bank.chmod(QString(), 0755);
-        EXPECT_EQ(test::readFile(bank.path(u"か_wav.frq"_s)), c.saved ? newTable : oldTable);
-        if (c.backup)
-            EXPECT_EQ(test::readFile(bank.path(u"か_wav.bak"_s)), c.saved ? oldTable : QByteArray("older backup"));
-        EXPECT_EQ(QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    for (const bool tools : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(tools ? "the tools' writer, " : "the editor's writer, ") + c.what);
+            test::UnprivilegedFolder bank;
+            ASSERT_TRUE(bank.isValid());
+            bank.file(u"か.wav"_s, "RIFF");
+            bank.file(u"か_wav.frq"_s, oldTable, 0644);
+            if (c.backup) bank.file(u"か_wav.bak"_s, "older backup", c.backup);
+            bank.chmod(QString(), 0555);
+            const QStringList before = QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            const QString sample = bank.path(u"か.wav"_s);
+            EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& check) {
+                          if (tools) {
+                              lean::FrqTable table;
+                              check.expect(table.decode(std::string_view(newTable.constData(), size_t(newTable.size()))),
+                                           "no table");
+                              check.expectEq(table.write(QFile::encodeName(sample).toStdString(),
+                                                         QFile::encodeName(bank.path()).toStdString()),
+                                             c.saved, "written");
+                              return;
+                          }
+                          QString reason, note;
+                          const bool written = WriteFrqFile(frqHeader(1, 440.0), {440.0, 0.5}, sample, &reason, &note);
+                          check.expectEq(written, c.saved, "written: " + reason.toStdString());
+                          const bool noted = c.saved && !c.backup;
+                          check.expectEq(!note.isEmpty(), noted, "note: " + note.toStdString());
+                          if (noted) {
+                              check.expect(note.contains(u"か_wav.bak"_s), "the backup not named: " + note.toStdString());
+                              check.expect(note.contains(u"書き込む権限がありません。"_s), "no reason: " + note.toStdString());
+                          }
+                          if (!c.saved)
+                              check.expect(reason.contains(u"か_wav.bak"_s), "the backup not named: " + reason.toStdString());
+                      }),
+                      "");
+            bank.chmod(QString(), 0755);
+            EXPECT_EQ(test::readFile(bank.path(u"か_wav.frq"_s)), c.saved ? newTable : oldTable);
+            if (c.backup)
+                EXPECT_EQ(test::readFile(bank.path(u"か_wav.bak"_s)), c.saved ? oldTable : QByteArray("older backup"));
+            EXPECT_EQ(QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        }
     }
 }
 
@@ -509,50 +521,10 @@ TEST(FrqFiles, LinksOutOfTheSamplesFolderLeadNoWriteOutsideIt) {
     }
 }
 
-// The same folder for the tools' table writer (a render that remakes a sample's table): the table is
-// written into itself, and the old table goes into a backup the user may write; where none stands, the
-// table is saved without one. A read-only backup stays, and so does the table then.
-TEST(FrqFiles, TheToolsTableSavesInAFolderThatTakesNoNewFile) {
-    using namespace Qt::Literals::StringLiterals;
-    const QByteArray oldTable = makeFrq(frqHeader(1, 220.0), {220.0, 1.0});
-    const QByteArray newTable = makeFrq(frqHeader(1, 440.0), {440.0, 0.5});
-    const struct {
-        const char* what;
-        mode_t backup;  // 0: no backup stands
-        bool saved;
-    } cases[] = {
-        {"no backup", 0, true},
-        {"a backup the user may write", 0644, true},
-        {"a read-only backup", 0444, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::UnprivilegedFolder bank;
-        ASSERT_TRUE(bank.isValid());
-        bank.file(u"か.wav"_s, "RIFF");
-        bank.file(u"か_wav.frq"_s, oldTable, 0644);
-        if (c.backup) bank.file(u"か_wav.bak"_s, "older backup", c.backup);
-        bank.chmod(QString(), 0555);
-        const QStringList before = QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& check) {
-                      lean::FrqTable table;
-                      check.expect(table.decode(std::string_view(newTable.constData(), size_t(newTable.size()))), "no table");
-                      check.expectEq(table.write(QFile::encodeName(bank.path(u"か.wav"_s)).toStdString(),
-                                                 QFile::encodeName(bank.path()).toStdString()),
-                                     c.saved, "written");
-                  }),
-                  "");
-        bank.chmod(QString(), 0755);
-        EXPECT_EQ(test::readFile(bank.path(u"か_wav.frq"_s)), c.saved ? newTable : oldTable);
-        if (c.backup)
-            EXPECT_EQ(test::readFile(bank.path(u"か_wav.bak"_s)), c.saved ? oldTable : QByteArray("older backup"));
-        EXPECT_EQ(QDir(bank.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
-    }
-}
-
 // A bank made where file names ignore letter case may list "a.wav" for the file "a.WAV" and the other
-// way round. The tools name a table after the sample as it is spelled on disk ("a.WAV.frq", "a_wav.frq"),
-// so the table read and written for the sample, however it is spelled, is that one.
+// way round. A table named after the sample as it is spelled on disk ("a.WAV.frq", "a_wav.frq"), as
+// earlier versions made it, is the table read and written for the sample however it is spelled, while
+// the bank has no table named after that spelling.
 TEST(FrqFiles, TheTableOfASampleFollowsItsSpellingOnDisk) {
     const struct { const char* onDisk; const char* asked; const char* table; } cases[] = {
         {"a.WAV", "a.wav", "a.WAV.frq"},
