@@ -1,6 +1,5 @@
 // Imports every track of a Standard MIDI File as the program does (every channel of a format 0 file)
-// and prints where the song plays each entry, for comparing the import with another reader's times
-// (bench/exchange/compare_smf_times.py):
+// and prints where the song plays each entry, for comparing the import with another reader's times:
 //   smf_note_times <file.mid>
 // One line per track or channel: "track <number> <entries>", then one line per entry:
 // "<start ms> <end ms> <song note number> <1 sung, 0 rest>". Times follow the song's own rule: each entry lasts
