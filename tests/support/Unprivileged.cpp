@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace tova::test {
 
@@ -95,8 +96,23 @@ std::string runUnprivileged(const std::function<void(ChildChecks&)>& body) {
                 ::_exit(2);
             }
         }
+        // A save into a file itself keeps its content in the user's cache folder; the unprivileged user
+        // gets one of its own for the run (its home is often not its own), so that nothing is left
+        // behind in the temporary root.
+        std::string cache;
+        if (user.dropsRights && !std::getenv("XDG_CACHE_HOME")) {
+            char folder[] = "/tmp/tova-test-cache-XXXXXX";
+            if (::mkdtemp(folder)) {
+                cache = folder;
+                ::setenv("XDG_CACHE_HOME", folder, 1);
+            }
+        }
         ChildChecks checks;
         body(checks);
+        if (!cache.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(cache, ignored);
+        }
         writeAll(report[1], checks.failures());
         ::close(report[1]);
         ::_exit(0);
