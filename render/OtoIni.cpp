@@ -9,7 +9,6 @@
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
-#include "platform/lean/Files.h"
 #include "platform/lean/InPlaceJournal.h"
 #include "render/AliasLookup.h"
 #include "platform/Cp932.h"
@@ -17,11 +16,7 @@
 #include "render/OtoLoadHost.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSet>
-
-#include <sys/stat.h>
 
 namespace tova {
 namespace {
