@@ -43,11 +43,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <cmath>
@@ -55,6 +57,38 @@
 namespace tova {
 
 namespace {
+
+// The style of the menus that list what the song or the folders hold (labels, named regions, plug-ins,
+// recent files, a sample's aliases): such a list can be longer than the screen. Laid out in columns,
+// the items past the screen's edge could be reached neither by the pointer nor by the keys; with this
+// style a list longer than the screen stays one column that scrolls (arrows at its ends, the wheel,
+// the arrow keys and End), as long menus do on the desktop the program comes from. A list that fits
+// the screen looks and works as before.
+class ScrollingListStyle : public QProxyStyle {
+public:
+    ScrollingListStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    // Gives a menu the style, and makes it forget how far it was scrolled each time it closes: a list
+    // left scrolled to its end opened again as a submenu with no height, off the screen.
+    void take(QMenu* menu) {
+        menu->setStyle(this);
+        menu->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->style() == this) {
+                // A menu takes a new scroll state, at the start of the list, with a change of style.
+                menu->setStyle(QApplication::style());
+                menu->setStyle(this);
+            }
+        }
+        return QProxyStyle::eventFilter(watched, event);
+    }
+};
 
 int px(double twips) { return int(std::floor(twips / 15.0)); }
 
@@ -369,6 +403,11 @@ void Form1::buildMenus() {
     }
     for (const char* name : {"mnMeasure4", "mnMeasure3", "mnShowCurve", "mnCurve0", "mnCurve1", "mnCurve2", "mnCurve3"})
         controlAs<QAction>(QString::fromLatin1(name))->setCheckable(true);
+    // The menus that hold a list filled at run time scroll when the list is longer than the screen.
+    auto* lists = new ScrollingListStyle;
+    lists->setParent(this);
+    for (const MenuEntry& e : MenuTree::entries())
+        if (QMenu* m = e.arrayElement ? menus.value(e.parent) : nullptr) lists->take(m);
 }
 
 void Form1::buildStatusBar() {

@@ -9,17 +9,23 @@
 #include "mainwindow/MenuTree.h"
 #include "platform/Ports.h"
 #include "platform/PopupMenuPort.h"
+#include "platform/ui/QtPopupMenu.h"
 #include "song/NoteExtension.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tova;
@@ -298,6 +304,149 @@ TEST(MenuTree, ClosedListMenusLeaveNoItemBehind) {
             EXPECT_EQ(f.menuArrayUpper(QString::fromUtf16(list)), 0);
             EXPECT_EQ(f.text(QString::fromUtf16(list), 0), u"（なし）"_s);
             EXPECT_FALSE(f.enabled(QString::fromUtf16(list), 0));
+        }
+    }
+    Ports::setPopupMenu(&rig.modal.popupMenu);
+}
+
+// How a list menu is reached while it is open (on the real pop-up): by keyboard, End (then Up past
+// what follows the list in its menu) and Return; by mouse, the wheel until the item is in view, then a
+// click on it.
+enum class Reach { Keyboard, Mouse };
+
+// What one opening of a list menu showed, noted while it was open.
+struct ShownList {
+    bool opened = false;
+    bool onScreen = false;     // the whole menu within the screen
+    bool oneColumn = false;    // every item at the same left edge
+    bool lastInView = false;   // the list's last item inside the menu's visible part when chosen
+    QString chosen;            // the caption of the item the menu had active when chosen
+};
+
+// Runs `open` (which shows `listMenu` at once, or `listMenu` as a submenu of the pop-up it shows) and,
+// while the list is open, reaches the last item of the list `array` as `how` says and chooses it.
+// Whatever stays open afterwards is closed, so that a list that cannot be reached fails rather than
+// waits.
+ShownList reachLastItem(QMenu* listMenu, const QString& array, Reach how, const QString& picture,
+                        const std::function<void()>& open) {
+    ShownList shown;
+    const auto closeAll = [] {
+        while (QWidget* p = QApplication::activePopupWidget()) p->close();
+    };
+    const auto onList = [&shown, listMenu, array, how, picture, closeAll] {
+        QMenu* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (m != listMenu) return closeAll();
+        shown.opened = true;
+        QList<QAction*> items;
+        QAction* last = nullptr;
+        for (QAction* a : m->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            items << a;
+            if (a->objectName() == array) last = a;
+        }
+        if (!last) return closeAll();
+        shown.onScreen = m->screen()->geometry().contains(m->geometry());
+        shown.oneColumn = std::all_of(items.cbegin(), items.cend(),
+                                      [&](QAction* a) { return m->actionGeometry(a).left() == m->actionGeometry(items[0]).left(); });
+        if (how == Reach::Keyboard) {
+            QTest::keyClick(m, Qt::Key_End);
+            for (int i = 0; i < items.size() && m->activeAction() && m->activeAction() != last; ++i)
+                QTest::keyClick(m, Qt::Key_Up);
+        } else {
+            for (int i = 0; i <= items.size() && !m->rect().contains(m->actionGeometry(last)); ++i) {
+                const QPointF at = QPointF(m->rect().center());
+                QWheelEvent wheel(at, m->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(m, &wheel);
+            }
+            QTest::mouseMove(m, m->actionGeometry(last).center());
+        }
+        shown.lastInView = m->rect().contains(m->actionGeometry(last));
+        if (m->activeAction()) shown.chosen = m->activeAction()->text();
+        test::savePng(m, picture);
+        if (how == Reach::Keyboard) QTest::keyClick(m, Qt::Key_Return);
+        else QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(last).center());
+        closeAll();
+    };
+    QTimer::singleShot(0, listMenu, [listMenu, onList] {
+        QMenu* top = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (top && top != listMenu) {
+            // The list is a submenu of the pop-up: opened from the keyboard, as a user walks to it.
+            top->setActiveAction(listMenu->menuAction());
+            QTest::keyClick(top, Qt::Key_Right);
+        }
+        onList();
+    });
+    // Nothing can keep the test waiting.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, closeAll);
+    watchdog.start(20000);
+    open();
+    return shown;
+}
+
+// A label or region list longer than the screen (a label every few notes of a long song) is one list
+// that scrolls, as long menus do: the menu stays on the screen, and its last item is reached by
+// keyboard (End, then Return) and by mouse (the wheel, then a click), from "ラベルへ移動", from the
+// ruler's "移動" and from the region lists. Choosing the last label scrolls to its note; choosing the
+// last region selects it.
+TEST(MenuTree, AListLongerThanTheScreenReachesItsLastItem) {
+    test::MainWindowRig rig;
+    ASSERT_TRUE(rig.start());
+    constexpr int kLabels = 1000;
+    rig.setSong(QList<qint32>(kLabels * 4, 480));
+    Song& s = rig.w().song;
+    for (int k = 0; k < kLabels; ++k) {
+        SetNoteOption(s.NoteExt[k * 4], u"label"_s, u"ラベル %1"_s.arg(k));
+        SetNoteOption(s.NoteExt[k * 4], u"$region"_s, u"範囲 %1"_s.arg(k));
+        SetNoteOption(s.NoteExt[k * 4 + 1], u"$region_end"_s, u"範囲 %1"_s.arg(k));
+    }
+    rig.w().SongLength = 480 * kLabels * 4;
+    rig.w().DrawBackground();
+    const qint32 lastLabelled = (kLabels - 1) * 4;
+    rig.w().ScrollToSelection(lastLabelled, true);
+    const int atLastLabel = rig.w().HScroll1.Value;
+    ASSERT_GT(atLastLabel, 0);
+    QtPopupMenu realMenus;
+    Ports::setPopupMenu(&realMenus);
+    QMenu* labels = rig.f().controlAs<QMenu>(u"mnJumper"_s);
+    QMenu* regions = rig.f().controlAs<QMenu>(u"mnSelectRegionSel"_s);
+    ASSERT_TRUE(labels && regions);
+    const auto ruler = [&rig] {
+        rig.w().Ruler.Picture4_MouseDown(2, 0, 100, 100);
+        rig.w().Ruler.Picture4_MouseUp(2, 0, 100, 100);
+    };
+    const struct {
+        const char* what;
+        QMenu* list;
+        std::function<void()> open;
+        QString last;
+    } lists[] = {
+        {"go to label", labels, [&rig] { rig.w().mnGotoLabel_Click(); }, u"ラベル 999"_s},
+        {"the ruler's jump list", labels, ruler, u"ラベル 999"_s},
+        {"select a region by name", regions, [&rig] { rig.w().mnSelectRegion_Click(); }, u"範囲 999"_s},
+        {"the ruler's region list", regions, ruler, u"範囲 999"_s},
+    };
+    int n = 0;
+    for (const auto& l : lists) {
+        for (Reach how : {Reach::Keyboard, Reach::Mouse}) {
+            SCOPED_TRACE(std::string(l.what) + (how == Reach::Keyboard ? ", keyboard" : ", mouse"));
+            rig.w().ScrollToSelection(0, true);
+            s.SelStart = s.SelEnd = 2;
+            const ShownList shown =
+                reachLastItem(l.list, l.list == labels ? u"mnJump"_s : u"mnRegion"_s, how, u"long-list-%1"_s.arg(++n), l.open);
+            ASSERT_TRUE(shown.opened);
+            EXPECT_TRUE(shown.onScreen);
+            EXPECT_TRUE(shown.oneColumn);
+            EXPECT_TRUE(shown.lastInView);
+            EXPECT_EQ(shown.chosen, l.last);
+            if (l.list == labels) {
+                EXPECT_EQ(rig.w().HScroll1.Value, atLastLabel);
+            } else {
+                EXPECT_EQ(s.SelStart, lastLabelled);
+                EXPECT_EQ(s.SelEnd, lastLabelled + 1);
+            }
         }
     }
     Ports::setPopupMenu(&rig.modal.popupMenu);
