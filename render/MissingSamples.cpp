@@ -23,6 +23,8 @@ void MissingSamples::add(const Song& song, const RenderNotePlan& plan) {
     if (plan.rest) return;
     for (const QString& key : plan.leftOutVariables)
         if (!leftOut_.contains(key)) leftOut_.append(key);
+    for (const QString& key : plan.leftOutValueVariables)
+        if (!leftOutValues_.contains(key)) leftOutValues_.append(key);
     if (!plan.noSample) return;
     ++count_;
     const QString lyric = song.Lyrics.value(plan.index);
@@ -37,6 +39,9 @@ QString MissingSamples::text() const {
     if (!leftOut_.isEmpty())
         said << GetMessage(QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: {1}"),
                            shownList(leftOut_));
+    if (!leftOutValues_.isEmpty())
+        said << GetMessage(QStringLiteral("描画に使えない値のオプションを除いて描画しました（プロジェクトには残っています）: {1}"),
+                           shownList(leftOutValues_));
     return said.join(u'\n');
 }
 

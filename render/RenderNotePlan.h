@@ -38,7 +38,8 @@ struct RenderNotePlan {
     QString expression;   // the encoded expression curve, or ""
     QString flags;        // the note's flags, the project flags after them, "E"/"e" written "/E"/"/e"
     QStringList userVariables;  // the option entries whose key begins with "@" the render carries, in list order
-    QStringList leftOutVariables;  // the keys ("@name") of those it cannot carry: left out of the render
+    QStringList leftOutVariables;  // the keys ("@name") of those whose name it cannot carry: left out of the render
+    QStringList leftOutValueVariables;  // the keys of those whose value it cannot carry: left out likewise
     QString patch;        // the `$patch` option
     bool direct = false;  // a non-empty `$direct` option
     QString noteName;     // "C4" style

@@ -11,6 +11,7 @@
 #include "render/MissingSampleMarks.h"
 #include "render/NoteRenderParams.h"
 #include "render/NoteTiming.h"
+#include "render/RenderValueCheck.h"
 #include "song/LyricText.h"
 #include "song/NoteExtension.h"
 #include "song/PitchCurves.h"
@@ -219,12 +220,16 @@ RenderNotePlan RenderNotePlanner::Plan(qint32 i) {
     // The digest ties the cache file to everything tool 2 is given.
     if (s.CacheEnable)
         p.cacheFileName = CacheFileName(i, name, p.noteName, p.required, CacheArgsDigest(p.tool2Arguments(song.VoiceDir)));
-    // An option the batch cannot carry as a variable of the note's own is left out of the render only.
+    // An option the batch cannot carry as a variable of the note's own, for its name or for its value (a
+    // character the batch line would expand or break at, as the value check before a render refuses
+    // it), is left out of the render only.
     for (const QString& entry : atEntries(song.NoteExt.at(i))) {
-        if (NoteVariableEntryFault(entry) == NoteVariableFault::None)
-            p.userVariables << entry;
-        else
+        if (NoteVariableEntryFault(entry) != NoteVariableFault::None)
             p.leftOutVariables << entry.section(u'=', 0, 0);
+        else if (!UnsafeBatchCharacter(entry.mid(entry.indexOf(u'=') + 1)).isEmpty())
+            p.leftOutValueVariables << entry.section(u'=', 0, 0);
+        else
+            p.userVariables << entry;
     }
     p.patch = GetNoteOption(song.NoteExt.at(i), QStringLiteral("$patch"));
     p.direct = !GetNoteOption(song.NoteExt.at(i), QStringLiteral("$direct")).isEmpty();

@@ -70,7 +70,8 @@ void CheckRenderValues(const RenderValues& v, const std::vector<RenderNotePlan>&
         check(u"モジュレーション", n.modulation);
         check(u"ピッチ", n.pitchText);
         check(u"表情", n.expression);
-        // The note's own variables (the planner has left out those the batch cannot carry): their values.
+        // The note's own variables (the planner has left out those the batch cannot carry, for their
+        // names or their values).
         for (const QString& entry : n.userVariables) check(u"変数", entry);
         check(u"音声ファイル", n.patch);
         check(u"音名", n.noteName);

@@ -33,7 +33,8 @@ void CheckBatchValue(const QString& what, const QString& value, bool percentAllo
 // project-wide names (project name, voice folder, tools, output, cache folder, the batch's helper
 // name, the project flags) and each planned note's sample, flags, envelope, parameters, pitch text,
 // expression, the values of its batch variables, start-point sample and cache file name. (A batch
-// variable the render cannot carry, song/ReservedNoteVariables.h, is left out by the planner.)
+// variable the render cannot carry, for its name, song/ReservedNoteVariables.h, or for a value this
+// check would refuse, is left out by the planner.)
 struct RenderValues {
     QString projectName;
     QString voiceDir;

@@ -32,6 +32,13 @@ QString leftOutLine(const QStringList& keys) {
     return QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: ") + quoted.join(QStringLiteral(", "));
 }
 
+// The line naming the options left out for their values.
+QString valueLeftOutLine(const QStringList& keys) {
+    QStringList quoted;
+    for (const QString& k : keys) quoted << u'"' + k + u'"';
+    return QStringLiteral("描画に使えない値のオプションを除いて描画しました（プロジェクトには残っています）: ") + quoted.join(QStringLiteral(", "));
+}
+
 using namespace Qt::Literals::StringLiterals;
 
 class HostileRenderTest : public RenderRoadFixture {
@@ -95,8 +102,6 @@ TEST_F(HostileRenderTest, ValuesThatWouldBreakALineAreRefusedBeforeAnythingIsTou
          }},
         {"quotes in a note's flags", [](Song& s, QString&, const QString&) { s.NoteExt[1] = u"\t\t\t\tg\"x\t"_s; }},
         {"a control character in a note's flags", [](Song& s, QString&, const QString&) { s.NoteExt[3] = u"\t\t\t\tg\x1b\t"_s; }},
-        {"a variable of the note that expands another",
-         [](Song& s, QString&, const QString&) { s.NoteExt[0] = u"\t\t\t\t\t@x=%output%"_s; }},
         {"a line break in a note's envelope",
          [](Song& s, QString&, const QString&) { s.NoteExt[4] = u"\t\t\t\t\tenv=0 5 35 0 100 100 0\r\ndel x"_s; }},
     };
@@ -251,8 +256,10 @@ TEST_F(HostileRenderTest, NoteOptionsCannotSetTheRendersProgramsOrPaths) {
 // clearing line after the note left the later notes without their cache. Names the batch line carries
 // as they stand (letters of any script, blanks, "&", "|" ...) render on every road as variables of their
 // own: nothing outside the project is deleted and the later notes' cache stays. A name the batch cannot
-// carry so ("%" that would expand, a leading blank the line would drop, an empty one) or an entry
-// without "=" is left out of the render, and named in the finish message, with the same outcome.
+// carry so ("%" that would expand, a leading blank the line would drop, an empty one), an entry
+// without "=", and a value the line cannot carry ("%" that would expand another variable, a double
+// quote that would end an argument) are left out of the render, and named in the finish message, with
+// the same outcome.
 TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
     writeFile(canary + u"/1_victim.wav"_s, "a note file of another folder");
     before = treeHash(canary);
@@ -261,6 +268,7 @@ TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
                                  u"@ブレス=30"_s, u"@my-var=2"_s, u"@v.1="_s + canary, u"@na me=1"_s, u"@a&del=1"_s,
                                  u"@a|b=1"_s};
     const QStringList leftOut = {u"@=x"_s, u"@mine"_s, u"@a%cachedir%=1"_s, u"@ cachedir="_s + canary, u"@q\"=1"_s};
+    const QStringList leftOutForValue = {u"@x=%output%"_s, u"@d=%cachedir%"_s, u"@o=\" \""_s + canary + u"/victim.txt"_s};
     const QString output = dir.filePath(u"out.wav"_s);
     const QStringList ext = song.NoteExt;
     for (Road road : {Road::Batch, Road::Program, Road::Library}) {
@@ -272,8 +280,9 @@ TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
         const QStringList later = QDir(cache).entryList({u"3_*.wav"_s, u"4_*.wav"_s}, QDir::Files, QDir::Name);
         ASSERT_EQ(later.size(), 2) << roadName(road);
         takeRendered();
-        for (const QStringList* list : {&carried, &leftOut}) {
+        for (const QStringList* list : {&carried, &leftOut, &leftOutForValue}) {
             const bool carries = list == &carried;
+            const auto said = list == &leftOut ? leftOutLine : valueLeftOutLine;
             for (auto entry = list->cbegin(); entry != list->cend(); ++entry) {
                 SCOPED_TRACE(std::string(roadName(road)) + ": " + entry->toStdString());
                 // The note's own cache is gone, so that its per-note batch renders it anew.
@@ -281,7 +290,7 @@ TEST_F(HostileRenderTest, NoteVariablesRenderOnlyUnderNamesOfTheirOwn) {
                 song.NoteExt = ext;
                 song.NoteExt[1] = ext[1] + OptionSeparator() + u"@mine=1"_s + OptionSeparator() + *entry;
                 const QString done = output + u"を作成しました。"_s;
-                EXPECT_EQ(generate(output), carries ? done : done + u'\n' + leftOutLine({entry->section(u'=', 0, 0)}));
+                EXPECT_EQ(generate(output), carries ? done : done + u'\n' + said({entry->section(u'=', 0, 0)}));
                 EXPECT_FALSE(takeRendered().isEmpty());
                 EXPECT_EQ(treeHash(canary), before);
                 EXPECT_EQ(QDir(cache).entryList({u"3_*.wav"_s, u"4_*.wav"_s}, QDir::Files, QDir::Name), later);

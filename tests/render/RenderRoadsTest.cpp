@@ -325,6 +325,73 @@ TEST_F(RenderRoadsTest, NoteOptionsTheBatchCarriesRenderOnEveryRoad) {
     }
 }
 
+// A note variable whose value the batch line cannot carry ("%" would expand, a double quote would end a
+// quoted argument, a control character would break the line) is left out of the render as one whose
+// name it cannot carry: the song renders on every road the wave it renders without it, keeps the
+// option, and the finish message names it once, in a line of its own. The same name with a value the
+// line carries, on another note, stays a variable of that note.
+TEST_F(RenderRoadsTest, NoteVariablesWithValuesTheBatchCannotCarryAreLeftOut) {
+    const QString sep = QStringLiteral("\\n");
+    const QString plain1 = song.NoteExt[1], plain3 = song.NoteExt[3];
+    // A note's extension with these option entries after its own.
+    const auto withOptions = [&sep](const QString& ext, const QString& entries) {
+        return entries.isEmpty() ? ext : ext.endsWith(u'\t') ? ext + entries : ext + sep + entries;
+    };
+    const QString valueLine = QStringLiteral("描画に使えない値のオプションを除いて描画しました（プロジェクトには残っています）: ");
+    const QString nameLine = QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: ");
+    const struct {
+        const char* what;
+        QString options1, options3;  // added to notes 1 and 3
+        QString said;                // what the finish message adds
+        bool mixed;                  // carried variables stand beside the refused ones
+    } cases[] = {
+        {"a percent sign", QStringLiteral("@gain=50%"), QString(), valueLine + QStringLiteral("\"@gain\""), false},
+        {"a variable of the render", QStringLiteral("@x=%output%"), QString(), valueLine + QStringLiteral("\"@x\""), false},
+        {"a double quote", QStringLiteral("@q=a\" \"b"), QString(), valueLine + QStringLiteral("\"@q\""), false},
+        {"a control character", QStringLiteral("@c=a") + QChar(0x1b) + u'b', QString(),
+         valueLine + QStringLiteral("\"@c\""), false},
+        {"on two notes, named once", QStringLiteral("@gain=5%"), QStringLiteral("@gain=\"x\""),
+         valueLine + QStringLiteral("\"@gain\""), false},
+        {"beside carried variables and a refused name",
+         QStringLiteral("@mine=1") + sep + QStringLiteral("@gain=50%") + sep + QStringLiteral("@tool=evil"),
+         QStringLiteral("@gain=7") + sep + QStringLiteral("@v=\"%"),
+         nameLine + QStringLiteral("\"@tool\"\n") + valueLine + QStringLiteral("\"@gain\", \"@v\""), true},
+    };
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        song.NoteExt[1] = plain1;
+        song.NoteExt[3] = plain3;
+        const QString output = dir.filePath(QStringLiteral("values.wav"));
+        const QString done = output + QStringLiteral("を作成しました。");
+        clearCache();
+        ASSERT_EQ(generate(output), done);
+        const QByteArray plain = readFile(output);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            song.NoteExt[1] = withOptions(plain1, c.options1);
+            song.NoteExt[3] = withOptions(plain3, c.options3);
+            const QString ext1 = song.NoteExt[1], ext3 = song.NoteExt[3];
+            clearCache();
+            EXPECT_EQ(generate(output), done + u'\n' + c.said);
+            EXPECT_TRUE(readFile(output) == plain);
+            EXPECT_EQ(song.NoteExt[1], ext1) << "the song keeps its options";
+            EXPECT_EQ(song.NoteExt[3], ext3) << "the song keeps its options";
+            if (road == Road::Batch) {
+                const QByteArray batch = readFile(TempFolder + QStringLiteral("/temp.bat"));
+                for (const char* set : {"@set gain=5", "@set x=", "@set q=", "@set c=", "@set v="})
+                    EXPECT_FALSE(batch.contains(set)) << set << ": no refused value is set";
+                if (c.mixed) {
+                    EXPECT_TRUE(batch.contains("\r\n@set mine=1\r\n"));
+                    EXPECT_TRUE(batch.contains("\r\n@set gain=7\r\n")) << "the same name with a value the line carries";
+                }
+            }
+        }
+    }
+    song.NoteExt[1] = plain1;
+    song.NoteExt[3] = plain3;
+}
+
 // Notes whose lyric the bank has no sample for come out silent: the finish message of every road says
 // how many and which lyrics, each lyric once.
 TEST_F(RenderRoadsTest, NotesWithoutSampleAreNamedInTheFinishMessage) {
