@@ -181,6 +181,7 @@ bool ArchiveInstaller::ConfirmTarget(const QString& root, QString& folder, const
 
 QString ArchiveInstaller::PrepareInstall(const QString& archivePath, QString& message) {
     message.clear();
+    messageWarns_ = false;
     InstallDestRoot.clear();
     InstallDestFolder.clear();
     InstallName.clear();
@@ -237,7 +238,11 @@ QString ArchiveInstaller::PrepareInstall(const QString& archivePath, QString& me
         ReadCharacterLines(linesOf(*profile), alias, name, image, sample, author, web, other);
         if (name.isEmpty()) return refuse(kIncomplete);
         message = otoBankRefusal(archive, contentsParts, name);
-        if (!message.isEmpty()) return QString();
+        if (!message.isEmpty()) {
+            // The bank is refused for what it holds, as the same bank loaded from its folder is: a warning.
+            messageWarns_ = true;
+            return QString();
+        }
         const QString root = withoutFinalSeparator(GetVoiceRoot());
         const QString target = root + u'/' + folder;
         if (GetFileAttrSafe(target) != 0) return refuse(kInvalid);
@@ -394,7 +399,7 @@ void ArchiveInstaller::InstallArchive(const QString& archivePath) {
         return;
     }
     if (!message.isEmpty()) {
-        Ports::msgBox(message, MsgButtons::OK, MsgIcon::None);
+        Ports::msgBox(message, MsgButtons::OK, messageWarns_ ? MsgIcon::Exclamation : MsgIcon::None);
         return;
     }
     if (!UnzipWithProgress()) {

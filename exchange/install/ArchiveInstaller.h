@@ -92,6 +92,7 @@ private:
 
     InstallHost& host_;
     QStringList contentsParts_;
+    bool messageWarns_ = false;  // the last PrepareInstall's message is a warning (a bank too big to load)
 };
 
 }  // namespace tova

@@ -454,7 +454,7 @@ TEST(InstallSizeQuestion, RatiosAroundAHundredTimes) {
 }
 
 // A voice bank whose oto.ini files, each within what one file may hold, pass together what one bank may
-// hold is refused before anything is asked or unpacked, with a message naming the bank.
+// hold is refused before anything is asked or unpacked, with a warning naming the bank.
 TEST_F(Installer, ABankPastWhatOneBankHoldsIsRefusedBeforeUnpacking) {
     for (const test::OversizedBank& c : test::OversizedBanks()) {
         SCOPED_TRACE(c.what);
@@ -467,6 +467,7 @@ TEST_F(Installer, ABankPastWhatOneBankHoldsIsRefusedBeforeUnpacking) {
         ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts().join(u"\n"_s).toStdString();
         EXPECT_TRUE(ports.messageBox.lastText().contains(u"音源「Huge」のoto.iniは合わせて大きすぎます"_s))
             << ports.messageBox.lastText().toStdString();
+        EXPECT_EQ(ports.messageBox.shown.back().icon, MsgIcon::Exclamation);
         EXPECT_EQ(QDir(voice()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
     // The same files spread over two banks install (each within the bound).
