@@ -135,19 +135,29 @@ struct Rig {
             return;
         }
         program = layOutProgramFolder(dir.filePath(QStringLiteral("prog")));
-        const QString temp = dir.filePath(QStringLiteral("temp"));
-        QDir().mkpath(temp);
         env.insert(QStringLiteral("DISPLAY"), x.display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("TEMP"), temp);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
         // The first start makes the default voice bank.
-        if (timeToFirstPaint(editor(), env, 600000) < 0) error = QStringLiteral("the editor did not paint its window");
+        if (startEditor(600000) < 0) error = QStringLiteral("the editor did not paint its window");
         else if (!QFile::exists(program + QStringLiteral("/voice/cantu/oto.ini")))
             error = QStringLiteral("the first start made no default voice bank");
     }
     Run editor() const { return {program + QStringLiteral("/tova"), QByteArrayLiteral("Form1(")}; }
     Run minimal() const { return {kMinimalWindow, QByteArrayLiteral("QWidget(")}; }
+
+    // Starts the editor with a temporary folder of its own (TEMP and TMPDIR), made fresh for this start
+    // and removed once the editor has ended: a recovery copy waiting in the temporary folder, left by
+    // another copy of the editor or by an earlier start that was ended, would open the editor on the
+    // recovery question instead of its window.
+    double startEditor(int timeoutMs) const {
+        QTemporaryDir temp(dir.filePath(QStringLiteral("temp-XXXXXX")));
+        if (!temp.isValid()) return -1;
+        QProcessEnvironment own = env;
+        own.insert(QStringLiteral("TEMP"), temp.path());
+        own.insert(QStringLiteral("TMPDIR"), temp.path());
+        return timeToFirstPaint(editor(), own, timeoutMs);
+    }
 };
 
 double median(std::vector<double> v) {
@@ -165,7 +175,7 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
     std::vector<double> editor, minimal;
     for (auto _ : state) {
         const double m = timeToFirstPaint(rig.minimal(), rig.env, 30000);
-        const double e = timeToFirstPaint(rig.editor(), rig.env, 30000);
+        const double e = rig.startEditor(30000);
         if (m < 0 || e < 0) {
             state.SkipWithError("a window did not paint");
             return;
