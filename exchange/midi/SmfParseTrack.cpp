@@ -338,6 +338,7 @@ private:
         lastNote_ = note;
         pending_ = true;
         if (!noteTextTempo_.isEmpty()) {
+            takeOwnTempoChange();
             pendingTempoOption_ = noteTextTempo_;
             noteTextTempo_.clear();
             lastTempo_ = tempo_;
@@ -362,6 +363,32 @@ private:
         noteFlags_ = flagText_;
         noteOptions_ = options;
         pitchPoints_.clear();
+    }
+
+    // The plain export writes a note's tempo twice: as the note's own text and as a tempo event of the
+    // conductor. It cuts each length to whole file ticks in the voice track but places the tempo event
+    // at the rounded sum of the exact lengths before it, so the event can fall a few ticks after the
+    // note's start, or, after many notes, into a later note. The next tempo change due, when it states
+    // the tempo of the note's own text, is that note's: it takes effect where the note starts, and no
+    // note is stretched for it. A change that states another tempo, or that comes where the note's
+    // tempo is already in force, is left where the file has it.
+    void takeOwnTempoChange() {
+        if (tempoIndex_ >= tempos_.size()) return;
+        qint32 tick = 0, us = 0;
+        SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
+        const double textTempo = songTempoOf(tempo_);
+        const double change = songTempoOf(SmfTempoBpm(us));
+        if (tick <= time_ || segments_.back().fileTempo == textTempo || !sameStatedTempo(change, us, textTempo)) return;
+        SmfTempoBpm(us, problems_);  // what a change held to the song's range says, as where it stands
+        lastChangeTick_ = time_;
+        setFileTempo(time_, change);
+        ++tempoIndex_;
+    }
+    // Whether a tempo event of `us` microseconds (read as `change`) states the tempo `tempo` of a note's
+    // text: the same to two decimals, or the microseconds the export writes for it (the tempo cut to
+    // hundredths, 60,000,000 divided by it, cut to a whole number).
+    static bool sameStatedTempo(double change, qint32 us, double tempo) {
+        return change == tempo || std::floor(60000000.0 / (std::floor(tempo * 100 + 1e-6) / 100)) == double(us);
     }
 
     void noteOff(qint32 note) {

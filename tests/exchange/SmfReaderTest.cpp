@@ -13,6 +13,7 @@
 #include "SmfFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,7 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
         int division;
         QList<QPair<quint32, quint32>> tempos;  // tick, microseconds per quarter note
         QList<QPair<quint32, quint32>> notes;   // note-on tick, note-off tick
+        QHash<int, QByteArray> texts = {};        // a text event before the note of that index
     };
     QList<Case> cases = {
         {"half speed from the middle of the second note", 480, {{0, 500000}, {720, 1000000}},
@@ -254,6 +256,24 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
         tick += length + gap;
     }
     cases.append(longSong);
+    // A change a few ticks into a note, where the plain export places it after notes whose lengths are
+    // not whole file ticks (50 of 480.5, 1,000 of 480.75: into the note after), in a file whose notes
+    // carry no tempo text of their own, or one that states another tempo: the file's time, as ever.
+    Case contiguous{"", 480, {}, {}};
+    for (quint32 i = 0; i < 1004; ++i) contiguous.notes.append({i * 480, i * 480 + 480});
+    Case fewTicks = contiguous;
+    fewTicks.what = "a change 25 ticks into the note after 50 notes, without a text of the note's own";
+    fewTicks.tempos = {{0, 500000}, {24025, 1000000}};
+    fewTicks.notes = contiguous.notes.mid(0, 54);
+    cases.append(fewTicks);
+    Case noteAfter = contiguous;
+    noteAfter.what = "a change into the note after the next, 1,000 notes on, without a text of the note's own";
+    noteAfter.tempos = {{0, 500000}, {480750, 1000000}};
+    cases.append(noteAfter);
+    Case otherText = fewTicks;
+    otherText.what = "a change 25 ticks into a note whose own text states another tempo";
+    otherText.texts = {{50, "0050: tempo=90.00"}};
+    cases.append(otherText);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +286,12 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
         conductorTrack.end();
         Track voice;
         at = 0;
-        for (const auto& [on, off] : c.notes) {
+        for (qsizetype i = 0; i < c.notes.size(); ++i) {
+            const auto [on, off] = c.notes[i];
+            if (c.texts.contains(int(i))) {
+                voice.text(c.texts.value(int(i)), on - at);
+                at = on;
+            }
             voice.on(on - at, 60).off(off - on, 60);
             at = off;
         }
