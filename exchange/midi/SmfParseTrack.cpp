@@ -132,7 +132,11 @@ private:
     // The song plays the entry that starts at `from` (the end of the last entry written) at `tempo`.
     // After a stretched piece the time line starts afresh from where the song's entries end: that end
     // lies within half an internal tick of the exact one, and the difference is carried over at the new
-    // tempo, so that the song keeps to the file's time however many notes hold a tempo change.
+    // tempo, so that the song keeps to the file's time however many notes hold a tempo change. From
+    // then on the song's ticks no longer fall on the file's, and the difference goes over to the new
+    // tempo as time at every change of the song's tempo (`keepTime_`): kept as ticks, as it is while the
+    // song's ticks are the file's, it would move the song off the file's time at each change by up to
+    // a tick at the slower tempo (8 ms at 4 bpm), and more with every change after it.
     void setSongTempo(qint64 from, double tempo) {
         // Searched from the end: `from` lies in the open entry, after all but the last few pieces.
         auto s = segments_.end();
@@ -146,7 +150,8 @@ private:
             const bool stretched = before.songTempo != before.fileTempo;
             if (before.songTempo == tempo && later && !stretched) return;
             double at = before.position + double(from - before.tick) * slope(before);
-            if (stretched) at = double(songPos_) - (double(songPos_) - at) * (tempo / before.songTempo);
+            keepTime_ = keepTime_ || stretched;
+            if (keepTime_) at = double(songPos_) - (double(songPos_) - at) * (tempo / before.songTempo);
             if (s != segments_.end() && s->tick == from)
                 s->position = at;
             else
@@ -174,6 +179,11 @@ private:
     qint64 position(qint64 tick) const { return qint64(std::nearbyint(exactPosition(tick))); }
     // The internal length of the time from the end of the last entry written to a later file tick.
     qint32 lengthTo(qint64 to) const { return checkedLong(position(to) - songPos_); }
+    // The length an entry written now takes. A remainder carried from a stretched piece at a much slower
+    // tempo can be more internal ticks than a short entry after it lasts (0.5 tick at 4 bpm is 75 at
+    // 600); the entry then keeps one tick, and what is left of the remainder is carried on to the
+    // entries after it, so that none has a length of 0 or below and the song keeps the file's time.
+    static qint32 takeLength(qint32 length) { return std::max(length, 1); }
     // The internal length of the time since the last entry written.
     qint32 sinceLast() const { return lengthTo(time_); }
     // The same for an entry written now that plays at the tempo of `option` (or the last entry's).
@@ -181,13 +191,16 @@ private:
         const double tempo = optionTempo(option);
         setSongTempo(time_ - delta_, tempo);
         entrySongTempo_ = tempo;
-        return lengthTo(to);
+        return takeLength(lengthTo(to));
     }
-    // The time since the last entry, added to that entry.
+    // The time since the last entry, added to that entry (which keeps at least one tick of its own when
+    // a carried remainder is more than that time).
     void extendLast() {
         setSongTempo(time_ - delta_, entrySongTempo_);
-        const qint32 more = sinceLast();
-        notes_.Lengths[count_ - 1] = checkedLong(qint64(notes_.Lengths[count_ - 1]) + more);
+        const qint32 last = notes_.Lengths[count_ - 1];
+        qint32 more = sinceLast();
+        if (last >= 1 && qint64(last) + more < 1) more = 1 - last;
+        notes_.Lengths[count_ - 1] = checkedLong(qint64(last) + more);
         songPos_ += more;
     }
 
@@ -410,7 +423,9 @@ private:
     // Writes the pending note with the length of the time since its note-on. A note of no length is
     // dropped, as it would still sound: its time (if any) goes to what follows, and so does its tempo.
     void writePending() {
-        const qint32 length = sinceLast();
+        qint32 length = sinceLast();
+        // A note of a length of its own that a carried remainder takes up keeps one tick (takeLength).
+        if (length <= 0 && position(time_) > position(time_ - delta_)) length = takeLength(length);
         if (length <= 0) {
             clearNoteTexts();
             pending_ = false;
@@ -491,6 +506,7 @@ private:
 
     std::vector<Segment> segments_{{0, 0.0, 120.0, 120.0}};
     qint64 songPos_ = 0;  // the end of the last entry written, internal ticks (the sum of the lengths)
+    bool keepTime_ = false;  // a stretched piece has moved the song's ticks off the file's (setSongTempo)
     double entrySongTempo_ = 120.0;  // the tempo the song plays the last entry written at
     double noteSongTempo_ = 120.0;   // the same for the pending note
     qint64 time_ = 0;   // of the current event, file ticks

@@ -314,6 +314,85 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
     }
 }
 
+// Changes between a very slow and a very fast tempo (a ratio of 90 to 150) inside short notes: the
+// remainder of a rounding at the slow tempo is many ticks at the fast one, more than a short entry
+// after it holds. Every entry keeps a length, no sung note is lost, and every note stays within a few
+// milliseconds of where the file plays it (half an internal tick at 4 bpm is 3.9 ms).
+TEST(SmfReader, ExtremeTempoChangesInsideShortNotesLeaveEveryEntryALength) {
+    struct Case {
+        const char* what;
+        int division;
+        quint32 slow, fast;  // microseconds per quarter note
+        // In turn for each note: its length and the gap before it (file ticks), and whether the tempo
+        // changes inside it (halfway) and inside the gap before it.
+        QList<quint32> lengths, gaps;
+        QList<bool> changes, gapChanges;
+    };
+    const Case cases[] = {
+        {"4 and 600 bpm, a short note after each change", 480, 15000000, 100000, {40, 10, 38, 5, 44, 15}, {0}, {true, false},
+         {false}},
+        {"4 and 600 bpm, a short rest after each change", 480, 15000000, 100000, {40, 30, 42, 9}, {0, 12, 0, 10, 0, 17},
+         {true, false}, {false}},
+        {"600 and 4 bpm, short notes and rests, changes in gaps", 480, 100000, 15000000, {6, 12, 8, 30}, {0, 11, 0, 3, 60},
+         {true, false, false}, {false, true}},
+        {"6 and 540 bpm at division 96", 96, 10000000, 111111, {2, 1, 3, 2}, {0, 3, 0, 1, 12}, {true, false}, {false}},
+        {"5 and 500 bpm at division 960", 960, 12000000, 120000, {20, 9, 33, 11, 19}, {0, 0, 25, 100}, {true, false, false},
+         {false, false, true}},
+        {"3.75 and 600 bpm at division 1920", 1920, 16000000, 100000, {40, 37, 80, 41}, {0, 3, 0, 150}, {true, false},
+         {false}},
+        {"a change in every note", 480, 15000000, 100000, {10, 10, 30, 10, 7}, {0, 0, 12}, {true}, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QPair<quint32, quint32>> tempos = {{0, c.slow}};
+        const auto flip = [&] { return tempos.last().second == c.slow ? c.fast : c.slow; };
+        QList<QPair<quint32, quint32>> notes;
+        quint32 tick = 0;
+        for (int i = 0; i < 400; ++i) {
+            const quint32 gap = c.gaps[i % c.gaps.size()];
+            const quint32 length = c.lengths[i % c.lengths.size()];
+            if (c.gapChanges[i % c.gapChanges.size()] && gap > 1) tempos.append({tick + gap / 2, flip()});
+            tick += gap;
+            notes.append({tick, tick + length});
+            if (c.changes[i % c.changes.size()]) tempos.append({tick + length / 2, flip()});
+            tick += length;
+        }
+        Track conductorTrack;
+        quint32 at = 0;
+        for (const auto& [t, us] : tempos) {
+            conductorTrack.tempo(us, t - at);
+            at = t;
+        }
+        conductorTrack.end();
+        Track voice;
+        at = 0;
+        for (const auto& [on, off] : notes) {
+            voice.on(on - at, 60).off(off - on, 60);
+            at = off;
+        }
+        voice.end();
+        const Import r = importTrack(file(1, c.division, {conductorTrack, voice}), 2);
+        ASSERT_GT(r.result, 0);
+        int nonPositive = 0;
+        for (qint32 i = 0; i < r.notes.noteCount(); ++i)
+            if (r.notes.Lengths[i] <= 0 && ++nonPositive <= 3)
+                ADD_FAILURE() << "entry " << i << " (" << r.notes.Lyrics[i].toStdString() << ") of length " << r.notes.Lengths[i];
+        const QList<Timed> song = songTimes(r.notes, r.tempo);
+        EXPECT_EQ(song.size(), notes.size()) << "sung notes lost";
+        if (song.size() != notes.size()) continue;
+        double worst = 0;
+        for (qsizetype i = 0; i < song.size(); ++i) {
+            const double on = fileMs(notes[i].first, tempos, c.division);
+            double off = std::fabs(song[i].off - fileMs(notes[i].second, tempos, c.division));
+            // A gap too short for a rest (under 40 internal ticks) may go to the note before it.
+            if (i + 1 < notes.size() && double(notes[i + 1].first - notes[i].second) * 1920 / c.division < 40)
+                off = std::min(off, std::fabs(song[i].off - fileMs(notes[i + 1].first, tempos, c.division)));
+            worst = std::max({worst, std::fabs(song[i].on - on), off});
+        }
+        EXPECT_LT(worst, 5.0);
+    }
+}
+
 // A tempo event states 3.58 to 60,000,000 beats a minute: a tempo a project carries (4..600) is taken
 // as the file states it, to the two decimals a note's tempo is written with (a piece may end at 8);
 // one beyond is held to 4..600, so a save carries it and a render gives notes of a length.
