@@ -374,6 +374,7 @@ private:
         noteVelocity_ = velocity;
         noteMod_ = modText_;
         noteFlags_ = flagText_;
+        noteOwnEnv_ = envOption_.size() > 5;  // " env=" and a value
         noteOptions_ = options;
         pitchPoints_.clear();
     }
@@ -468,11 +469,13 @@ private:
         }
         if (s.Mode2 && !IsRestLyric(savedLyric_) && length > s.Mode2VBRExclude)
             SetListValue(f[ExtOptions], QStringLiteral("VBR"), s.Mode2VBR);
-        // The default envelope, intensity, modulation and flags replace what the file gave.
-        SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
+        // The envelope, modulation and flags the note's own text gives (the plain export writes them
+        // there) are the note's; the default intensity, and the defaults of what the text does not give
+        // (every note of a file from elsewhere), fill in the rest.
+        if (!noteOwnEnv_) SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
         f[ExtIntensity] = defaultVolume_;
-        f[ExtModulation] = defaultModulation_;
-        f[ExtFlags] = s.DefaultFlags;
+        if (noteMod_.isEmpty()) f[ExtModulation] = defaultModulation_;
+        if (noteFlags_.isEmpty()) f[ExtFlags] = s.DefaultFlags;
         notes_.NoteExt[c] = f.join(Tab);
         clearNoteTexts();
         pendingTempoOption_.clear();
@@ -539,6 +542,7 @@ private:
     int rpnLsb_ = 0;
     // The pending note's extension fields taken at its note-on.
     QString noteOffset_, noteMod_, noteFlags_, noteOptions_;
+    bool noteOwnEnv_ = false;  // its text gave an envelope
     int noteVelocity_ = 0;
     const QString defaultVolume_ = QString::number(settings().DefaultVolume);
     const QString defaultModulation_ = QString::number(settings().DefaultModulation);

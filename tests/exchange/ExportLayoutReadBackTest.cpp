@@ -59,8 +59,9 @@ struct Rig {
 enum class Road { Import, OpenWsq, AppendWsq };
 
 // The song's entries after reading `bytes` on `road` (for an append, those after a note of the song).
-NoteArrays readOn(Road road, const QByteArray& bytes, QString* said = nullptr) {
+NoteArrays readOn(Road road, const QByteArray& bytes, QString* said = nullptr, const Settings* with = nullptr) {
     Rig r;
+    if (with) settings() = *with;
     qint32 first = 0;
     switch (road) {
     case Road::Import:
@@ -144,6 +145,50 @@ QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn
 }
 
 }  // namespace
+
+// A note's own settings read back as the export writes them: its modulation, flags and envelope
+// (its intensity is the default's, as for every imported note); what its text does not give, and every
+// note of a file from elsewhere, which has no such text, take the defaults.
+TEST(ExportLayoutReadBack, ANotesOwnSettingsAreKept) {
+    Settings defaults;
+    defaults.DefaultEnv = QStringLiteral("0 10 35 0 100 100 0");
+    defaults.DefaultVolume = 80;
+    defaults.DefaultModulation = 20;
+    defaults.DefaultFlags = QStringLiteral("B40");
+    NoteArrays song;
+    song.resizeNotes(4);
+    song.Lengths = {1920, 960, 1920, 480};
+    song.Lyrics = QStringList({QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"), QStringLiteral("あ")});
+    song.NoteNums = {36, 38, 40, 41};
+    song.NoteExt = QStringList({QStringLiteral("\t120\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
+                                QStringLiteral("\t100\t0\t\t\t"), QStringLiteral("\t100\t\t\tH20\t"),
+                                QStringLiteral("\t100\t\t\t\t")});
+    const QByteArray exported = SmfFileBytes(120.0f, {QStringLiteral("@set tempo=130")}, song, QString(), {});
+    const QStringList expected = {QStringLiteral("\t80\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
+                                  QStringLiteral("\t80\t0\t\tB40\tenv=0 10 35 0 100 100 0"),
+                                  QStringLiteral("\t80\t20\t\tH20\tenv=0 10 35 0 100 100 0"),
+                                  QStringLiteral("\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0")};
+    // The same notes from elsewhere: the notes and lyrics alone.
+    Track voice;
+    voice.name("Voice").lyric(Sa).on(0, 60, 120).off(480, 60).lyric(Ku).on(0, 62).off(240, 62);
+    voice.lyric(Ra).on(0, 64).off(480, 64).lyric("\x82\xa0").on(0, 65).off(120, 65).end();
+    const QByteArray elsewhere = file(1, 480, {conductor(461538), voice});
+    for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
+        SCOPED_TRACE(roadName(road));
+        const NoteArrays own = readOn(road, exported, nullptr, &defaults);
+        ASSERT_EQ(own.noteCount(), 4);
+        for (qint32 i = 0; i < 4; ++i) EXPECT_EQ(own.NoteExt[i].toStdString(), expected[i].toStdString()) << "note " << i;
+        const NoteArrays other = readOn(road, elsewhere, nullptr, &defaults);
+        ASSERT_EQ(other.noteCount(), 4);
+        for (qint32 i = 0; i < 4; ++i) {
+            const QStringList f = SplitNoteExt(other.NoteExt[i]);
+            EXPECT_EQ(f[ExtIntensity], "80");
+            EXPECT_EQ(f[ExtModulation], "20");
+            EXPECT_EQ(f[ExtFlags], "B40");
+            EXPECT_EQ(GetNoteOption(other.NoteExt[i], QStringLiteral("env")), defaults.DefaultEnv);
+        }
+    }
+}
 
 // Every note reads back with the length the file gives it, the change on its own note and no entry
 // added, whatever the rounding of the tempo event: lengths of whole file ticks (1920), and of a half

@@ -588,7 +588,7 @@ TEST(SmfReader, ReadsBackThePlainExportLayout) {
                                   QStringLiteral("@set oto=C:\\voice\\表")}));
     EXPECT_EQ(notes.Lyrics, QStringList({QStringLiteral("さ"), "R", QStringLiteral("く")}));
     EXPECT_EQ(notes.Lengths, QList<qint32>({1920, 960, 1920}));
-    EXPECT_EQ(notes.NoteExt[0], "30\t100\t0\t\t\ttempo=150.00");
+    EXPECT_EQ(notes.NoteExt[0], "30\t100\t50\t\t\ttempo=150.00") << "the modulation of the note's own text";
 
     // With more than two tracks the second adds its texts and the third is converted; a channel can
     // be chosen.
