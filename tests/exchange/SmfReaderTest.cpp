@@ -444,9 +444,8 @@ TEST(SmfReader, ImportAppendsAfterTheCallersNotesAndLeavesThemOnFailure) {
     EXPECT_EQ(count, 3);
     EXPECT_EQ(notes.Lyrics, QStringList({"a", "b", QStringLiteral("く")}));
 
-    // The same voice declared one byte longer than the file holds: nothing of it reaches the song.
-    Track cutVoice = voice;
-    Bytes bad(header(1, 2, 480) + conductor(500000).chunk() + cutVoice.chunk(voice.body.size() + 1));
+    // The same voice cut inside its last event: nothing of it reaches the song.
+    Bytes bad(header(1, 2, 480) + conductor(500000).chunk() + voice.chunk().chopped(1));
     const NoteArrays before = notes;
     tempo = 77;
     EXPECT_EQ(ImportSmfTrack(bad, 2, count, tempo, notes), -1);
@@ -454,6 +453,55 @@ TEST(SmfReader, ImportAppendsAfterTheCallersNotesAndLeavesThemOnFailure) {
     EXPECT_FLOAT_EQ(tempo, 77.0f);
     EXPECT_EQ(notes.Lyrics, before.Lyrics);
     EXPECT_EQ(notes.Lengths, before.Lengths);
+}
+
+// A last track that ends without its end-of-track event, its length counting the bytes that are not
+// there (or never filled in), is read to the end of the file, as players read it; a track cut inside
+// an event is still no readable file.
+TEST(SmfReader, ALastTrackCutShortIsReadToTheEndOfTheFile) {
+    ScopedFakePorts ports;
+    Track voice;
+    voice.name("Voice A").lyric(Sa).on(0, 60).off(480, 60).lyric(Ku).on(0, 62).off(480, 62);
+    // Its length counts its end-of-track event, which is not written.
+    const auto withoutEnd = [](const Track& t) { return t.chunk(t.body.size() + 4); };
+    Track ended = voice;
+    ended.end();
+    Track zero = voice;
+    zero.tempo(600000);
+    const struct {
+        const char* what;
+        QByteArray data;
+        qint16 track;
+    } cases[] = {
+        {"format 1, the end-of-track event missing", header(1, 2, 480) + conductor(500000).chunk() + withoutEnd(voice), 2},
+        {"format 1, a length never filled in", header(1, 2, 480) + conductor(500000).chunk() + ended.chunk(0x7FFFFFF0), 2},
+        {"format 0, the end-of-track event missing", header(0, 1, 480) + withoutEnd(zero), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes listIn(c.data);
+        const QStringList list = ListSmfTracks(listIn);
+        EXPECT_EQ(list.size(), c.track == 2 ? 2 : 16);
+        const Import r = importTrack(c.data, c.track);
+        EXPECT_EQ(r.result, 2);
+        if (r.result != 2) continue;
+        EXPECT_EQ(r.notes.Lyrics, QStringList({QStringLiteral("さ"), QStringLiteral("く")}));
+        EXPECT_EQ(r.notes.Lengths, QList<qint32>({1920, 1920}));
+        if (c.track == 2) {
+            // The older project form reads it as well.
+            Bytes in(c.data);
+            float tempo = 120;
+            QStringList texts;
+            NoteArrays notes;
+            EXPECT_EQ(ReadSmfFile(tempo, texts, notes, in), 2);
+        }
+    }
+    // Cut inside its last event: refused as before.
+    const QByteArray inside = header(1, 2, 480) + conductor(500000).chunk() + withoutEnd(voice).chopped(1);
+    Bytes listIn(inside);
+    EXPECT_TRUE(ListSmfTracks(listIn).isEmpty());
+    EXPECT_EQ(importTrack(inside, 2).result, -1);
+    EXPECT_TRUE(ports.messageBox.shown.isEmpty());
 }
 
 TEST(SmfReader, RunningStatusAndItsLimits) {
