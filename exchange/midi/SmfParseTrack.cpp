@@ -132,7 +132,11 @@ private:
     // The song plays the entry that starts at `from` (the end of the last entry written) at `tempo`.
     // After a stretched piece the time line starts afresh from where the song's entries end: that end
     // lies within half an internal tick of the exact one, and the difference is carried over at the new
-    // tempo, so that the song keeps to the file's time however many notes hold a tempo change.
+    // tempo, so that the song keeps to the file's time however many notes hold a tempo change. From
+    // then on the song's ticks no longer fall on the file's, and the difference goes over to the new
+    // tempo as time at every change of the song's tempo (`keepTime_`): kept as ticks, as it is while the
+    // song's ticks are the file's, it would move the song off the file's time at each change by up to
+    // a tick at the slower tempo (8 ms at 4 bpm), and more with every change after it.
     void setSongTempo(qint64 from, double tempo) {
         // Searched from the end: `from` lies in the open entry, after all but the last few pieces.
         auto s = segments_.end();
@@ -146,7 +150,8 @@ private:
             const bool stretched = before.songTempo != before.fileTempo;
             if (before.songTempo == tempo && later && !stretched) return;
             double at = before.position + double(from - before.tick) * slope(before);
-            if (stretched) at = double(songPos_) - (double(songPos_) - at) * (tempo / before.songTempo);
+            keepTime_ = keepTime_ || stretched;
+            if (keepTime_) at = double(songPos_) - (double(songPos_) - at) * (tempo / before.songTempo);
             if (s != segments_.end() && s->tick == from)
                 s->position = at;
             else
@@ -174,6 +179,11 @@ private:
     qint64 position(qint64 tick) const { return qint64(std::nearbyint(exactPosition(tick))); }
     // The internal length of the time from the end of the last entry written to a later file tick.
     qint32 lengthTo(qint64 to) const { return checkedLong(position(to) - songPos_); }
+    // The length an entry written now takes. A remainder carried from a stretched piece at a much slower
+    // tempo can be more internal ticks than a short entry after it lasts (0.5 tick at 4 bpm is 75 at
+    // 600); the entry then keeps one tick, and what is left of the remainder is carried on to the
+    // entries after it, so that none has a length of 0 or below and the song keeps the file's time.
+    static qint32 takeLength(qint32 length) { return std::max(length, 1); }
     // The internal length of the time since the last entry written.
     qint32 sinceLast() const { return lengthTo(time_); }
     // The same for an entry written now that plays at the tempo of `option` (or the last entry's).
@@ -181,13 +191,16 @@ private:
         const double tempo = optionTempo(option);
         setSongTempo(time_ - delta_, tempo);
         entrySongTempo_ = tempo;
-        return lengthTo(to);
+        return takeLength(lengthTo(to));
     }
-    // The time since the last entry, added to that entry.
+    // The time since the last entry, added to that entry (which keeps at least one tick of its own when
+    // a carried remainder is more than that time).
     void extendLast() {
         setSongTempo(time_ - delta_, entrySongTempo_);
-        const qint32 more = sinceLast();
-        notes_.Lengths[count_ - 1] = checkedLong(qint64(notes_.Lengths[count_ - 1]) + more);
+        const qint32 last = notes_.Lengths[count_ - 1];
+        qint32 more = sinceLast();
+        if (last >= 1 && qint64(last) + more < 1) more = 1 - last;
+        notes_.Lengths[count_ - 1] = checkedLong(qint64(last) + more);
         songPos_ += more;
     }
 
@@ -338,6 +351,7 @@ private:
         lastNote_ = note;
         pending_ = true;
         if (!noteTextTempo_.isEmpty()) {
+            takeOwnTempoChange();
             pendingTempoOption_ = noteTextTempo_;
             noteTextTempo_.clear();
             lastTempo_ = tempo_;
@@ -360,8 +374,35 @@ private:
         noteVelocity_ = velocity;
         noteMod_ = modText_;
         noteFlags_ = flagText_;
+        noteOwnEnv_ = envOption_.size() > 5;  // " env=" and a value
         noteOptions_ = options;
         pitchPoints_.clear();
+    }
+
+    // The plain export writes a note's tempo twice: as the note's own text and as a tempo event of the
+    // conductor. It cuts each length to whole file ticks in the voice track but places the tempo event
+    // at the rounded sum of the exact lengths before it, so the event can fall a few ticks after the
+    // note's start, or, after many notes, into a later note. The next tempo change due, when it states
+    // the tempo of the note's own text, is that note's: it takes effect where the note starts, and no
+    // note is stretched for it. A change that states another tempo, or that comes where the note's
+    // tempo is already in force, is left where the file has it.
+    void takeOwnTempoChange() {
+        if (tempoIndex_ >= tempos_.size()) return;
+        qint32 tick = 0, us = 0;
+        SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
+        const double textTempo = songTempoOf(tempo_);
+        const double change = songTempoOf(SmfTempoBpm(us));
+        if (tick <= time_ || segments_.back().fileTempo == textTempo || !sameStatedTempo(change, us, textTempo)) return;
+        SmfTempoBpm(us, problems_);  // what a change held to the song's range says, as where it stands
+        lastChangeTick_ = time_;
+        setFileTempo(time_, change);
+        ++tempoIndex_;
+    }
+    // Whether a tempo event of `us` microseconds (read as `change`) states the tempo `tempo` of a note's
+    // text: the same to two decimals, or the microseconds the export writes for it (the tempo cut to
+    // hundredths, 60,000,000 divided by it, cut to a whole number).
+    static bool sameStatedTempo(double change, qint32 us, double tempo) {
+        return change == tempo || std::floor(60000000.0 / (std::floor(tempo * 100 + 1e-6) / 100)) == double(us);
     }
 
     void noteOff(qint32 note) {
@@ -383,7 +424,9 @@ private:
     // Writes the pending note with the length of the time since its note-on. A note of no length is
     // dropped, as it would still sound: its time (if any) goes to what follows, and so does its tempo.
     void writePending() {
-        const qint32 length = sinceLast();
+        qint32 length = sinceLast();
+        // A note of a length of its own that a carried remainder takes up keeps one tick (takeLength).
+        if (length <= 0 && position(time_) > position(time_ - delta_)) length = takeLength(length);
         if (length <= 0) {
             clearNoteTexts();
             pending_ = false;
@@ -426,11 +469,13 @@ private:
         }
         if (s.Mode2 && !IsRestLyric(savedLyric_) && length > s.Mode2VBRExclude)
             SetListValue(f[ExtOptions], QStringLiteral("VBR"), s.Mode2VBR);
-        // The default envelope, intensity, modulation and flags replace what the file gave.
-        SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
+        // The envelope, modulation and flags the note's own text gives (the plain export writes them
+        // there) are the note's; the default intensity, and the defaults of what the text does not give
+        // (every note of a file from elsewhere), fill in the rest.
+        if (!noteOwnEnv_) SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
         f[ExtIntensity] = defaultVolume_;
-        f[ExtModulation] = defaultModulation_;
-        f[ExtFlags] = s.DefaultFlags;
+        if (noteMod_.isEmpty()) f[ExtModulation] = defaultModulation_;
+        if (noteFlags_.isEmpty()) f[ExtFlags] = s.DefaultFlags;
         notes_.NoteExt[c] = f.join(Tab);
         clearNoteTexts();
         pendingTempoOption_.clear();
@@ -464,6 +509,7 @@ private:
 
     std::vector<Segment> segments_{{0, 0.0, 120.0, 120.0}};
     qint64 songPos_ = 0;  // the end of the last entry written, internal ticks (the sum of the lengths)
+    bool keepTime_ = false;  // a stretched piece has moved the song's ticks off the file's (setSongTempo)
     double entrySongTempo_ = 120.0;  // the tempo the song plays the last entry written at
     double noteSongTempo_ = 120.0;   // the same for the pending note
     qint64 time_ = 0;   // of the current event, file ticks
@@ -496,6 +542,7 @@ private:
     int rpnLsb_ = 0;
     // The pending note's extension fields taken at its note-on.
     QString noteOffset_, noteMod_, noteFlags_, noteOptions_;
+    bool noteOwnEnv_ = false;  // its text gave an envelope
     int noteVelocity_ = 0;
     const QString defaultVolume_ = QString::number(settings().DefaultVolume);
     const QString defaultModulation_ = QString::number(settings().DefaultModulation);

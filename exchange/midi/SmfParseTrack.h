@@ -13,8 +13,11 @@ class SmfFile;
 // internal ticks (1920 a quarter note), lyrics from lyric events ("あ" before the first), note numbers
 // (the MIDI number minus 24; 12..23 lose 12, 0..11 stay), and extension strings built from the text
 // events of the plain export (offset, mod, flag, tempo, env, stp, "pitch=" lines) or from pitch bends
-// under the RPN 0 bend range, then given the default note settings. Tempo changes of `tempos` (and the
-// track's own, appended to it) cut rests and become tempo options.
+// under the RPN 0 bend range, then given the default intensity, and the default modulation, flags and
+// envelope where the note's own text gives none. Tempo changes of `tempos` (and the track's own,
+// appended to it) cut rests and become tempo options; one inside a note stretches the note to last as
+// long as the file plays it, unless the note carries that tempo as its own text: the change then
+// starts at the note (the export's tempo event may stand a few ticks later).
 //
 // `channel` 1..16 takes only that MIDI channel's events, 0 all channels. Each entry written grows the
 // four arrays to its index + 1. Returns the count after the track (also in `count`), or -1 when the file

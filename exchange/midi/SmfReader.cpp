@@ -11,6 +11,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -228,7 +229,10 @@ bool SmfBeginTrack(SmfFile& file) {
         file.close();
         return false;
     }
-    file.beginChunk(SmfReadBE32(file));
+    // A last track whose length counts past the end of the file (its end-of-track event not written,
+    // or a length never filled in) is read to the end of the file, as players read it.
+    const qint64 length = SmfReadBE32(file);
+    file.beginChunk(std::min(length, file.remaining()));
     return true;
 }
 

@@ -24,9 +24,10 @@ class SmfFile;
 // decoded from the system code page.
 //
 // Hostile files: every read is bounded by the file and by the declared length of its chunk; a short
-// read, a chunk running past the end of the file, a division of 0 or less, a tempo of 0 and arithmetic
-// that leaves 32 bits are format failures (SmfFormatError or OverflowError inside, the entry points'
-// failure result outside). Running status starts afresh in every track.
+// read (an event cut short), a header chunk running past the end of the file, a division of 0 or less,
+// a tempo of 0 and arithmetic that leaves 32 bits are format failures (SmfFormatError or OverflowError
+// inside, the entry points' failure result outside). A track chunk whose length runs past the end of
+// the file is read to the end of the file. Running status starts afresh in every track.
 
 // Note-on counts (velocity above 0) per MIDI channel 0..15 of one track chunk.
 using SmfNoteCounts = std::array<qint32, 16>;
@@ -38,9 +39,10 @@ using SmfNoteCounts = std::array<qint32, 16>;
 bool SmfReadHeader(SmfFile& file, SmfHeader& header);
 
 // At the start of a track chunk: resets running status, reads "MTrk" and the chunk length and opens the
-// chunk, so that reads stop at its declared end. False, with the file closed, when the file ends here or
-// the four bytes are not "MTrk"; SmfFormatError when the header is cut short or the length runs past the
-// end of the file.
+// chunk, so that reads stop at its declared end, or at the end of the file when the length runs past it
+// (a last track without its end-of-track event). False, with the file closed, when the file ends here or
+// the four bytes are not "MTrk"; SmfFormatError when the header is cut short, OverflowError for a length
+// with its top bit set.
 bool SmfBeginTrack(SmfFile& file);
 
 // The microseconds per quarter note of a tempo meta event's bytes (the first three, big-endian).

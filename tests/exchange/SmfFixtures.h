@@ -3,6 +3,9 @@
 #include "SmfBuilder.h"
 
 #include <QBuffer>
+#include <QString>
+
+#include <cmath>
 
 // Shared fixtures of the MIDI-file tests: files built with the independent builder and a way to read
 // them from memory.
@@ -25,6 +28,53 @@ inline Track conductor(quint32 microseconds, const QList<QByteArray>& texts = {}
     t.meta(0, 0x06, "Setup").text("Settings");
     for (const QByteArray& line : texts) t.text(line);
     return t;
+}
+
+// One entry of a song for a file laid out as the plain export writes it: its length in internal ticks
+// (1920 a beat), its lyric (empty for a rest) and its tempo option (empty for none).
+struct LaidOutEntry {
+    qint32 length = 1920;
+    QByteArray lyric = Sa;
+    QByteArray tempo;
+};
+
+// A file laid out as the plain export writes it (division 480): a conductor with the header texts and a
+// tempo event for every entry that carries a tempo, at the delta the lengths ÷ 4 since the tempo event
+// before it sum to, as real numbers, rounded (halves to even); a voice track "Voice A" whose notes last
+// their lengths ÷ 4 cut to whole file ticks, a rest lengthening the next note's first event, each note
+// with the text "NNNN: tempo=..." when it carries a tempo (`noteTexts`), then its lyric.
+inline QByteArray exportLayout(const QList<LaidOutEntry>& song, quint32 projectMicroseconds,
+                               const QList<QByteArray>& headerTexts = {}, bool noteTexts = true) {
+    Track c = conductor(projectMicroseconds, headerTexts);
+    double sinceTempo = 0;
+    for (const LaidOutEntry& e : song) {
+        if (!e.tempo.isEmpty()) {
+            const double t = std::floor(QString::fromLatin1(e.tempo).toDouble() * 100) / 100;
+            c.tempo(quint32(60000000.0 / t), quint32(std::nearbyint(sinceTempo)));
+            sinceTempo = 0;
+        }
+        sinceTempo += double(e.length) / 4;
+    }
+    c.end();
+    Track v;
+    v.name("Voice A").text("warning").bendRange(10).control(0, 38, 0);
+    quint32 delta = 0;
+    for (qsizetype i = 0; i < song.size(); ++i) {
+        const LaidOutEntry& e = song[i];
+        const quint32 length = quint32(e.length / 4);
+        if (e.lyric.isEmpty()) {
+            delta += length;
+            continue;
+        }
+        if (noteTexts && !e.tempo.isEmpty()) {
+            v.text(QStringLiteral("%1: tempo=").arg(i, 4, 10, QChar(u'0')).toLatin1() + e.tempo, delta);
+            delta = 0;
+        }
+        v.lyric(e.lyric, delta).on(0, 60).off(length, 60);
+        delta = 0;
+    }
+    v.end(delta);
+    return file(1, 480, {c, v});
 }
 
 }  // namespace tova::test::smf

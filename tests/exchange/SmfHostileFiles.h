@@ -40,7 +40,6 @@ inline QList<HostileFile> hostileFiles() {
     list.append({"track count with its top bit set", header(1, 0x8001, 480) + soundConductor().chunk(), false});
     list.append({"track chunk cut short", good.left(good.size() - 5), false});
     list.append({"track header cut short", withVoice(QByteArray("MTrk\0\0", 6)), false});
-    list.append({"track length beyond the file", withVoice(voice.chunk(0x7FFFFFF0)), false});
     list.append({"track length with its top bit set", withVoice(voice.chunk(0x80000010)), false});
     list.append({"event cut at the chunk's declared end", withVoice(Track().on(0, 60).chunk(3)), false});
     list.append({"meta length beyond the chunk",
@@ -53,12 +52,11 @@ inline QList<HostileFile> hostileFiles() {
         list.append({"delta time longer than 32 bits", withVoice(overlong.chunk()), false});
     }
     {
-        // Running status going on and on under a length the file does not hold.
+        // Running status going on and on, read to its end: the chunk's declared end cuts its last event
+        // in two.
         Track endless;
         endless.on(0, 60);
         for (int i = 0; i < 100000; ++i) endless.raw(0, bytes({60, i & 1 ? 0 : 64}));
-        list.append({"endless running status under a huge length", withVoice(endless.chunk(0x7FFFFFF0)), false});
-        // The same run read to its end: the chunk's declared end cuts its last event in two.
         list.append({"endless running status cut inside an event", withVoice(endless.chunk(endless.body.size() - 1)),
                      false});
     }

@@ -181,16 +181,23 @@ TEST_F(SmfParseTrackTest, TextEventsOfTheExportCarryNoteParameters) {
     Track t;
     t.text("0000: offset=25 mod=40 flag=g-5 tempo=140.00 env=0,5,35,0,100,100,0 stp=12").text("0000: pitch=0Q140.00 5 10");
     t.lyric(Sa).on(0, 60, 90).off(480, 60);
-    t.text("0001: offset=$pitch$").bendRange(2).lyric(Ku).on(0, 62).bend(0, 0).bend(48, 4096).off(432, 62).end();
+    t.text("0001: offset=$pitch$").bendRange(2).lyric(Ku).on(0, 62).bend(0, 0).bend(48, 4096).off(432, 62);
+    t.text("0002: mod=0 env=0,20,35,0,100,100,0").on(0, 64).off(480, 64);
+    t.text("0003: flag=h10").on(0, 64).off(480, 64).on(0, 65).off(480, 65).end();
     const Parsed p = parse(t, 480, {"0 500000"});
-    ASSERT_EQ(p.result, 2);
-    // Intensity, modulation, flags and envelope come from the settings, not from the file.
+    ASSERT_EQ(p.result, 5);
+    // The modulation, flags and envelope a note's own text gives are the note's; the intensity, and
+    // what the text does not give, come from the settings.
     EXPECT_EQ(p.notes.NoteExt[0],
-              "25\t80\t20\t0Q140.00 5 10\tB40\ttempo=140.00\\nenv=0 10 35 0 100 100 0\\nstp=12");
+              "25\t80\t40\t0Q140.00 5 10\tg-5\ttempo=140.00\\nenv=0 5 35 0 100 100 0\\nstp=12");
     const QStringList second = SplitNoteExt(p.notes.NoteExt[1]);
     EXPECT_EQ(second[0], "$pitch$") << "only the pitch field is filled in";
     EXPECT_EQ(second[3], "0Q140.00 0 0 0 0 0 0 0 0 0 100 100 100") << "sampled at the tempo of the text";
     EXPECT_EQ(second[5], "env=0 10 35 0 100 100 0");
+    EXPECT_EQ(p.notes.NoteExt[2], "\t80\t0\t\tB40\tenv=0 20 35 0 100 100 0");
+    EXPECT_EQ(p.notes.NoteExt[3], "\t80\t20\t\th10\tenv=0 10 35 0 100 100 0");
+    // A note without a text of its own (every note of a file from elsewhere) takes the defaults.
+    EXPECT_EQ(p.notes.NoteExt[4], "\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0");
 
     // A TAB inside a text value shifts the fields, but the string keeps its six fields.
     Track tab;

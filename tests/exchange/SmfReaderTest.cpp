@@ -13,6 +13,7 @@
 #include "SmfFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,7 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
         int division;
         QList<QPair<quint32, quint32>> tempos;  // tick, microseconds per quarter note
         QList<QPair<quint32, quint32>> notes;   // note-on tick, note-off tick
+        QHash<int, QByteArray> texts = {};        // a text event before the note of that index
     };
     QList<Case> cases = {
         {"half speed from the middle of the second note", 480, {{0, 500000}, {720, 1000000}},
@@ -254,6 +256,24 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
         tick += length + gap;
     }
     cases.append(longSong);
+    // A change a few ticks into a note, where the plain export places it after notes whose lengths are
+    // not whole file ticks (50 of 480.5, 1,000 of 480.75: into the note after), in a file whose notes
+    // carry no tempo text of their own, or one that states another tempo: the file's time, as ever.
+    Case contiguous{"", 480, {}, {}};
+    for (quint32 i = 0; i < 1004; ++i) contiguous.notes.append({i * 480, i * 480 + 480});
+    Case fewTicks = contiguous;
+    fewTicks.what = "a change 25 ticks into the note after 50 notes, without a text of the note's own";
+    fewTicks.tempos = {{0, 500000}, {24025, 1000000}};
+    fewTicks.notes = contiguous.notes.mid(0, 54);
+    cases.append(fewTicks);
+    Case noteAfter = contiguous;
+    noteAfter.what = "a change into the note after the next, 1,000 notes on, without a text of the note's own";
+    noteAfter.tempos = {{0, 500000}, {480750, 1000000}};
+    cases.append(noteAfter);
+    Case otherText = fewTicks;
+    otherText.what = "a change 25 ticks into a note whose own text states another tempo";
+    otherText.texts = {{50, "0050: tempo=90.00"}};
+    cases.append(otherText);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +286,12 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
         conductorTrack.end();
         Track voice;
         at = 0;
-        for (const auto& [on, off] : c.notes) {
+        for (qsizetype i = 0; i < c.notes.size(); ++i) {
+            const auto [on, off] = c.notes[i];
+            if (c.texts.contains(int(i))) {
+                voice.text(c.texts.value(int(i)), on - at);
+                at = on;
+            }
             voice.on(on - at, 60).off(off - on, 60);
             at = off;
         }
@@ -286,6 +311,85 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
         // Within half an internal tick (a 3840th of a beat: under 0.25 ms at the slowest tempo here,
         // 64 bpm), however many notes before hold a change.
         EXPECT_LT(worst, 0.25);
+    }
+}
+
+// Changes between a very slow and a very fast tempo (a ratio of 90 to 150) inside short notes: the
+// remainder of a rounding at the slow tempo is many ticks at the fast one, more than a short entry
+// after it holds. Every entry keeps a length, no sung note is lost, and every note stays within a few
+// milliseconds of where the file plays it (half an internal tick at 4 bpm is 3.9 ms).
+TEST(SmfReader, ExtremeTempoChangesInsideShortNotesLeaveEveryEntryALength) {
+    struct Case {
+        const char* what;
+        int division;
+        quint32 slow, fast;  // microseconds per quarter note
+        // In turn for each note: its length and the gap before it (file ticks), and whether the tempo
+        // changes inside it (halfway) and inside the gap before it.
+        QList<quint32> lengths, gaps;
+        QList<bool> changes, gapChanges;
+    };
+    const Case cases[] = {
+        {"4 and 600 bpm, a short note after each change", 480, 15000000, 100000, {40, 10, 38, 5, 44, 15}, {0}, {true, false},
+         {false}},
+        {"4 and 600 bpm, a short rest after each change", 480, 15000000, 100000, {40, 30, 42, 9}, {0, 12, 0, 10, 0, 17},
+         {true, false}, {false}},
+        {"600 and 4 bpm, short notes and rests, changes in gaps", 480, 100000, 15000000, {6, 12, 8, 30}, {0, 11, 0, 3, 60},
+         {true, false, false}, {false, true}},
+        {"6 and 540 bpm at division 96", 96, 10000000, 111111, {2, 1, 3, 2}, {0, 3, 0, 1, 12}, {true, false}, {false}},
+        {"5 and 500 bpm at division 960", 960, 12000000, 120000, {20, 9, 33, 11, 19}, {0, 0, 25, 100}, {true, false, false},
+         {false, false, true}},
+        {"3.75 and 600 bpm at division 1920", 1920, 16000000, 100000, {40, 37, 80, 41}, {0, 3, 0, 150}, {true, false},
+         {false}},
+        {"a change in every note", 480, 15000000, 100000, {10, 10, 30, 10, 7}, {0, 0, 12}, {true}, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QPair<quint32, quint32>> tempos = {{0, c.slow}};
+        const auto flip = [&] { return tempos.last().second == c.slow ? c.fast : c.slow; };
+        QList<QPair<quint32, quint32>> notes;
+        quint32 tick = 0;
+        for (int i = 0; i < 400; ++i) {
+            const quint32 gap = c.gaps[i % c.gaps.size()];
+            const quint32 length = c.lengths[i % c.lengths.size()];
+            if (c.gapChanges[i % c.gapChanges.size()] && gap > 1) tempos.append({tick + gap / 2, flip()});
+            tick += gap;
+            notes.append({tick, tick + length});
+            if (c.changes[i % c.changes.size()]) tempos.append({tick + length / 2, flip()});
+            tick += length;
+        }
+        Track conductorTrack;
+        quint32 at = 0;
+        for (const auto& [t, us] : tempos) {
+            conductorTrack.tempo(us, t - at);
+            at = t;
+        }
+        conductorTrack.end();
+        Track voice;
+        at = 0;
+        for (const auto& [on, off] : notes) {
+            voice.on(on - at, 60).off(off - on, 60);
+            at = off;
+        }
+        voice.end();
+        const Import r = importTrack(file(1, c.division, {conductorTrack, voice}), 2);
+        ASSERT_GT(r.result, 0);
+        int nonPositive = 0;
+        for (qint32 i = 0; i < r.notes.noteCount(); ++i)
+            if (r.notes.Lengths[i] <= 0 && ++nonPositive <= 3)
+                ADD_FAILURE() << "entry " << i << " (" << r.notes.Lyrics[i].toStdString() << ") of length " << r.notes.Lengths[i];
+        const QList<Timed> song = songTimes(r.notes, r.tempo);
+        EXPECT_EQ(song.size(), notes.size()) << "sung notes lost";
+        if (song.size() != notes.size()) continue;
+        double worst = 0;
+        for (qsizetype i = 0; i < song.size(); ++i) {
+            const double on = fileMs(notes[i].first, tempos, c.division);
+            double off = std::fabs(song[i].off - fileMs(notes[i].second, tempos, c.division));
+            // A gap too short for a rest (under 40 internal ticks) may go to the note before it.
+            if (i + 1 < notes.size() && double(notes[i + 1].first - notes[i].second) * 1920 / c.division < 40)
+                off = std::min(off, std::fabs(song[i].off - fileMs(notes[i + 1].first, tempos, c.division)));
+            worst = std::max({worst, std::fabs(song[i].on - on), off});
+        }
+        EXPECT_LT(worst, 5.0);
     }
 }
 
@@ -340,9 +444,8 @@ TEST(SmfReader, ImportAppendsAfterTheCallersNotesAndLeavesThemOnFailure) {
     EXPECT_EQ(count, 3);
     EXPECT_EQ(notes.Lyrics, QStringList({"a", "b", QStringLiteral("く")}));
 
-    // The same voice declared one byte longer than the file holds: nothing of it reaches the song.
-    Track cutVoice = voice;
-    Bytes bad(header(1, 2, 480) + conductor(500000).chunk() + cutVoice.chunk(voice.body.size() + 1));
+    // The same voice cut inside its last event: nothing of it reaches the song.
+    Bytes bad(header(1, 2, 480) + conductor(500000).chunk() + voice.chunk().chopped(1));
     const NoteArrays before = notes;
     tempo = 77;
     EXPECT_EQ(ImportSmfTrack(bad, 2, count, tempo, notes), -1);
@@ -350,6 +453,55 @@ TEST(SmfReader, ImportAppendsAfterTheCallersNotesAndLeavesThemOnFailure) {
     EXPECT_FLOAT_EQ(tempo, 77.0f);
     EXPECT_EQ(notes.Lyrics, before.Lyrics);
     EXPECT_EQ(notes.Lengths, before.Lengths);
+}
+
+// A last track that ends without its end-of-track event, its length counting the bytes that are not
+// there (or never filled in), is read to the end of the file, as players read it; a track cut inside
+// an event is still no readable file.
+TEST(SmfReader, ALastTrackCutShortIsReadToTheEndOfTheFile) {
+    ScopedFakePorts ports;
+    Track voice;
+    voice.name("Voice A").lyric(Sa).on(0, 60).off(480, 60).lyric(Ku).on(0, 62).off(480, 62);
+    // Its length counts its end-of-track event, which is not written.
+    const auto withoutEnd = [](const Track& t) { return t.chunk(t.body.size() + 4); };
+    Track ended = voice;
+    ended.end();
+    Track zero = voice;
+    zero.tempo(600000);
+    const struct {
+        const char* what;
+        QByteArray data;
+        qint16 track;
+    } cases[] = {
+        {"format 1, the end-of-track event missing", header(1, 2, 480) + conductor(500000).chunk() + withoutEnd(voice), 2},
+        {"format 1, a length never filled in", header(1, 2, 480) + conductor(500000).chunk() + ended.chunk(0x7FFFFFF0), 2},
+        {"format 0, the end-of-track event missing", header(0, 1, 480) + withoutEnd(zero), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes listIn(c.data);
+        const QStringList list = ListSmfTracks(listIn);
+        EXPECT_EQ(list.size(), c.track == 2 ? 2 : 16);
+        const Import r = importTrack(c.data, c.track);
+        EXPECT_EQ(r.result, 2);
+        if (r.result != 2) continue;
+        EXPECT_EQ(r.notes.Lyrics, QStringList({QStringLiteral("さ"), QStringLiteral("く")}));
+        EXPECT_EQ(r.notes.Lengths, QList<qint32>({1920, 1920}));
+        if (c.track == 2) {
+            // The older project form reads it as well.
+            Bytes in(c.data);
+            float tempo = 120;
+            QStringList texts;
+            NoteArrays notes;
+            EXPECT_EQ(ReadSmfFile(tempo, texts, notes, in), 2);
+        }
+    }
+    // Cut inside its last event: refused as before.
+    const QByteArray inside = header(1, 2, 480) + conductor(500000).chunk() + withoutEnd(voice).chopped(1);
+    Bytes listIn(inside);
+    EXPECT_TRUE(ListSmfTracks(listIn).isEmpty());
+    EXPECT_EQ(importTrack(inside, 2).result, -1);
+    EXPECT_TRUE(ports.messageBox.shown.isEmpty());
 }
 
 TEST(SmfReader, RunningStatusAndItsLimits) {
@@ -484,7 +636,7 @@ TEST(SmfReader, ReadsBackThePlainExportLayout) {
                                   QStringLiteral("@set oto=C:\\voice\\表")}));
     EXPECT_EQ(notes.Lyrics, QStringList({QStringLiteral("さ"), "R", QStringLiteral("く")}));
     EXPECT_EQ(notes.Lengths, QList<qint32>({1920, 960, 1920}));
-    EXPECT_EQ(notes.NoteExt[0], "30\t100\t0\t\t\ttempo=150.00");
+    EXPECT_EQ(notes.NoteExt[0], "30\t100\t50\t\t\ttempo=150.00") << "the modulation of the note's own text";
 
     // With more than two tracks the second adds its texts and the third is converted; a channel can
     // be chosen.

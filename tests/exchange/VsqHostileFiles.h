@@ -20,7 +20,6 @@ inline QList<HostileVsq> hostileVsqFiles() {
     list.append({"format 2", file(2, 480, {vsqMaster(), vsqVoice(good)})});
     list.append({"master track only", file(1, 480, {vsqMaster()})});
     list.append({"voice chunk without its name", header(1, 2, 480) + vsqMaster().chunk() + "MTrX" + QByteArray(8, 0)});
-    list.append({"voice chunk longer than the file", header(1, 2, 480) + vsqMaster().chunk() + vsqVoice(good).chunk(1 << 30)});
     list.append({"voice chunk cut short", vsqFile({good}).chopped(7)});
     list.append({"division 0", vsqFile({good}, vsqMaster(), 0)});
     list.append({"no sequence text", file(1, 480, {vsqMaster(), Track().name("Voice1").text("hello").end()})});

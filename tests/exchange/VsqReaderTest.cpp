@@ -244,6 +244,14 @@ TEST(VsqReader, DamagedFilesAreRefusedAndChangeNothing) {
         EXPECT_EQ(notes.NoteExt, QStringList({"e"}));
         EXPECT_FLOAT_EQ(tempo, 133.0f);
     }
+    // A last voice track whose length counts past the end of the file (its end-of-track event not
+    // written, or a length never filled in) is read to the end of the file, as a MIDI file's is.
+    const Track voice = vsqVoice(vsqText({{0, 480, 60, "a"}}));
+    const QByteArray withoutEnd = voice.body.chopped(4);
+    EXPECT_EQ(read(header(1, 2, 480) + vsqMaster().chunk() + QByteArray("MTrk") + be32(quint32(voice.body.size())) + withoutEnd)
+                  .notes.Lyrics,
+              QStringList({"a"}));
+    EXPECT_EQ(read(header(1, 2, 480) + vsqMaster().chunk() + voice.chunk(1 << 30)).notes.Lyrics, QStringList({"a"}));
 }
 
 TEST(VsqReader, ATabInAValueDoesNotSplitTheExtension) {

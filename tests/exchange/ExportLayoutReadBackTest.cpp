@@ -1,0 +1,235 @@
+// Files laid out as the plain export writes them read back as written, on every road that reads them:
+// the MIDI import, the older project form (".wsq") opened and appended. The export cuts each note's
+// length to whole file ticks but places a tempo event at the rounded sum of the exact lengths before
+// its note, so that event can fall a few ticks after the note's start, or into a later note; the note
+// that carries the tempo as its own text still starts the change, and no note is stretched for it.
+#include "core/Settings.h"
+#include "exchange/FileOpenDispatch.h"
+#include "exchange/SongImport.h"
+#include "exchange/TrackChooserPort.h"
+#include "exchange/midi/SmfWriter.h"
+#include "platform/Cp932.h"
+#include "platform/FakePorts.h"
+#include "platform/SystemPaths.h"
+#include "song/NoteExtension.h"
+#include "ExchangeFakes.h"
+#include "SmfFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tova;
+using namespace tova::test;
+using namespace tova::test::smf;
+
+namespace {
+
+class VoiceTrack : public TrackChooserPort {
+public:
+    qint32 SelectTrack(const QStringList&, qint32) override { return 2; }
+};
+
+struct Rig {
+    Settings saved = settings();
+    ScopedFakePorts ports;
+    QTemporaryDir dir;
+    FakeProjectWindow window;
+    FakeVoiceBank voices;
+    VoiceTrack chooser;
+    SongImport import{window, voices, chooser};
+
+    Rig() {
+        settings() = Settings{};
+        SystemPaths::setProgramFolder(dir.path());
+        window.NewProject();
+    }
+    ~Rig() {
+        SystemPaths::setProgramFolder(QString());
+        settings() = saved;
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        test::writeFile(path, bytes);
+        return path;
+    }
+};
+
+enum class Road { Import, OpenWsq, AppendWsq };
+
+// The song's entries after reading `bytes` on `road` (for an append, those after a note of the song).
+NoteArrays readOn(Road road, const QByteArray& bytes, QString* said = nullptr, const Settings* with = nullptr) {
+    Rig r;
+    if (with) settings() = *with;
+    qint32 first = 0;
+    switch (road) {
+    case Road::Import:
+        r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.mid"), bytes));
+        break;
+    case Road::OpenWsq:
+        FileOpenDispatch(r.window, r.voices).OpenFileByType(r.file(QStringLiteral("old.wsq"), bytes));
+        break;
+    case Road::AppendWsq:
+        r.window.theSong.resizeNotes(1);
+        r.window.theSong.Lyrics[0] = QStringLiteral("あ");
+        r.window.theSong.Lengths[0] = 480;
+        r.window.theSong.NoteNums[0] = 36;
+        first = 1;
+        r.import.AppendLoadFile(r.file(QStringLiteral("more.wsq"), bytes));
+        break;
+    }
+    if (said)
+        for (const auto& m : r.ports.messageBox.shown) *said += m.text + u'\n';
+    NoteArrays out;
+    const qint32 count = r.window.theSong.noteCount() - first;
+    if (count <= 0) return out;
+    out.resizeNotes(count);
+    for (qint32 i = 0; i < count; ++i) {
+        out.Lengths[i] = r.window.theSong.Lengths[first + i];
+        out.Lyrics[i] = r.window.theSong.Lyrics[first + i];
+        out.NoteNums[i] = r.window.theSong.NoteNums[first + i];
+        out.NoteExt[i] = r.window.theSong.NoteExt[first + i];
+    }
+    return out;
+}
+
+const char* roadName(Road road) {
+    switch (road) {
+    case Road::Import: return "import";
+    case Road::OpenWsq: return ".wsq opened";
+    case Road::AppendWsq: return ".wsq appended";
+    }
+    return "";
+}
+
+// A song of `before` notes at 120 and a change to 60 on the next note, then three notes more; each
+// note `length` long, with an optional rest before the note of the change.
+QList<LaidOutEntry> changeSong(qint32 length, int before, bool restBefore) {
+    QList<LaidOutEntry> song;
+    for (int i = 0; i < before; ++i) song.append({length, Sa, i == 0 ? "120.00" : ""});
+    if (restBefore) song.append({length, QByteArray(), ""});
+    song.append({length, Ku, "60.00"});
+    for (int i = 0; i < 3; ++i) song.append({length, Ra, ""});
+    return song;
+}
+
+// The same song as the program's own export writes it (positions, not lengths, rounded to file ticks).
+QByteArray programExport(const QList<LaidOutEntry>& song) {
+    NoteArrays notes;
+    notes.resizeNotes(qint32(song.size()));
+    for (qsizetype i = 0; i < song.size(); ++i) {
+        notes.Lengths[i] = song[i].length;
+        notes.Lyrics[i] = song[i].lyric.isEmpty() ? QStringLiteral("R") : Cp932::decode(song[i].lyric);
+        notes.NoteNums[i] = 36;
+        notes.NoteExt[i] = song[i].tempo.isEmpty() ? QStringLiteral("\t100\t\t\t\t")
+                                                   : QStringLiteral("\t100\t\t\t\ttempo=") + QString::fromLatin1(song[i].tempo);
+    }
+    return SmfFileBytes(120.0f, {QStringLiteral("@set tempo=120")}, notes, QString(), {});
+}
+
+// The internal length of every entry as the file holds it: the export's layout cuts each length to
+// file ticks; the program's own export rounds positions.
+QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn) {
+    QList<qint32> out;
+    qint64 position = 0;
+    for (const LaidOutEntry& e : song) {
+        if (programsOwn) {
+            out.append(qint32(4 * (SmfFileTick(position + e.length) - SmfFileTick(position))));
+            position += e.length;
+        } else {
+            out.append(e.length / 4 * 4);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A note's own settings read back as the export writes them: its modulation, flags and envelope
+// (its intensity is the default's, as for every imported note); what its text does not give, and every
+// note of a file from elsewhere, which has no such text, take the defaults.
+TEST(ExportLayoutReadBack, ANotesOwnSettingsAreKept) {
+    Settings defaults;
+    defaults.DefaultEnv = QStringLiteral("0 10 35 0 100 100 0");
+    defaults.DefaultVolume = 80;
+    defaults.DefaultModulation = 20;
+    defaults.DefaultFlags = QStringLiteral("B40");
+    NoteArrays song;
+    song.resizeNotes(4);
+    song.Lengths = {1920, 960, 1920, 480};
+    song.Lyrics = QStringList({QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"), QStringLiteral("あ")});
+    song.NoteNums = {36, 38, 40, 41};
+    song.NoteExt = QStringList({QStringLiteral("\t120\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
+                                QStringLiteral("\t100\t0\t\t\t"), QStringLiteral("\t100\t\t\tH20\t"),
+                                QStringLiteral("\t100\t\t\t\t")});
+    const QByteArray exported = SmfFileBytes(120.0f, {QStringLiteral("@set tempo=130")}, song, QString(), {});
+    const QStringList expected = {QStringLiteral("\t80\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
+                                  QStringLiteral("\t80\t0\t\tB40\tenv=0 10 35 0 100 100 0"),
+                                  QStringLiteral("\t80\t20\t\tH20\tenv=0 10 35 0 100 100 0"),
+                                  QStringLiteral("\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0")};
+    // The same notes from elsewhere: the notes and lyrics alone.
+    Track voice;
+    voice.name("Voice").lyric(Sa).on(0, 60, 120).off(480, 60).lyric(Ku).on(0, 62).off(240, 62);
+    voice.lyric(Ra).on(0, 64).off(480, 64).lyric("\x82\xa0").on(0, 65).off(120, 65).end();
+    const QByteArray elsewhere = file(1, 480, {conductor(461538), voice});
+    for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
+        SCOPED_TRACE(roadName(road));
+        const NoteArrays own = readOn(road, exported, nullptr, &defaults);
+        ASSERT_EQ(own.noteCount(), 4);
+        for (qint32 i = 0; i < 4; ++i) EXPECT_EQ(own.NoteExt[i].toStdString(), expected[i].toStdString()) << "note " << i;
+        const NoteArrays other = readOn(road, elsewhere, nullptr, &defaults);
+        ASSERT_EQ(other.noteCount(), 4);
+        for (qint32 i = 0; i < 4; ++i) {
+            const QStringList f = SplitNoteExt(other.NoteExt[i]);
+            EXPECT_EQ(f[ExtIntensity], "80");
+            EXPECT_EQ(f[ExtModulation], "20");
+            EXPECT_EQ(f[ExtFlags], "B40");
+            EXPECT_EQ(GetNoteOption(other.NoteExt[i], QStringLiteral("env")), defaults.DefaultEnv);
+        }
+    }
+}
+
+// Every note reads back with the length the file gives it, the change on its own note and no entry
+// added, whatever the rounding of the tempo event: lengths of whole file ticks (1920), and of a half
+// (1922) or three quarters (1923) more, up to 1,000 notes before the change (where the event falls
+// into the note after the one of the change).
+TEST(ExportLayoutReadBack, EveryNoteAsWrittenAndTheChangeOnItsNote) {
+    const struct {
+        qint32 length;
+        int before;
+        bool restBefore;
+    } songs[] = {
+        {1920, 1, false}, {1920, 50, false}, {1920, 1000, false}, {1922, 1, false},  {1922, 50, false},
+        {1922, 50, true}, {1922, 1000, false}, {1923, 1, false},  {1923, 50, false}, {1923, 400, false},
+        {1923, 400, true}, {1923, 1000, false},
+    };
+    for (const auto& s : songs) {
+        const QList<LaidOutEntry> song = changeSong(s.length, s.before, s.restBefore);
+        const qsizetype change = s.before + (s.restBefore ? 1 : 0);
+        for (const bool programsOwn : {false, true}) {
+            const QByteArray bytes = programsOwn ? programExport(song) : exportLayout(song, 500000, {"@set tempo=120"});
+            const QList<qint32> expected = lengthsAsWritten(song, programsOwn);
+            for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
+                SCOPED_TRACE(testing::Message() << roadName(road) << (programsOwn ? ", the program's export" : ", the export's layout")
+                                                << ", " << s.before << " notes of " << s.length
+                                                << (s.restBefore ? " and a rest" : "") << " before the change");
+                QString said;
+                const NoteArrays notes = readOn(road, bytes, &said);
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+                ASSERT_EQ(notes.noteCount(), song.size());
+                int wrong = 0;
+                for (qsizetype i = 0; i < song.size() && wrong < 3; ++i) {
+                    const QString tempo = GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo"));
+                    const QString expectedTempo = i == 0 ? QStringLiteral("120.00") : i == change ? QStringLiteral("60.00") : QString();
+                    if (notes.Lengths[i] != expected[i] || tempo != expectedTempo) {
+                        ++wrong;
+                        ADD_FAILURE() << "entry " << i << ": length " << notes.Lengths[i] << " (written " << expected[i]
+                                      << "), tempo \"" << tempo.toStdString() << "\" (written \"" << expectedTempo.toStdString() << "\")";
+                    }
+                }
+            }
+        }
+    }
+}
+
