@@ -416,3 +416,39 @@ TEST(InPlaceJournal, ARefusedSaveNamesWhatStoodInItsWay) {
     });
     EXPECT_EQ(failures, "");
 }
+
+// A record whose kept content is gone (removed by hand, say) can finish nothing: the user is told so
+// once, with that cause, and the half-saved file is left as it is. A file still wholly old lost
+// nothing and is settled without a word.
+TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    const QByteArray half = halfSavedOf(old, fresh);
+    struct Row {
+        const char* what;
+        QByteArray left;
+        QString said;
+    } rows[] = {
+        {"half saved", half,
+         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s},
+        {"not yet touched", old, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        if (row.left != old) overwriteInPlace(path, row.left);
+        const QStringList copies = QDir(journal.folder()).entryList({u"*.new"_s}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + copies[0]));
+
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();  // the next start
+        EXPECT_EQ(texts(ports.messageBox), row.said.isEmpty() ? std::string() : (path + row.said).toStdString());
+        EXPECT_EQ(readFile(path), row.left);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
