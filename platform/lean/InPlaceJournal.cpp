@@ -472,6 +472,37 @@ bool folderAway(const std::string& path, std::uint64_t device) {
     return ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || std::uint64_t(st.st_dev) != device;
 }
 
+// Opens the file of a record to settle it: at its own path, without following a link at its name, or
+// where its path finds nothing, at `at` (where it was found now, when it was looked for by its path).
+// The descriptor (-1 with errno set), and in `path` where the file was found.
+int openTarget(const Record& r, const std::string& at, std::string& path) {
+    constexpr int kOpen = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    path = r.path;
+    int fd = ::open(path.c_str(), kOpen);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && !at.empty() && at != r.path) {
+        const int e = errno;
+        fd = ::open(at.c_str(), kOpen);
+        if (fd >= 0) path = at;
+        else errno = e;
+    }
+    return fd;
+}
+
+// Whether an open file is the very file a record names: a regular file of its device and inode and,
+// where the file system tells it, its time of making.
+bool sameFile(int fd, const Record& r, struct stat& st) {
+    const Birth born = birthOf(fd);
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_dev) == r.file.device &&
+           std::uint64_t(st.st_ino) == r.file.inode && !(r.born.known && born.known && !(born == r.born));
+}
+
+// Whether the file holds exactly its old content and was written since the record was made.
+bool putBack(const Record& r, int fd, const struct stat& st) {
+    if (!r.written.known || std::int64_t(st.st_size) != r.oldSize || stampOf(st) == r.written) return false;
+    std::string now;
+    return readWhole(fd, now) && std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+}
+
 // Settles the save whose record `name` (a base name) stands in `folder`, with the whole set it belongs
 // to. `busy`: a save in progress holds one of the set's records. `at`: where the file of that record
 // was found now (its own path, without links), when it was looked for by its path; used when the
@@ -535,11 +566,27 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         return {};
     }
     std::vector<Settled> out;
+    // The user put the old contents back: every file of the set holds exactly its old content and was
+    // written since the record was made. The files are left as they are. A save stopped the moment its
+    // first write to a file had begun leaves that one file so too (its time changed, no byte yet): one
+    // such file of a set, beside others untouched or written, is finished with the rest, so that the
+    // set is never left part new.
+    bool restored = true;
+    for (const Open& o : opened) {
+        std::string path;
+        const int fd = openTarget(o.record, o.name == name ? at : std::string(), path);
+        struct stat st {};
+        restored = fd >= 0 && sameFile(fd, o.record, st) && putBack(o.record, fd, st);
+        if (fd >= 0) ::close(fd);
+        if (!restored) break;
+        out.push_back({Settled::Kind::Restored, path, 0});
+    }
+    if (!restored) out.clear();
     bool failed = false, waiting = false;
     for (const Open& o : opened) {
+        if (restored) break;
         const Record& r = o.record;
         Settled s;
-        s.path = r.path;
         const auto report = [&](Settled::Kind kind, int number = 0) {
             s.kind = kind;
             s.errorNumber = number;
@@ -548,14 +595,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         };
         // The target itself: no link at its name is followed, and it must be the very file saved. Where
         // its path finds nothing, the file is taken where it was found now, if it was.
-        constexpr int kOpen = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-        int fd = ::open(s.path.c_str(), kOpen);
-        if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && o.name == name && !at.empty() && at != r.path) {
-            const int e = errno;
-            fd = ::open(at.c_str(), kOpen);
-            if (fd >= 0) s.path = at;
-            else errno = e;
-        }
+        const int fd = openTarget(r, o.name == name ? at : std::string(), s.path);
         if (fd < 0) {
             const int e = errno;
             if ((e == ENOENT || e == ENOTDIR) && folderAway(s.path, r.file.device)) {
@@ -576,9 +616,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         }
         struct stat st {};
         std::string now, fresh;
-        const Birth born = birthOf(fd);
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_dev) != r.file.device ||
-            std::uint64_t(st.st_ino) != r.file.inode || (r.born.known && born.known && !(born == r.born))) {
+        if (!sameFile(fd, r, st)) {
             ::close(fd);
             report(Settled::Kind::Changed);
             continue;
@@ -616,12 +654,6 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         if (!leftBySave(r, now, fresh)) {
             ::close(fd);
             report(Settled::Kind::Changed);
-            continue;
-        }
-        if (old && r.written.known && !(stampOf(st) == r.written)) {
-            // The old content, written since the record was made: the user put it back.
-            ::close(fd);
-            report(Settled::Kind::Restored);
             continue;
         }
         const int e = writeWhole(fd, fresh);

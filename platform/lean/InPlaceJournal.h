@@ -22,15 +22,16 @@ namespace tova::lean {
 // system tells it, time of making; a regular file reached without following a link at its name, one
 // the user may write) and holds what the save can have left there: each block old, new, or (past the
 // old end) zeros, in one of the sizes the save passes through. A file changed since in any other way is
-// left as it is and so said; so is a file that holds exactly its old content but was written after the
-// record was made (its time of last change differs from the one the record keeps): the user put the
-// old content back. A file whose folder is not there (renamed, a disk or share not mounted: the path
-// of its folder finds nothing, or a folder of another device) keeps its record until it is back; that
-// is said once. A record is only read from the journal folder itself: a real folder (no link) owned by
-// the user and closed to everyone else, and only records that are regular files owned by the user; a
-// save in progress (its writer holds a lock on each of its files) is left alone, and the clean-up of
-// what killed saves left never runs while a save is making its files (each save holds a shared lock
-// on the folder while it does).
+// left as it is and so said. So is a set of which every file holds exactly its old content but was
+// written after the record was made (its time of last change differs from the one the record keeps):
+// the user put the old contents back. (A save of several files stopped the moment its first write to
+// one of them began leaves that one so beside others not so: that set is finished.) A file whose
+// folder is not there (renamed, a disk or share not mounted: the path of its folder finds nothing, or
+// a folder of another device) keeps its record until it is back; that is said once. A record is only
+// read from the journal folder itself: a real folder (no link) owned by the user and closed to
+// everyone else, and only records that are regular files owned by the user; a save in progress (its
+// writer holds a lock on each of its files) is left alone, and the clean-up of what killed saves left
+// never runs while a save is making its files (each save holds a shared lock on the folder meanwhile).
 //
 // The journal folder: "$XDG_CACHE_HOME/tova/saving" (or "$HOME/.cache/tova/saving"), else
 // "tova-saving-<user id>" in the temporary root ($TEMP, else $TMPDIR, else /tmp), else in /tmp: the
@@ -52,7 +53,7 @@ public:
             Changed,   // the file was changed (or replaced) since: left as it is
             Failed,    // the file could not be finished (`errorNumber` says why): tried again later
             Missing,   // the file is no longer in its folder: nothing written
-            Restored,  // the file holds its old content again, written since by someone else: left
+            Restored,  // the set's files hold their old contents again, written since: left
             Waiting,   // the file's folder is not there: the record waits for it (said once)
             Lost       // the kept new content is gone: the file cannot be finished, and stays as it is
         };

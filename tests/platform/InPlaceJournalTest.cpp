@@ -452,3 +452,40 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         EXPECT_EQ(journal.entries(), QStringList());
     }
 }
+
+// The files of a set are left as the user put them back only when every one of them holds its old
+// content again, written since: a set of which one file was written with its old bytes (as a save
+// stopped the moment its first write to that file began leaves it) and another not touched is
+// finished whole, never left part new.
+TEST(InPlaceJournal, ASetIsLeftAsPutBackOnlyWhenAllOfItWas) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b')};
+    const QList<QByteArray> news{content(7000, 'c'), content(12000, 'd')};
+    const QString putBack =
+        u": 保存が中断された後に元の内容に戻されているため、そのままにしました。保存は最後まで書き込まれていません。"_s;
+    struct Row {
+        const char* what;
+        QList<bool> written;  // each file written with its old content since the save was stopped
+        bool left;
+    } rows[] = {
+        {"both put back", {true, true}, true},
+        {"the first written with its old bytes, the second untouched", {true, false}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"sub_oto.ini"_s)};
+        for (int i = 0; i < 2; ++i) {
+            writeFile(paths[i], olds[i]);
+            writtenAnHourAgo(paths[i]);
+        }
+        ASSERT_TRUE(keepAndStop(paths, news));
+        for (int i = 0; i < 2; ++i)
+            if (row.written[i]) overwriteInPlace(paths[i], olds[i]);
+        ScopedFakePorts ports;
+        SettleInterruptedSave(paths[0]);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(readFile(paths[i]), row.left ? olds[i] : news[i]) << i;
+        if (row.left) EXPECT_EQ(texts(ports.messageBox), (paths[0] + putBack + u'\n' + paths[1] + putBack).toStdString());
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
