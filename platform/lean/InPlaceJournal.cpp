@@ -488,6 +488,21 @@ int openTarget(const Record& r, const std::string& at, std::string& path) {
     return fd;
 }
 
+// Where a file of a set is now when another file of it, saved at `was`, was found at `now`: the
+// folders the two paths do not share moved alike (the set's folder renamed). "" when `path` does not
+// lie in the moved folder. Only a guess: the file found there must still be the one saved.
+std::string movedPath(const std::string& path, const std::string& was, const std::string& now) {
+    if (now.empty() || was == now) return std::string();
+    std::size_t same = 0;  // the length of the tail the two paths share, from a "/"
+    for (std::size_t k = 1; k <= std::min(was.size(), now.size()) && was[was.size() - k] == now[now.size() - k]; ++k)
+        if (was[was.size() - k] == '/') same = k;
+    if (same == 0) return std::string();
+    const std::string from = was.substr(0, was.size() - same), to = now.substr(0, now.size() - same);
+    if (path.size() <= from.size() || path.compare(0, from.size(), from) != 0 || path[from.size()] != '/')
+        return std::string();
+    return to + path.substr(from.size());
+}
+
 // Whether an open file is the very file a record names: a regular file of its device and inode and,
 // where the file system tells it, its time of making.
 bool sameFile(int fd, const Record& r, struct stat& st) {
@@ -506,7 +521,8 @@ bool putBack(const Record& r, int fd, const struct stat& st) {
 // Settles the save whose record `name` (a base name) stands in `folder`, with the whole set it belongs
 // to. `busy`: a save in progress holds one of the set's records. `at`: where the file of that record
 // was found now (its own path, without links), when it was looked for by its path; used when the
-// record's own path finds nothing (the file's folder renamed).
+// record's own path finds nothing (the file's folder renamed), and the other files of the set are
+// looked for in the same folder renamed alike.
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
                                                   const std::string& at = std::string()) {
     using Settled = InPlaceJournal::Settled;
@@ -566,6 +582,9 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         return {};
     }
     std::vector<Settled> out;
+    const auto foundAt = [&](const Open& o) {
+        return o.name == name ? at : movedPath(o.record.path, opened.front().record.path, at);
+    };
     // The user put the old contents back: every file of the set holds exactly its old content and was
     // written since the record was made. The files are left as they are. A save stopped the moment its
     // first write to a file had begun leaves that one file so too (its time changed, no byte yet): one
@@ -574,7 +593,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
     bool restored = true;
     for (const Open& o : opened) {
         std::string path;
-        const int fd = openTarget(o.record, o.name == name ? at : std::string(), path);
+        const int fd = openTarget(o.record, foundAt(o), path);
         struct stat st {};
         restored = fd >= 0 && sameFile(fd, o.record, st) && putBack(o.record, fd, st);
         if (fd >= 0) ::close(fd);
@@ -595,7 +614,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         };
         // The target itself: no link at its name is followed, and it must be the very file saved. Where
         // its path finds nothing, the file is taken where it was found now, if it was.
-        const int fd = openTarget(r, o.name == name ? at : std::string(), s.path);
+        const int fd = openTarget(r, foundAt(o), s.path);
         if (fd < 0) {
             const int e = errno;
             if ((e == ENOENT || e == ENOTDIR) && folderAway(s.path, r.file.device)) {

@@ -489,3 +489,27 @@ TEST(InPlaceJournal, ASetIsLeftAsPutBackOnlyWhenAllOfItWas) {
         EXPECT_EQ(journal.entries(), QStringList());
     }
 }
+
+// The files of a set stopped half way, their folder renamed for good: opening one of them at its new
+// place finishes the whole set there, and nothing is left waiting for the old folder.
+TEST(InPlaceJournal, ASetWhoseFolderWasRenamedIsFinishedWholeWhereItIsOpened) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b')};
+    const QList<QByteArray> news{content(7000, 'c'), content(12000, 'd')};
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString bank = dir.filePath(u"voice/bank"_s), renamed = dir.filePath(u"voice/bank2"_s);
+    ASSERT_TRUE(QDir().mkpath(bank + u"/sub"_s));
+    const QStringList names{u"oto.ini"_s, u"sub/oto.ini"_s};
+    for (int i = 0; i < 2; ++i) writeFile(bank + u'/' + names[i], olds[i]);
+    ASSERT_TRUE(keepAndStop({bank + u'/' + names[0], bank + u'/' + names[1]}, news));
+    for (int i = 0; i < 2; ++i) overwriteInPlace(bank + u'/' + names[i], halfSavedOf(olds[i], news[i]));
+    ASSERT_TRUE(QDir().rename(bank, renamed));
+
+    ScopedFakePorts ports;
+    SettleInterruptedSave(renamed + u"/sub/oto.ini"_s);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(readFile(renamed + u'/' + names[i]), news[i]) << i;
+    const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
+    EXPECT_EQ(texts(ports.messageBox),
+              (renamed + u"/sub/oto.ini"_s + finished + u'\n' + renamed + u"/oto.ini"_s + finished).toStdString());
+    EXPECT_EQ(journal.entries(), QStringList());
+}
