@@ -436,8 +436,18 @@ QStringList FileSetCommit::recover(const QString& journal, const std::function<b
     QSet<QString> seen;
     QStringList ignored;
     bool blocked0 = false;
+    // Only files inside the journal's folder are touched, however their folders are reached.
+    const QString bank = QFileInfo(base).canonicalFilePath();
+    const auto inside = [&bank](const QString& path) {
+        const QString folder = QFileInfo(folderOf(path)).canonicalFilePath();
+        return !bank.isEmpty() && !folder.isEmpty() && (folder == bank || folder.startsWith(bank + u'/'));
+    };
+    // A journal that is a link out of the folder is a file of someone else's: it is not read, so that
+    // none of its lines is shown as one ignored.
+    const QFileInfo journalFile(saved ? journal : pending);
+    const QString read = journalFile.isSymLink() ? journalFile.canonicalFilePath() : journalFile.filePath();
     QFile file;
-    if (FileSystem::openRegularFile(file, saved ? journal : pending)) {
+    if (!read.isEmpty() && inside(read) && FileSystem::openRegularFile(file, read)) {
         const QByteArray text = file.read(mostBytes);
         for (qsizetype at = 0, end = 0; at < text.size(); at = end + 1) {
             end = text.indexOf('\n', at);
@@ -471,12 +481,6 @@ QStringList FileSetCommit::recover(const QString& journal, const std::function<b
         blocked0 = true;  // no journal to go by: nothing can be settled
     }
 
-    // Only files inside the journal's folder are touched, however their folders are reached.
-    const QString bank = QFileInfo(base).canonicalFilePath();
-    const auto inside = [&bank](const QString& path) {
-        const QString folder = QFileInfo(folderOf(path)).canonicalFilePath();
-        return !bank.isEmpty() && !folder.isEmpty() && (folder == bank || folder.startsWith(bank + u'/'));
-    };
     // A save's files are looked for only where a listing of their folder shows them.
     QHash<QString, QSet<QString>> listings;
     const auto shown = [&listings](const QString& path) {

@@ -28,6 +28,18 @@ QStringList linesOf(const std::vector<Settled>& settled) {
         case Settled::Kind::Failed:
             lines << path + QStringLiteral(": 中断された保存を最後まで書き込めませんでした。") + SystemErrorText(s.errorNumber);
             break;
+        case Settled::Kind::Missing:
+            lines << path + QStringLiteral(": 保存が中断された後にファイルがなくなっているため、書き込みませんでした。");
+            break;
+        case Settled::Kind::Restored:
+            lines << path + QStringLiteral(": 保存が中断された後に元の内容に戻されているため、そのままにしました。保存は最後まで書き込まれていません。");
+            break;
+        case Settled::Kind::Waiting:
+            lines << path + QStringLiteral(": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに最後まで書き込みます。");
+            break;
+        case Settled::Kind::Lost:
+            lines << path + QStringLiteral(": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。");
+            break;
         }
     }
     return lines;

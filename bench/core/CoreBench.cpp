@@ -79,8 +79,9 @@ void BM_SafeDirExistence(benchmark::State& state) {
 BENCHMARK(BM_SafeDirExistence)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMicrosecond);
 
 // arg 0: lines of 33 bytes; arg 1: 0 replaces the file, 1 writes into it (its new content kept aside
-// in the journal folder until the save ends). Nothing is synced to the disk, so that the figure is the
-// writers' own cost.
+// in the journal folder until the save ends), 2 writes into it a content whose first line differs from
+// the one saved before (every save changes the file from its start). Nothing is synced to the disk, so
+// that the figure is the writers' own cost.
 void BM_SaveOtoIni(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string path = QFile::encodeName(dir.filePath(QStringLiteral("oto.ini"))).toStdString();
@@ -88,8 +89,9 @@ void BM_SaveOtoIni(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) bytes += "s" + std::to_string(100000 + i) + ".wav=ka,10,120,-40,60,15\r\n";
     std::string ignored;
     lean::Files::writeAtomically(path, bytes, &ignored, false);
-    const bool inPlace = state.range(1) != 0;
+    const bool inPlace = state.range(1) != 0, edited = state.range(1) == 2;
     for (auto _ : state) {
+        if (edited) bytes[1] = bytes[1] == '1' ? '2' : '1';
         if (inPlace) {
             lean::InPlaceFile file(path);
             if (!file.save(bytes, false)) state.SkipWithError("in-place save failed");
@@ -99,7 +101,14 @@ void BM_SaveOtoIni(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
-BENCHMARK(BM_SaveOtoIni)->Args({3300, 0})->Args({3300, 1})->Args({33000, 0})->Args({33000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveOtoIni)
+    ->Args({3300, 0})
+    ->Args({3300, 1})
+    ->Args({3300, 2})
+    ->Args({33000, 0})
+    ->Args({33000, 1})
+    ->Args({33000, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

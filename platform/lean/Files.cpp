@@ -742,7 +742,16 @@ bool InPlaceFile::saveAll(const std::vector<InPlaceFile*>& files, const std::vec
     };
     for (std::size_t i = 0; i < files.size(); ++i)
         if (files[i]->fd_ < 0) return failAt(i, files[i]->errorNumber_ ? 0 : EBADF);
-    // 1. The new contents kept aside: from here on a kill is settled by finishing the save. Where
+    // 1. Room inside the old size of each file: it changes no byte, and it changes the file's time
+    // before the journal notes it, so that a save stopped after it still counts as not begun.
+    std::vector<bool> grows(files.size(), false);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat st {};
+        if (::fstat(files[i]->fd_, &st) != 0) return failAt(i, errno);
+        grows[i] = std::int64_t(contents[i].size()) > std::int64_t(st.st_size);
+        if (!grows[i] && !files[i]->reserve(std::int64_t(contents[i].size()))) return failAt(i, 0);
+    }
+    // 2. The new contents kept aside: from here on a kill is settled by finishing the save. Where
     // nothing can be kept (no private folder can be made for it, or a file the user may write but not
     // read, whose old content no record can describe) the files are written without, as a save that
     // cannot be made safe against a kill still beats one refused.
@@ -754,17 +763,22 @@ bool InPlaceFile::saveAll(const std::vector<InPlaceFile*>& files, const std::vec
         keepable = keepable && (::faccessat(AT_FDCWD, files[i]->path_.c_str(), R_OK, AT_EACCESS) == 0 || errno != EACCES);
     }
     if (keepable && !journal.keep(targets, syncToDisk)) return failAt(0, journal.errorNumber());
-    // 2. Room in every file, so that a full disk or a file-size limit fails with every file as it was.
+    // 3. Room in every file that grows, so that a full disk or a file-size limit fails with every file
+    // as it was.
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (files[i]->reserve(std::int64_t(contents[i].size()))) continue;
+        if (!grows[i] || files[i]->reserve(std::int64_t(contents[i].size()))) continue;
         for (std::size_t k = 0; k < i; ++k) files[k]->giveBack();
         journal.abandon();
         return failAt(i, 0);
     }
-    // 3. The contents. A failure here leaves the records: the next settle finishes what was begun.
+    // 4. The contents, each from its first byte that differs from the old one. A failure here leaves
+    // the records: the next settle finishes what was begun.
     for (std::size_t i = 0; i < files.size(); ++i) {
         InPlaceFile& file = *files[i];
-        if (!file.write(0, contents[i].data(), contents[i].size()) || !file.finish(syncToDisk)) return failAt(i, 0);
+        const std::size_t from = keepable ? std::min(journal.unchanged()[i], contents[i].size()) : 0;
+        if (!file.write(std::int64_t(from), contents[i].data() + from, contents[i].size() - from) ||
+            !file.finish(syncToDisk))
+            return failAt(i, 0);
     }
     journal.done();
     return true;
@@ -955,9 +969,18 @@ ssize_t writeWithoutPipeSignal(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+std::string Files::errorText(int number) {
+    if (number == kLeadsOutside) return "its folder lies outside the tree it is written in";
+    if (number == kSaveRunning) return "another save of this file is running";
+    if ((number & kInJournalFolder) != 0)
+        return "the folder the new content is kept in (" + InPlaceJournal::folder(false) +
+               "): " + std::strerror(number & ~kInJournalFolder);
+    return std::strerror(number);
+}
+
 bool AtomicFile::fail(int number) {
     errorNumber_ = number;
-    error_ = "cannot write " + target_ + ": " + std::strerror(number);
+    error_ = "cannot write " + target_ + ": " + Files::errorText(number);
     cancel();
     return false;
 }

@@ -149,6 +149,14 @@ public:
     // The error number of a write refused because its folder leads out of the tree it was confined to;
     // no system error has it.
     static constexpr int kLeadsOutside = 0x10000;
+    // The error number of a save into a file itself refused because another save of that file (of this
+    // or another program) is running now.
+    static constexpr int kSaveRunning = 0x10001;
+    // Added to the system's error number of a failure in the folder where a save into a file itself
+    // keeps the new content until it ends (InPlaceJournal::folder), not in the file saved.
+    static constexpr int kInJournalFolder = 0x20000;
+    // The words of an error number, program-specific ones included (for the tools' messages).
+    static std::string errorText(int number);
 
     // "a//b/./c/../d" -> "a/b/d": no empty, "." or ".." components where they can be removed.
     static std::string cleanPath(const std::string& path);
@@ -160,7 +168,10 @@ public:
 // the file grows to the new size with its blocks allocated), so that a full disk or a file-size limit
 // fails there with the file as it was. The file keeps its owner, group, mode and links.
 // A whole save (`save`, `saveAll`) first keeps the new content aside (InPlaceJournal), so that a program
-// killed at any moment of it leaves the file old or new once it is next settled, never part of each.
+// killed at any moment of it leaves the file old or new once it is next settled, never part of each;
+// room inside the old size is taken before that (it changes no byte), and the content is written from
+// its first byte that differs from the old one, so that a file holding its old content was either not
+// yet changed by the save or put back by someone else since.
 // Where nothing can be kept aside (no private folder can be made for it, or a file the user may write
 // but not read) the file is written all the same, without that safeguard.
 class InPlaceFile {

@@ -1,5 +1,7 @@
 #include "platform/lean/InPlaceJournal.h"
 
+#include "platform/lean/Files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -94,6 +96,18 @@ struct Birth {
     bool operator==(const Birth&) const = default;
 };
 
+// When a file's content was last changed (its modification time), as the system tells it.
+struct Stamp {
+    bool known = false;
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const struct stat& st) {
+    return {true, std::int64_t(st.st_mtim.tv_sec), std::uint32_t(st.st_mtim.tv_nsec)};
+}
+
 Birth birthOf(int fd) {
     Birth b;
     struct statx sx {};
@@ -113,6 +127,7 @@ struct Record {
     std::string path;
     Member file;
     Birth born;
+    Stamp written;  // the file's time of last change when the record was made (unknown in older records)
     std::int64_t oldSize = 0;
     std::vector<std::uint64_t> sums;  // of each block of the old content
     bool hasTail = false;
@@ -127,6 +142,8 @@ std::string recordText(const Record& r) {
     t += "path " + hexBytes(r.path) + "\n";
     t += "file " + hex64(r.file.device) + " " + hex64(r.file.inode) + "\n";
     t += "born " + (r.born.known ? std::to_string(r.born.seconds) + " " + std::to_string(r.born.nanoseconds) : std::string("-")) + "\n";
+    if (r.written.known && r.written.seconds >= 0)
+        t += "time " + std::to_string(r.written.seconds) + " " + std::to_string(r.written.nanoseconds) + "\n";
     t += "old " + std::to_string(r.oldSize) + "\nsums ";
     for (const std::uint64_t s : r.sums) t += hex64(s);
     t += "\ntail " + (r.hasTail ? hex64(r.tail) : std::string("-")) + "\n";
@@ -138,6 +155,17 @@ std::string recordText(const Record& r) {
 bool field(std::string_view line, std::string_view key, std::string_view& rest) {
     if (line.size() < key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != ' ') return false;
     rest = line.substr(key.size() + 1);
+    return true;
+}
+
+// "<seconds> <nanoseconds>", both not negative.
+bool parseTime(std::string_view text, std::int64_t& seconds, std::uint32_t& nanoseconds) {
+    const std::size_t blank = text.find(' ');
+    std::int64_t n = 0;
+    if (blank == std::string_view::npos || !parseSize(text.substr(0, blank), seconds) ||
+        !parseSize(text.substr(blank + 1), n) || n >= 1000000000)
+        return false;
+    nanoseconds = std::uint32_t(n);
     return true;
 }
 
@@ -172,12 +200,14 @@ bool parseRecord(std::string_view text, Record& r) {
     if (!field(next(), "file", rest) || !parsePair(rest, r.file)) return false;
     if (!field(next(), "born", rest)) return false;
     if (rest != "-") {
-        const std::size_t blank = rest.find(' ');
-        std::int64_t seconds = 0, nanoseconds = 0;
-        if (blank == std::string_view::npos || !parseSize(rest.substr(0, blank), seconds) ||
-            !parseSize(rest.substr(blank + 1), nanoseconds) || nanoseconds >= 1000000000)
-            return false;
-        r.born = {true, seconds, std::uint32_t(nanoseconds)};
+        if (!parseTime(rest, r.born.seconds, r.born.nanoseconds)) return false;
+        r.born.known = true;
+    }
+    // The time of last change: not in the records of earlier versions.
+    if (i < lines.size() && field(lines[i], "time", rest)) {
+        if (!parseTime(rest, r.written.seconds, r.written.nanoseconds)) return false;
+        r.written.known = true;
+        ++i;
     }
     if (!field(next(), "old", rest) || !parseSize(rest, r.oldSize)) return false;
     const std::string_view sumsLine = next();
@@ -203,7 +233,9 @@ bool parseRecord(std::string_view text, Record& r) {
 
 std::string baseName(std::uint64_t device, std::uint64_t inode) { return hex64(device) + "-" + hex64(inode); }
 
-const std::string kRecord = ".rec", kPart = ".rec.part", kCopy = ".new";
+// A record, a record being written, the kept new content, and the mark that the user was told that the
+// record waits for its file's folder.
+const std::string kRecord = ".rec", kPart = ".rec.part", kCopy = ".new", kWait = ".wait";
 
 bool endsWith(const std::string& s, const std::string& end) {
     return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -278,6 +310,8 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
         errno = EPERM;
         return -1;
     }
+    if ((flags & O_CREAT) != 0)
+        if (const InPlaceJournal::Hook& hook = InPlaceJournal::testHook()) hook(path);
     int r;
     while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     if (r != 0 && errno == EWOULDBLOCK) {
@@ -290,6 +324,25 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
 }
 
 // ---- the folder
+
+// The journal folder held while a save makes its files there (shared: saves do not wait for each
+// other) or while the clean-up removes what killed saves left (exclusive, without waiting: a clean-up
+// that would wait is left for the next start). Between making a file and locking it a save is
+// exposed; the clean-up never runs then. -1 when not held; `busy` tells that another holds it. A file
+// system without locks counts as held.
+int holdFolder(const std::string& folder, bool exclusive, bool* busy = nullptr) {
+    if (busy) *busy = false;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r;
+    while ((r = ::flock(fd, exclusive ? LOCK_EX | LOCK_NB : LOCK_SH)) != 0 && errno == EINTR) {}
+    if (r != 0 && errno == EWOULDBLOCK) {
+        if (busy) *busy = true;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 std::vector<std::string> candidateFolders() {
     std::vector<std::string> out;
@@ -410,15 +463,75 @@ void closeAll(std::vector<Open>& opened) {
     opened.clear();
 }
 
+// Whether the folder a file was saved in is not there: its path finds nothing, or finds a folder of
+// another device than the file's (the empty mount point of a disk or share not mounted now).
+bool folderAway(const std::string& path, std::uint64_t device) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || std::uint64_t(st.st_dev) != device;
+}
+
+// Opens the file of a record to settle it: at its own path, without following a link at its name, or
+// where its path finds nothing, at `at` (where it was found now, when it was looked for by its path).
+// The descriptor (-1 with errno set), and in `path` where the file was found.
+int openTarget(const Record& r, const std::string& at, std::string& path) {
+    constexpr int kOpen = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    path = r.path;
+    int fd = ::open(path.c_str(), kOpen);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && !at.empty() && at != r.path) {
+        const int e = errno;
+        fd = ::open(at.c_str(), kOpen);
+        if (fd >= 0) path = at;
+        else errno = e;
+    }
+    return fd;
+}
+
+// Where a file of a set is now when another file of it, saved at `was`, was found at `now`: the
+// folders the two paths do not share moved alike (the set's folder renamed). "" when `path` does not
+// lie in the moved folder. Only a guess: the file found there must still be the one saved.
+std::string movedPath(const std::string& path, const std::string& was, const std::string& now) {
+    if (now.empty() || was == now) return std::string();
+    std::size_t same = 0;  // the length of the tail the two paths share, from a "/"
+    for (std::size_t k = 1; k <= std::min(was.size(), now.size()) && was[was.size() - k] == now[now.size() - k]; ++k)
+        if (was[was.size() - k] == '/') same = k;
+    if (same == 0) return std::string();
+    const std::string from = was.substr(0, was.size() - same), to = now.substr(0, now.size() - same);
+    if (path.size() <= from.size() || path.compare(0, from.size(), from) != 0 || path[from.size()] != '/')
+        return std::string();
+    return to + path.substr(from.size());
+}
+
+// Whether an open file is the very file a record names: a regular file of its device and inode and,
+// where the file system tells it, its time of making.
+bool sameFile(int fd, const Record& r, struct stat& st) {
+    const Birth born = birthOf(fd);
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_dev) == r.file.device &&
+           std::uint64_t(st.st_ino) == r.file.inode && !(r.born.known && born.known && !(born == r.born));
+}
+
+// Whether the file holds exactly its old content and was written since the record was made.
+bool putBack(const Record& r, int fd, const struct stat& st) {
+    if (!r.written.known || std::int64_t(st.st_size) != r.oldSize || stampOf(st) == r.written) return false;
+    std::string now;
+    return readWhole(fd, now) && std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+}
+
 // Settles the save whose record `name` (a base name) stands in `folder`, with the whole set it belongs
-// to. `busy`: a save in progress holds one of the set's records.
-std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy) {
+// to. `busy`: a save in progress holds one of the set's records. `at`: where the file of that record
+// was found now (its own path, without links), when it was looked for by its path; used when the
+// record's own path finds nothing (the file's folder renamed), and the other files of the set are
+// looked for in the same folder renamed alike.
+std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
+                                                  const std::string& at = std::string()) {
     using Settled = InPlaceJournal::Settled;
     if (busy) *busy = false;
     std::vector<Open> opened;
     const auto drop = [&](const std::string& base) {
         ::unlink((folder + "/" + base + kRecord).c_str());
         ::unlink((folder + "/" + base + kCopy).c_str());
+        ::unlink((folder + "/" + base + kWait).c_str());
     };
     // The record asked for, then every other member's.
     Open first;
@@ -469,30 +582,60 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         return {};
     }
     std::vector<Settled> out;
-    bool failed = false;
+    const auto foundAt = [&](const Open& o) {
+        return o.name == name ? at : movedPath(o.record.path, opened.front().record.path, at);
+    };
+    // The user put the old contents back: every file of the set holds exactly its old content and was
+    // written since the record was made. The files are left as they are. A save stopped the moment its
+    // first write to a file had begun leaves that one file so too (its time changed, no byte yet): one
+    // such file of a set, beside others untouched or written, is finished with the rest, so that the
+    // set is never left part new.
+    bool restored = true;
     for (const Open& o : opened) {
+        std::string path;
+        const int fd = openTarget(o.record, foundAt(o), path);
+        struct stat st {};
+        restored = fd >= 0 && sameFile(fd, o.record, st) && putBack(o.record, fd, st);
+        if (fd >= 0) ::close(fd);
+        if (!restored) break;
+        out.push_back({Settled::Kind::Restored, path, 0});
+    }
+    if (!restored) out.clear();
+    bool failed = false, waiting = false;
+    for (const Open& o : opened) {
+        if (restored) break;
         const Record& r = o.record;
         Settled s;
-        s.path = r.path;
         const auto report = [&](Settled::Kind kind, int number = 0) {
             s.kind = kind;
             s.errorNumber = number;
             failed = failed || kind == Settled::Kind::Failed;
             out.push_back(s);
         };
-        // The target itself: no link at its name is followed, and it must be the very file saved.
-        const int fd = ::open(r.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // The target itself: no link at its name is followed, and it must be the very file saved. Where
+        // its path finds nothing, the file is taken where it was found now, if it was.
+        const int fd = openTarget(r, foundAt(o), s.path);
         if (fd < 0) {
             const int e = errno;
-            if (e == ENOENT || e == ENOTDIR || e == ELOOP || e == ENXIO) report(Settled::Kind::Changed, e);
-            else report(Settled::Kind::Failed, e);
+            if ((e == ENOENT || e == ENOTDIR) && folderAway(s.path, r.file.device)) {
+                // Kept until the folder is back; the user is told the first time only.
+                waiting = true;
+                const int mark = ::open((folder + "/" + o.name + kWait).c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (mark >= 0) ::close(mark);
+                if (mark >= 0 || errno != EEXIST) report(Settled::Kind::Waiting, e);
+            } else if (e == ENOENT || e == ENOTDIR) {
+                report(Settled::Kind::Missing, e);
+            } else if (e == ELOOP || e == ENXIO) {
+                report(Settled::Kind::Changed, e);
+            } else {
+                report(Settled::Kind::Failed, e);
+            }
             continue;
         }
         struct stat st {};
         std::string now, fresh;
-        const Birth born = birthOf(fd);
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_dev) != r.file.device ||
-            std::uint64_t(st.st_ino) != r.file.inode || (r.born.known && born.known && !(born == r.born))) {
+        if (!sameFile(fd, r, st)) {
             ::close(fd);
             report(Settled::Kind::Changed);
             continue;
@@ -503,19 +646,28 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             report(Settled::Kind::Failed, e);
             continue;
         }
+        errno = 0;
         const int copy = openOwn(folder + "/" + o.name + kCopy, O_RDONLY);
-        const bool kept = copy >= 0 && readWhole(copy, fresh) && std::int64_t(fresh.size()) == r.newSize &&
+        int copyError = copy < 0 ? errno : 0;
+        const bool read = copy >= 0 && readWhole(copy, fresh);
+        if (copy >= 0 && !read) copyError = errno ? errno : EIO;
+        const bool kept = read && std::int64_t(fresh.size()) == r.newSize &&
                           InPlaceJournal::digest(fresh.data(), fresh.size()) == r.newDigest;
         if (copy >= 0) ::close(copy);
         if (kept && now == fresh) {
             ::close(fd);  // the save had ended; only its record was left
             continue;
         }
+        // Every block as the record found it.
+        const bool old = std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
         if (!kept) {
             // Without the new content nothing can be finished; a file still wholly old lost nothing.
-            const bool old = std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+            // A kept content that is gone (or not the one the record names) never comes back; one that
+            // could not be read is tried again.
             ::close(fd);
-            if (!old) report(Settled::Kind::Failed, EIO);
+            if (old) continue;
+            if (read || copyError == ENOENT || copyError == EPERM || copyError == ELOOP) report(Settled::Kind::Lost);
+            else report(Settled::Kind::Failed, copyError);
             continue;
         }
         if (!leftBySave(r, now, fresh)) {
@@ -527,10 +679,12 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         const int closed = ::close(fd) != 0 && errno != EINTR ? errno : 0;
         report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
     }
-    // A set with a file that could not be finished keeps its records, to be tried again.
-    if (!failed) {
+    // A set with a file that could not be finished, or whose folder is away, keeps its records, to be
+    // tried again.
+    if (!failed && !waiting) {
         for (const Open& o : opened) ::unlink((folder + "/" + o.name + kRecord).c_str());
         for (const Open& o : opened) ::unlink((folder + "/" + o.name + kCopy).c_str());
+        for (const Open& o : opened) ::unlink((folder + "/" + o.name + kWait).c_str());
     }
     closeAll(opened);
     return out;
@@ -586,6 +740,11 @@ std::uint64_t InPlaceJournal::digest(const char* data, std::size_t size) {
     return h ^ (h >> 32);
 }
 
+InPlaceJournal::Hook& InPlaceJournal::testHook() {
+    static Hook hook;
+    return hook;
+}
+
 std::string InPlaceJournal::folder(bool make, int* error) {
     int first = 0;
     for (const std::string& f : candidateFolders()) {
@@ -618,31 +777,68 @@ void InPlaceJournal::done() {
     kept_.clear();
 }
 
+namespace {
+
+// A file's own path: links followed, made absolute; "" when that path does not lead to `file`.
+std::string ownPath(const std::string& path, const Member& file) {
+    std::string out;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        struct stat st {};
+        if (::stat(real, &st) == 0 && std::uint64_t(st.st_dev) == file.device && std::uint64_t(st.st_ino) == file.inode)
+            out = real;
+        std::free(real);
+    }
+    return out;
+}
+
+// Closes a descriptor when it goes.
+struct Closing {
+    int fd = -1;
+    ~Closing() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
 bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
     done();
     errorNumber_ = 0;
+    unchanged_.clear();
     const std::string dir = folder(true, &errorNumber_);
-    if (dir.empty()) return false;
+    if (dir.empty()) {
+        errorNumber_ |= Files::kInJournalFolder;
+        return false;
+    }
     const auto fail = [&](int number) {
         // Nothing was changed in the targets: what was kept goes.
         done();
+        unchanged_.clear();
         errorNumber_ = number ? number : EIO;
         return false;
     };
+    // A failure in the journal folder: said as such, not as one of the file saved.
+    const auto failHere = [&](int number) { return fail((number ? number : EIO) | Files::kInJournalFolder); };
+    // The folder is held while this save makes its files there, so that no clean-up of another program
+    // starting now takes one for a killed save's before it is locked.
+    const Closing held{holdFolder(dir, false)};
     std::vector<Member> members;
+    std::vector<std::string> own;  // each target's own path
     for (const Target& t : targets) {
         struct stat st {};
         if (::fstat(t.fd, &st) != 0) return fail(errno);
         if (!S_ISREG(st.st_mode)) return fail(EINVAL);
         members.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
-        // An earlier save of this file that was interrupted is settled before a new one begins.
+        own.push_back(ownPath(t.path, members.back()));
+        // An earlier save of this file that was interrupted is settled before a new one begins, with
+        // the file where it is now.
         const std::string base = baseName(members.back().device, members.back().inode);
         for (const std::string& f : trustedFolders()) {
             struct stat rec {};
             if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;
             bool busy = false;
-            std::vector<Settled> settled = settleRecord(f, base, &busy);
-            if (busy) return fail(EBUSY);
+            std::vector<Settled> settled = settleRecord(f, base, &busy, own.back());
+            if (busy) return fail(Files::kSaveRunning);
             const std::lock_guard<std::mutex> guard(meanwhileLock);
             for (Settled& s : settled) meanwhile().push_back(std::move(s));
         }
@@ -650,10 +846,15 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
     // A file named twice (through a link, say) ends with the content written last: only that one is
     // kept for it.
     std::vector<std::size_t> last;
+    unchanged_.assign(targets.size(), 0);
+    std::vector<bool> once(targets.size(), true);
     for (std::size_t i = 0; i < targets.size(); ++i) {
         bool later = false;
-        for (std::size_t k = i + 1; k < targets.size() && !later; ++k)
-            later = members[k].device == members[i].device && members[k].inode == members[i].inode;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            if (k == i || members[k].device != members[i].device || members[k].inode != members[i].inode) continue;
+            once[i] = false;
+            later = later || k > i;
+        }
         if (!later) last.push_back(i);
     }
     Record r;
@@ -665,13 +866,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         // whatever the current folder becomes.
         r.file = members[i];
         r.born = birthOf(t.fd);
-        r.path = t.path;
-        if (char* real = ::realpath(t.path.c_str(), nullptr)) {
-            struct stat st {};
-            if (::stat(real, &st) == 0 && std::uint64_t(st.st_dev) == r.file.device && std::uint64_t(st.st_ino) == r.file.inode)
-                r.path = real;
-            std::free(real);
-        }
+        r.path = own[i].empty() ? t.path : own[i];
         if (r.path.empty() || r.path[0] != '/') {
             char here[4096];
             if (!::getcwd(here, sizeof here)) return fail(errno);
@@ -687,6 +882,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         const int readError = errno;
         ::close(in);
         if (!read) return fail(readError ? readError : EIO);
+        r.written = stampOf(st);
         r.oldSize = std::int64_t(old.size());
         r.sums.clear();
         for (std::size_t at = 0; at < old.size(); at += kBlock)
@@ -696,6 +892,14 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         if (r.hasTail) r.tail = digest(old.data() + n, std::min(n - n % kBlock + kBlock, old.size()) - n);
         r.newSize = std::int64_t(n);
         r.newDigest = digest(t.content.data(), n);
+        if (once[i]) {
+            // Block by block, then byte by byte in the first block that differs.
+            const std::size_t both = std::min(n, old.size());
+            std::size_t same = 0;
+            while (same + kBlock <= both && std::memcmp(t.content.data() + same, old.data() + same, kBlock) == 0) same += kBlock;
+            while (same < both && t.content[same] == old[same]) ++same;
+            unchanged_[i] = same;
+        }
 
         const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);
         Kept k;
@@ -707,22 +911,24 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         // Each file stays locked until the save ends, so that no one settles a save in progress.
         bool busy = false;
         kept.copyFd = openOwn(k.copy, O_RDWR | O_CREAT, &busy);
-        if (kept.copyFd < 0) return fail(busy ? EBUSY : errno);
-        if (!emptied(kept.copyFd)) return fail(errno);
-        if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return fail(e);
+        if (kept.copyFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
+        if (!emptied(kept.copyFd)) return failHere(errno);
+        if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return failHere(e);
         if (syncToDisk)
-            if (const int e = syncData(kept.copyFd)) return fail(e);
+            if (const int e = syncData(kept.copyFd)) return failHere(e);
         kept.recordFd = openOwn(k.part, O_RDWR | O_CREAT, &busy);
-        if (kept.recordFd < 0) return fail(busy ? EBUSY : errno);
+        if (kept.recordFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         const std::string text = recordText(r);
-        if (!emptied(kept.recordFd)) return fail(errno);
-        if (const int e = writeAt(kept.recordFd, text.data(), text.size(), 0)) return fail(e);
+        if (!emptied(kept.recordFd)) return failHere(errno);
+        if (const int e = writeAt(kept.recordFd, text.data(), text.size(), 0)) return failHere(e);
         if (syncToDisk)
-            if (const int e = syncData(kept.recordFd)) return fail(e);
+            if (const int e = syncData(kept.recordFd)) return failHere(e);
+        // A new record is told about afresh should its file's folder go away.
+        ::unlink((base + kWait).c_str());
     }
     // The records take their names last: the set counts as started once all of them stand.
     for (Kept& k : kept_) {
-        if (::rename(k.part.c_str(), k.record.c_str()) != 0) return fail(errno);
+        if (::rename(k.part.c_str(), k.record.c_str()) != 0) return failHere(errno);
         k.named = true;
     }
     if (syncToDisk) syncFolder(dir);
@@ -740,11 +946,13 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
     std::vector<Settled> out = takeSettledMeanwhile();
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
-    const std::string base = baseName(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+    const Member file{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    const std::string base = baseName(file.device, file.inode);
     for (const std::string& f : trustedFolders()) {
         struct stat rec {};
         if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;
-        for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
+        // The file is settled where it was found, which may be elsewhere than its record says.
+        for (Settled& s : settleRecord(f, base, nullptr, ownPath(path, file))) out.push_back(std::move(s));
     }
     return out;
 }
@@ -783,14 +991,23 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
         }
         // What a killed save left before its record stood: a copy or a record under its first name,
-        // once no one holds it.
+        // once no one holds it; and marks of records that are gone. Never while a save is making its
+        // files (it holds the folder): they are not all locked yet.
+        bool busy = false;
+        const Closing held{holdFolder(f, true, &busy)};
+        if (busy) continue;
         for (const std::string& name : names) {
             std::string base;
             if (endsWith(name, kPart)) base = name.substr(0, name.size() - kPart.size());
             else if (endsWith(name, kCopy)) base = name.substr(0, name.size() - kCopy.size());
+            else if (endsWith(name, kWait)) base = name.substr(0, name.size() - kWait.size());
             else continue;
             struct stat rec {};
             if (::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0) continue;
+            if (endsWith(name, kWait)) {
+                ::unlink((f + "/" + name).c_str());
+                continue;
+            }
             const int fd = openOwn(f + "/" + name, O_RDONLY);
             if (fd < 0) continue;
             ::unlink((f + "/" + name).c_str());

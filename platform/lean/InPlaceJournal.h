@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,17 @@ namespace tova::lean {
 // written only when it is still the file the record names (same device, inode and, where the file
 // system tells it, time of making; a regular file reached without following a link at its name, one
 // the user may write) and holds what the save can have left there: each block old, new, or (past the
-// old end) zeros, in one of the sizes the save passes through. A file changed since in any other way is left as it is and so said. A record is
-// only read from the journal folder itself: a real folder (no link) owned by the user and closed to
+// old end) zeros, in one of the sizes the save passes through. A file changed since in any other way is
+// left as it is and so said. So is a set of which every file holds exactly its old content but was
+// written after the record was made (its time of last change differs from the one the record keeps):
+// the user put the old contents back. (A save of several files stopped the moment its first write to
+// one of them began leaves that one so beside others not so: that set is finished.) A file whose
+// folder is not there (renamed, a disk or share not mounted: the path of its folder finds nothing, or
+// a folder of another device) keeps its record until it is back; that is said once. A record is only
+// read from the journal folder itself: a real folder (no link) owned by the user and closed to
 // everyone else, and only records that are regular files owned by the user; a save in progress (its
-// writer holds a lock on each of its records) is left alone.
+// writer holds a lock on each of its files) is left alone, and the clean-up of what killed saves left
+// never runs while a save is making its files (each save holds a shared lock on the folder meanwhile).
 //
 // The journal folder: "$XDG_CACHE_HOME/tova/saving" (or "$HOME/.cache/tova/saving"), else
 // "tova-saving-<user id>" in the temporary root ($TEMP, else $TMPDIR, else /tmp), else in /tmp: the
@@ -42,8 +50,12 @@ public:
     struct Settled {
         enum class Kind {
             Finished,  // the interrupted save was completed: the file holds the new content
-            Changed,   // the file was changed (or replaced, or removed) since: left as it is
-            Failed     // the file could not be finished (`errorNumber` says why): tried again later
+            Changed,   // the file was changed (or replaced) since: left as it is
+            Failed,    // the file could not be finished (`errorNumber` says why): tried again later
+            Missing,   // the file is no longer in its folder: nothing written
+            Restored,  // the set's files hold their old contents again, written since: left
+            Waiting,   // the file's folder is not there: the record waits for it (said once)
+            Lost       // the kept new content is gone: the file cannot be finished, and stays as it is
         };
         Kind kind = Kind::Finished;
         std::string path;
@@ -58,10 +70,14 @@ public:
     InPlaceJournal& operator=(const InPlaceJournal&) = delete;
 
     // Keeps the new contents and records of the targets; from its success on, the save counts as
-    // started. False (nothing kept, no target touched) with `errorNumber` set otherwise. A record an
-    // earlier interrupted save left for a target is settled first; one of a save running now fails
-    // with EBUSY. `syncToDisk` has everything kept reach the disk before the answer.
+    // started. False (nothing kept, no target touched) with `errorNumber` set otherwise: a failure in
+    // the journal folder is the system's number plus Files::kInJournalFolder. A record an earlier
+    // interrupted save left for a target is settled first; one of a save running now fails with
+    // Files::kSaveRunning. `syncToDisk` has everything kept reach the disk before the answer.
     bool keep(const std::vector<Target>& targets, bool syncToDisk);
+    // After a `keep`: how many leading bytes of each target's new content equal its old content (0 for
+    // a file named twice in the set), so that the save writes from the first byte that changes.
+    const std::vector<std::size_t>& unchanged() const { return unchanged_; }
     // Every target holds its new content (synced when asked): the records go.
     void done();
     // No target was changed (or each was given back as it was): the records go.
@@ -87,6 +103,11 @@ public:
     // The digest of a block of bytes (64 bits, not for secrecy).
     static std::uint64_t digest(const char* data, std::size_t size);
 
+    // Set by tests only: called with the path of each file a save has just made in the journal folder,
+    // before it takes its lock.
+    using Hook = std::function<void(const std::string& file)>;
+    static Hook& testHook();
+
 private:
     struct Kept {
         std::string record, part, copy;  // paths in the journal folder
@@ -94,6 +115,7 @@ private:
         bool named = false;              // the record stands under its name
     };
     std::vector<Kept> kept_;
+    std::vector<std::size_t> unchanged_;
     int errorNumber_ = 0;
 };
 

@@ -2,11 +2,14 @@
 // ends: a save stopped at any moment is finished the next time the file is settled, and the record it
 // left never writes a file that is no longer as the save left it, nor any other file.
 #include "platform/FakePorts.h"
+#include "platform/FileReplace.h"
 #include "platform/InPlaceRecovery.h"
 #include "platform/lean/Files.h"
 #include "platform/lean/InPlaceJournal.h"
+#include "support/FullDisk.h"
 #include "support/StoppedSave.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <functional>
@@ -39,6 +43,19 @@ QByteArray content(int size, char seed) {
     return bytes;
 }
 
+// The texts of the messages shown, one a line.
+std::string texts(const FakeMessageBox& box, qsizetype from = 0) {
+    QStringList out;
+    for (const MessageRequest& r : box.shown.mid(from)) out << r.text;
+    return out.join(u'\n').toStdString();
+}
+
+// Makes a file look last written an hour ago, so that any write to it afterwards shows in its time.
+void writtenAnHourAgo(const QString& path) {
+    const timeval times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimes(QFile::encodeName(path).constData(), times);
+}
+
 // What a save stopped after its first block leaves.
 QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
     return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
@@ -48,7 +65,7 @@ QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
 
 // Whatever moment of a save the program was stopped at, the file is finished with the new content the
 // next time it is settled, and the user is told; nothing is left in the journal folder. The states are
-// those the save passes through: the old file, room taken past its end, new blocks over old ones, a new
+// those the save passes through: the file not yet touched, room taken past its end, new blocks over old ones, a new
 // end inside an old block, the new content before the cut, the saved file whose record was not yet
 // removed (settled without a word).
 TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) {
@@ -60,7 +77,7 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
         std::function<QByteArray(const QByteArray& old, const QByteArray& fresh)> left;
         bool told = true;
     } rows[] = {
-        {"stopped before the room was taken", longOld, longNew, [](auto& o, auto&) { return o; }},
+        {"stopped before the room was taken", longOld, longNew, nullptr},
         {"stopped once room was taken past the old end", longOld, longNew,
          [](auto& o, auto& f) { return o + QByteArray(f.size() - o.size(), '\0'); }},
         {"stopped after the first new block", longOld, longNew,
@@ -75,7 +92,7 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
          [](auto& o, auto& f) { return f + o.mid(f.size()); }},
         {"an empty old file, stopped once room was taken", QByteArray(), shortNew,
          [](auto&, auto& f) { return QByteArray(f.size(), '\0'); }},
-        {"an empty new content, stopped before the cut", longOld, QByteArray(), [](auto& o, auto&) { return o; }},
+        {"an empty new content, stopped before the cut", longOld, QByteArray(), nullptr},
         {"saved whole, its record not yet removed", longOld, shortNew, [](auto&, auto& f) { return f; }, false},
     };
     for (const Row& row : rows) {
@@ -85,7 +102,7 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
         const QString path = dir.filePath(u"song.tvx"_s);
         writeFile(path, row.old);
         ASSERT_TRUE(keepAndStop({path}, {row.fresh}));
-        overwriteInPlace(path, row.left(row.old, row.fresh));
+        if (row.left) overwriteInPlace(path, row.left(row.old, row.fresh));  // else the file was not touched
 
         const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
         EXPECT_EQ(readFile(path), row.fresh);
@@ -100,13 +117,15 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
 }
 
 // A record never writes a file that is not as the save left it: a file edited since, a file put at the
-// name in place of the saved one, a link at the name, a removed file. Each stays exactly as it is (and
-// no file is made), the user is told, and the record goes.
+// name in place of the saved one, a link at the name, a file removed from its folder. Each stays exactly
+// as it is (and no file is made), the user is told what was found (a removed file as no longer there),
+// and the record goes.
 TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
     const QByteArray old = content(4 * 4096, 'o'), fresh = content(3 * 4096 + 5, 'n');
     struct Row {
         const char* what;
         std::function<void(const QString& path, const QString& other)> change;
+        QString said = u": 保存が中断された後に変更されているため、そのままにしました。"_s;
     } rows[] = {
         {"a byte of an old block edited",
          [&](const QString& p, const QString&) {
@@ -126,7 +145,8 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
              QFile::rename(p, other);
              ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(p).constData()), 0);
          }},
-        {"the file removed", [&](const QString& p, const QString&) { QFile::remove(p); }},
+        {"the file removed from its folder", [&](const QString& p, const QString&) { QFile::remove(p); },
+         u": 保存が中断された後にファイルがなくなっているため、書き込みませんでした。"_s},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -147,8 +167,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         EXPECT_EQ(before(other), otherBefore);
         EXPECT_EQ(QFileInfo(path).isSymLink(), wasLink);
         ASSERT_EQ(ports.messageBox.shown.size(), 1);
-        EXPECT_EQ(ports.messageBox.lastText(),
-                  path + u": 保存が中断された後に変更されているため、そのままにしました。"_s);
+        EXPECT_EQ(ports.messageBox.lastText(), path + row.said);
         EXPECT_EQ(journal.entries(), QStringList());
     }
 }
@@ -187,7 +206,7 @@ TEST(InPlaceJournal, OnlyRecordsOfAPrivateFolderAndOfNoRunningSaveAreActedOn) {
         // A second save of the same file meanwhile fails, and changes nothing.
         Journal second;
         EXPECT_FALSE(second.keep({{onDisk(path), fd, std::string_view("other", 5)}}, false));
-        EXPECT_EQ(second.errorNumber(), EBUSY);
+        EXPECT_EQ(second.errorNumber(), lean::Files::kSaveRunning);
         overwriteInPlace(path, fresh);
         running.done();
         ::close(fd);
@@ -252,4 +271,245 @@ TEST(InPlaceJournal, AFileNamedTwiceInASetHoldsTheContentWrittenLast) {
     ASSERT_EQ(Journal::settle(onDisk(link)).size(), 1u);
     EXPECT_EQ(readFile(path), first);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// A save stopped half way whose file's folder is away at the next start (renamed, a disk or share not
+// mounted) keeps its record: the user is told once that the save waits for the folder, the file is
+// left as it is meanwhile, and the save is finished once the folder is back. A file reached at a new
+// place (its folder renamed) is finished there when it is opened.
+TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    const QByteArray half = halfSavedOf(old, fresh);
+    const QString waits = u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに最後まで書き込みます。"_s;
+    const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"songs/2024"_s), away = dir.filePath(u"elsewhere"_s);
+    const QString path = folder + u"/song.tvx"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    overwriteInPlace(path, half);
+    ASSERT_TRUE(QDir().rename(dir.filePath(u"songs"_s), away));
+
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();  // a start
+    SettleInterruptedSaves();  // and another: said once
+    EXPECT_EQ(texts(ports.messageBox), (path + waits).toStdString());
+    EXPECT_EQ(readFile(away + u"/2024/song.tvx"_s), half);
+    EXPECT_TRUE(Journal::unsettled());
+
+    ASSERT_TRUE(QDir().rename(away, dir.filePath(u"songs"_s)));
+    SettleInterruptedSaves();  // a start once the folder is back
+    EXPECT_EQ(texts(ports.messageBox), (path + waits + u'\n' + path + finished).toStdString());
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+
+    // Stopped again, the folder moved for good, the file opened at its new place.
+    ASSERT_TRUE(keepAndStop({path}, {old}));
+    overwriteInPlace(path, halfSavedOf(fresh, old));
+    ASSERT_TRUE(QDir().rename(dir.filePath(u"songs"_s), away));
+    SettleInterruptedSaves();
+    const QString moved = away + u"/2024/song.tvx"_s;
+    SettleInterruptedSave(moved);
+    EXPECT_EQ(texts(ports.messageBox, 2), (path + waits + u'\n' + moved + finished).toStdString());
+    EXPECT_EQ(readFile(moved), old);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// The user puts the old content back over a half-saved file (in the file itself, as a copy over it
+// does): the next settle leaves the file as the user made it and says the save was not finished. A
+// save stopped before its first byte changed, the file untouched, is still finished.
+TEST(InPlaceJournal, AnOldContentPutBackByTheUserStands) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    struct Row {
+        const char* what;
+        bool putBack;
+        QByteArray after;
+        QString said;
+    } rows[] = {
+        {"the old content put back", true, old,
+         u": 保存が中断された後に元の内容に戻されているため、そのままにしました。保存は最後まで書き込まれていません。"_s},
+        {"the file untouched", false, fresh, u": 中断された保存を最後まで書き込みました。"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        writtenAnHourAgo(path);
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        if (row.putBack) {
+            overwriteInPlace(path, halfSavedOf(old, fresh));
+            overwriteInPlace(path, old);
+        }
+        ScopedFakePorts ports;
+        SettleInterruptedSave(path);
+        EXPECT_EQ(readFile(path), row.after);
+        EXPECT_EQ(texts(ports.messageBox), (path + row.said).toStdString());
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// At its start a program removes what killed saves left in the journal folder. The save of another
+// program that has just made a file there and not yet locked it (held at that moment here) loses none
+// of its files to that clean-up: stopped afterwards, it is still finished.
+TEST(InPlaceJournal, TheStartUpCleanUpNeverRemovesTheFilesOfARunningSave) {
+    const QByteArray old = content(3 * 4096, 'o'), fresh = content(4 * 4096 + 1, 'n');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    writeFile(path, old);
+    QStringList removed;
+    int held = 0;
+    Journal::testHook() = [&](const std::string& file) {
+        ++held;
+        Journal::settleAll();  // another program starting now
+        if (!QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(file))))
+            removed << QFile::decodeName(QByteArray::fromStdString(file));
+    };
+    const bool kept = keepAndStop({path}, {fresh});
+    Journal::testHook() = nullptr;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(held, 2);  // the kept content and the record
+    EXPECT_EQ(removed, QStringList());
+    overwriteInPlace(path, halfSavedOf(old, fresh));
+    const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].kind, Kind::Finished);
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A save into a file itself that the journal refuses keeps the file as it was and says why in words
+// that name what stood in the way: the journal folder, when that is full (a file-size limit stands in
+// for a full disk), and another save of the same file running now.
+TEST(InPlaceJournal, ARefusedSaveNamesWhatStoodInItsWay) {
+    UnprivilegedFolder root;
+    ASSERT_TRUE(root.isValid());
+    root.folder(u"cache"_s, 0700);
+    root.file(u"songs/setting.ini"_s, "old=1\r\n", 0644);
+    root.chmod(u"songs"_s, 0555);  // a folder that takes no new file: the file is saved into itself
+    const QString path = root.path(u"songs/setting.ini"_s);
+    const QString folder = root.path(u"cache/tova/saving"_s);
+    const QByteArray cache = QFile::encodeName(root.path(u"cache"_s));
+    const std::string failures = runUnprivileged([&](ChildChecks& c) {
+        ::setenv("XDG_CACHE_HOME", cache.constData(), 1);
+        QString reason;
+        {
+            FileSizeLimit full(4096);
+            c.expect(!ReplaceFile(path, QByteArray(10000, 'x'), &reason), "saved past the limit");
+        }
+        c.expectEq(reason, u"保存が終わるまで内容を控えておくフォルダ「"_s + folder + u"」に書き込めませんでした。ファイルが大きすぎます。"_s,
+                   "a full journal folder: " + reason.toStdString());
+        c.expect(readFile(path) == "old=1\r\n", "the file changed");
+
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        Journal running;
+        c.expect(running.keep({{onDisk(path), fd, std::string_view("new=2\r\n")}}, false), "the first save was refused");
+        c.expect(!ReplaceFile(path, "other=3\r\n", &reason), "a second save of the file went through");
+        c.expectEq(reason, u"同じファイルの別の保存が実行中です。"_s, "another save running: " + reason.toStdString());
+        running.abandon();
+        ::close(fd);
+        c.expect(readFile(path) == "old=1\r\n", "the file changed");
+    });
+    EXPECT_EQ(failures, "");
+}
+
+// A record whose kept content is gone (removed by hand, say) can finish nothing: the user is told so
+// once, with that cause, and the half-saved file is left as it is. A file still wholly old lost
+// nothing and is settled without a word.
+TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    const QByteArray half = halfSavedOf(old, fresh);
+    struct Row {
+        const char* what;
+        QByteArray left;
+        QString said;
+    } rows[] = {
+        {"half saved", half,
+         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s},
+        {"not yet touched", old, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        if (row.left != old) overwriteInPlace(path, row.left);
+        const QStringList copies = QDir(journal.folder()).entryList({u"*.new"_s}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + copies[0]));
+
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();  // the next start
+        EXPECT_EQ(texts(ports.messageBox), row.said.isEmpty() ? std::string() : (path + row.said).toStdString());
+        EXPECT_EQ(readFile(path), row.left);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// The files of a set are left as the user put them back only when every one of them holds its old
+// content again, written since: a set of which one file was written with its old bytes (as a save
+// stopped the moment its first write to that file began leaves it) and another not touched is
+// finished whole, never left part new.
+TEST(InPlaceJournal, ASetIsLeftAsPutBackOnlyWhenAllOfItWas) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b')};
+    const QList<QByteArray> news{content(7000, 'c'), content(12000, 'd')};
+    const QString putBack =
+        u": 保存が中断された後に元の内容に戻されているため、そのままにしました。保存は最後まで書き込まれていません。"_s;
+    struct Row {
+        const char* what;
+        QList<bool> written;  // each file written with its old content since the save was stopped
+        bool left;
+    } rows[] = {
+        {"both put back", {true, true}, true},
+        {"the first written with its old bytes, the second untouched", {true, false}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"sub_oto.ini"_s)};
+        for (int i = 0; i < 2; ++i) {
+            writeFile(paths[i], olds[i]);
+            writtenAnHourAgo(paths[i]);
+        }
+        ASSERT_TRUE(keepAndStop(paths, news));
+        for (int i = 0; i < 2; ++i)
+            if (row.written[i]) overwriteInPlace(paths[i], olds[i]);
+        ScopedFakePorts ports;
+        SettleInterruptedSave(paths[0]);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(readFile(paths[i]), row.left ? olds[i] : news[i]) << i;
+        if (row.left) EXPECT_EQ(texts(ports.messageBox), (paths[0] + putBack + u'\n' + paths[1] + putBack).toStdString());
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// The files of a set stopped half way, their folder renamed for good: opening one of them at its new
+// place finishes the whole set there, and nothing is left waiting for the old folder.
+TEST(InPlaceJournal, ASetWhoseFolderWasRenamedIsFinishedWholeWhereItIsOpened) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b')};
+    const QList<QByteArray> news{content(7000, 'c'), content(12000, 'd')};
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString bank = dir.filePath(u"voice/bank"_s), renamed = dir.filePath(u"voice/bank2"_s);
+    ASSERT_TRUE(QDir().mkpath(bank + u"/sub"_s));
+    const QStringList names{u"oto.ini"_s, u"sub/oto.ini"_s};
+    for (int i = 0; i < 2; ++i) writeFile(bank + u'/' + names[i], olds[i]);
+    ASSERT_TRUE(keepAndStop({bank + u'/' + names[0], bank + u'/' + names[1]}, news));
+    for (int i = 0; i < 2; ++i) overwriteInPlace(bank + u'/' + names[i], halfSavedOf(olds[i], news[i]));
+    ASSERT_TRUE(QDir().rename(bank, renamed));
+
+    ScopedFakePorts ports;
+    SettleInterruptedSave(renamed + u"/sub/oto.ini"_s);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(readFile(renamed + u'/' + names[i]), news[i]) << i;
+    const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
+    EXPECT_EQ(texts(ports.messageBox),
+              (renamed + u"/sub/oto.ini"_s + finished + u'\n' + renamed + u"/oto.ini"_s + finished).toStdString());
+    EXPECT_EQ(journal.entries(), QStringList());
 }

@@ -1007,6 +1007,43 @@ TEST(FileSetCommit, AJournalThatIsNoJournalIsNeitherWaitedOnNorReadWhole) {
     }
 }
 
+// A bank from elsewhere may hold a link at either name of its save journal. One that leads out of the
+// bank is not read: the file it names is neither shown in a message nor changed, and the bank's files
+// stay as they are. One that stays inside the bank is read as the journal.
+TEST(FileSetCommit, AJournalThatIsALinkOutOfTheBankIsNotRead) {
+    struct Row {
+        const char* what;
+        const char* name;  // the journal's name the link stands at
+        bool outside;      // the link leads out of the bank
+    } rows[] = {
+        {"the waiting name, out of the bank", "oto.ini.tova-saving.tova-new", true},
+        {"the journal's own name, out of the bank", "oto.ini.tova-saving", true},
+        {"the waiting name, inside the bank", "oto.ini.tova-saving.tova-new", false},
+        {"the journal's own name, inside the bank", "oto.ini.tova-saving", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString bank = dir.filePath(u"bank"_s);
+        QDir().mkpath(bank + u"/sub"_s);
+        writeFile(bank + u"/oto.ini"_s, "a.wav=old\r\n");
+        // A file of the user's beside the bank, or a file of the bank itself, with lines a journal of
+        // the bank would ignore and show.
+        const QString named = row.outside ? dir.filePath(u"private.txt"_s) : bank + u"/notes.txt"_s;
+        const QByteArray lines = "password=hunter2\n../private.txt\n";
+        writeFile(named, lines);
+        ASSERT_TRUE(QFile::link(named, bank + u'/' + QString::fromLatin1(row.name)));
+
+        const QStringList ignored =
+            FileSetCommit::Recover(OtoSaveJournal(bank), {bank + u"/oto.ini"_s, bank + u"/sub/oto.ini"_s});
+        EXPECT_EQ(readFile(named), lines);
+        EXPECT_EQ(readFile(bank + u"/oto.ini"_s), "a.wav=old\r\n");
+        if (row.outside) EXPECT_EQ(ignored, QStringList());
+        else EXPECT_EQ(ignored, (QStringList{u"password=hunter2"_s, u"../private.txt"_s}));
+        EXPECT_FALSE(QFileInfo(bank + u'/' + QString::fromLatin1(row.name)).isSymLink());
+    }
+}
+
 // Another program's load of the bank while a save runs leaves the save alone: the save still replaces
 // the whole set and cleans up after itself.
 TEST(FileSetCommit, RecoveryLeavesASaveInProgressAlone) {
