@@ -230,6 +230,7 @@ private:
             if (tick > time_ || (tick == time_ && !pending_ && !atNoteOn)) break;
             const float newTempo = SmfTempoBpm(us, problems_);
             lastChangeTick_ = tick;
+            lastChangeUs_ = us;
             if (tick < time_ && !pending_ && tick <= time_ - delta_) {
                 tempo_ = newTempo;
                 pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
@@ -318,6 +319,7 @@ private:
             // the text); a rest before that note keeps the tempo of the conductor's time line.
             applyTempoChanges(true);
             tempo_ = float(t);
+            noteTextValue_ = t;
             noteTextTempo_ = QStringLiteral("tempo=") + tempoText(tempo_);
         }
         if (GetTextKeyValue(text, QStringLiteral("env"), value)) envOption_ = QStringLiteral(" env=") + value;
@@ -382,27 +384,38 @@ private:
     // The plain export writes a note's tempo twice: as the note's own text and as a tempo event of the
     // conductor. It cuts each length to whole file ticks in the voice track but places the tempo event
     // at the rounded sum of the exact lengths before it, so the event can fall a few ticks after the
-    // note's start, or, after many notes, into a later note. The next tempo change due, when it states
-    // the tempo of the note's own text, is that note's: it takes effect where the note starts, and no
-    // note is stretched for it. A change that states another tempo, or that comes where the note's
-    // tempo is already in force, is left where the file has it.
+    // note's start, or, after many notes, into a later note. The note's own event is the one on the
+    // note's tick, or else the next tempo change due, when it states the tempo of the note's text: it
+    // takes effect where the note starts, and no note is stretched for it. That holds as well for a
+    // note that states the tempo already in force (its event, taken, leaves the next change to the
+    // note it belongs to). The file then plays the note's tempo as the note states it: the event's
+    // whole microseconds, cut to hundredths, can read a little off (599.01 for 599.00, 123.45 for
+    // 123.456), and the song would otherwise stretch every note after it by that difference. A change
+    // that states another tempo is left where the file has it.
     void takeOwnTempoChange() {
+        const double textTempo = songTempoOf(tempo_);
+        if (lastChangeTick_ == time_ && segments_.back().tick == time_ && statesTextTempo(lastChangeUs_)) {
+            segments_.back().fileTempo = textTempo;
+            return;
+        }
         if (tempoIndex_ >= tempos_.size()) return;
         qint32 tick = 0, us = 0;
         SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
-        const double textTempo = songTempoOf(tempo_);
-        const double change = songTempoOf(SmfTempoBpm(us));
-        if (tick <= time_ || segments_.back().fileTempo == textTempo || !sameStatedTempo(change, us, textTempo)) return;
+        if (tick <= time_ || !statesTextTempo(us)) return;
         SmfTempoBpm(us, problems_);  // what a change held to the song's range says, as where it stands
         lastChangeTick_ = time_;
-        setFileTempo(time_, change);
+        lastChangeUs_ = us;
+        setFileTempo(time_, textTempo);
         ++tempoIndex_;
     }
-    // Whether a tempo event of `us` microseconds (read as `change`) states the tempo `tempo` of a note's
-    // text: the same to two decimals, or the microseconds the export writes for it (the tempo cut to
-    // hundredths, 60,000,000 divided by it, cut to a whole number).
-    static bool sameStatedTempo(double change, qint32 us, double tempo) {
-        return change == tempo || std::floor(60000000.0 / (std::floor(tempo * 100 + 1e-6) / 100)) == double(us);
+    // Whether a tempo event of `us` microseconds states the tempo of the pending note's text: the same
+    // to two decimals, or the microseconds an export writes for it (the tempo cut to hundredths, with
+    // or without the last digit's rounding error, 60,000,000 divided by it, cut to a whole number).
+    bool statesTextTempo(qint32 us) const {
+        if (songTempoOf(SmfTempoBpm(us)) == songTempoOf(tempo_)) return true;
+        for (const double cut : {std::floor(noteTextValue_ * 100) / 100, std::floor(noteTextValue_ * 100 + 1e-6) / 100})
+            if (cut > 0 && std::floor(60000000.0 / cut) == double(us)) return true;
+        return false;
     }
 
     void noteOff(qint32 note) {
@@ -514,6 +527,7 @@ private:
     double noteSongTempo_ = 120.0;   // the same for the pending note
     qint64 time_ = 0;   // of the current event, file ticks
     qint64 lastChangeTick_ = -1;  // of the last tempo change applied
+    qint32 lastChangeUs_ = 0;     // its microseconds per quarter note
     qint64 delta_ = 0;  // since the last entry written
     bool otherChannel_ = false;  // another channel's events came since the last entry
     float tempo_ = 120.0f;
@@ -535,6 +549,7 @@ private:
     qsizetype tempoIndex_ = 0;
     QString pendingTempoOption_;
     QString noteTextTempo_;  // "tempo=" and the value of a text event, for the next note
+    double noteTextValue_ = 0;  // that value as the text gives it
     QString offsetText_, modText_, flagText_, envOption_, stpOption_, pitchText_;
     QString pitchPoints_;
     int bendRange_ = 2;

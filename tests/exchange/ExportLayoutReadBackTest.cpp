@@ -11,6 +11,7 @@
 #include "platform/Cp932.h"
 #include "platform/FakePorts.h"
 #include "platform/SystemPaths.h"
+#include "platform/Vb.h"
 #include "song/NoteExtension.h"
 #include "ExchangeFakes.h"
 #include "SmfFixtures.h"
@@ -233,3 +234,62 @@ TEST(ExportLayoutReadBack, EveryNoteAsWrittenAndTheChangeOnItsNote) {
     }
 }
 
+
+// A note's tempo that its tempo event cannot state exactly, or one that states the tempo already in
+// force, is still the note's own: every note keeps the length the file gives it and every tempo stays on
+// its note. The event's microseconds are whole and the tempo in them cut to hundredths, so a tempo of
+// 549.36 and above (599.00 is read back from them as 599.01), a tempo with more decimals (123.456 is
+// written as 123.45) and one whose hundredths the export's arithmetic loses (157.89 as 157.88) come back
+// a little off; a note stating the tempo in force has an event too, which, after many notes whose
+// lengths are not whole file ticks, falls into a later note and stands before the next change's.
+TEST(ExportLayoutReadBack, ATempoItsEventStatesInexactlyOrAgainStaysOnItsNote) {
+    const struct {
+        const char* what;
+        qint32 length;
+        int before;
+        QList<QByteArray> tempos;  // of the notes that follow, in turn; "" for none
+        int after;                 // notes without a tempo after them
+    } songs[] = {
+        {"the tempo in force stated again, then a change", 1922, 1000, {"120.00", "60.00"}, 3},
+        {"the tempo in force stated again, then a change", 1923, 1000, {"120.00", "60.00"}, 3},
+        {"the tempo in force stated again between changes", 1923, 400, {"120.00", "60.00", "60.00", "90.00"}, 3},
+        {"the tempo in force stated again, without a change after it", 1923, 1000, {"120.00", "", "120.00"}, 3},
+        {"599.00", 1920, 50, {"599.00"}, 300},
+        {"550.05", 1922, 50, {"550.05"}, 300},
+        {"598.97 after 90", 1923, 10, {"90.00", "598.97"}, 300},
+        {"123.456", 1923, 10, {"123.456"}, 300},
+        {"157.89", 1920, 1, {"157.89"}, 300},
+    };
+    for (const auto& s : songs) {
+        QList<LaidOutEntry> song;
+        for (int i = 0; i < s.before; ++i) song.append({s.length, Sa, i == 0 ? "120.00" : ""});
+        for (const QByteArray& t : s.tempos) song.append({s.length, Ku, t});
+        for (int i = 0; i < s.after; ++i) song.append({s.length, Ra, ""});
+        // The tempo option of each entry as the reader states a tempo: to two decimals.
+        QStringList expectedTempo;
+        for (const LaidOutEntry& e : song)
+            expectedTempo << (e.tempo.isEmpty() ? QString() : Vb::Format(double(float(Vb::Val(QString::fromLatin1(e.tempo)))), QStringLiteral("0.00")));
+        for (const bool programsOwn : {false, true}) {
+            const QByteArray bytes = programsOwn ? programExport(song) : exportLayout(song, 500000, {"@set tempo=120"});
+            const QList<qint32> expected = lengthsAsWritten(song, programsOwn);
+            for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
+                SCOPED_TRACE(testing::Message() << roadName(road) << (programsOwn ? ", the program's export" : ", the export's layout")
+                                                << ", " << s.what << " after " << s.before << " notes of " << s.length);
+                QString said;
+                const NoteArrays notes = readOn(road, bytes, &said);
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+                ASSERT_EQ(notes.noteCount(), song.size());
+                int wrong = 0;
+                for (qsizetype i = 0; i < song.size() && wrong < 3; ++i) {
+                    const QString tempo = GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo"));
+                    if (notes.Lengths[i] != expected[i] || tempo != expectedTempo[i]) {
+                        ++wrong;
+                        ADD_FAILURE() << "entry " << i << ": length " << notes.Lengths[i] << " (written " << expected[i]
+                                      << "), tempo \"" << tempo.toStdString() << "\" (written \""
+                                      << expectedTempo[i].toStdString() << "\")";
+                    }
+                }
+            }
+        }
+    }
+}
