@@ -305,14 +305,17 @@ private:
             pitchText_ = text.mid(at + 6);
             return;
         }
-        GetTextKeyValue(text, QStringLiteral("offset"), offsetText_);
-        GetTextKeyValue(text, QStringLiteral("mod"), modText_);
-        GetTextKeyValue(text, QStringLiteral("flag"), flagText_);
+        // A text of these keys is the note's own, written by the export, which leaves out what the
+        // note has empty (and a modulation of 100).
+        if (GetTextKeyValue(text, QStringLiteral("offset"), offsetText_)) ownText_ = true;
+        if (GetTextKeyValue(text, QStringLiteral("mod"), modText_)) ownText_ = true;
+        if (GetTextKeyValue(text, QStringLiteral("flag"), flagText_)) ownText_ = true;
         QString value;
         // A tempo of 0 (or no number) is none: the note keeps the tempo in force. One beyond what a
         // song takes is held to it, and said.
-        const double t =
-            GetTextKeyValue(text, QStringLiteral("tempo"), value) ? NoteTempoAsRead(Vb::Val(value), tempoRule_, problems_) : 0;
+        const bool hasTempo = GetTextKeyValue(text, QStringLiteral("tempo"), value);
+        ownText_ = ownText_ || hasTempo;
+        const double t = hasTempo ? NoteTempoAsRead(Vb::Val(value), tempoRule_, problems_) : 0;
         if (t != 0) {
             // The tempo of the note that follows (the export writes its note's text just before the
             // note-on, so a change of the conductor's on this tick is that note's too, and gives way to
@@ -322,8 +325,14 @@ private:
             noteTextValue_ = t;
             noteTextTempo_ = QStringLiteral("tempo=") + tempoText(tempo_);
         }
-        if (GetTextKeyValue(text, QStringLiteral("env"), value)) envOption_ = QStringLiteral(" env=") + value;
-        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) stpOption_ = QStringLiteral(" stp=") + value;
+        if (GetTextKeyValue(text, QStringLiteral("env"), value)) {
+            envOption_ = QStringLiteral(" env=") + value;
+            ownText_ = true;
+        }
+        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) {
+            stpOption_ = QStringLiteral(" stp=") + value;
+            ownText_ = true;
+        }
     }
 
     void noteOn(qint32 note, int velocity) {
@@ -376,7 +385,7 @@ private:
         noteVelocity_ = velocity;
         noteMod_ = modText_;
         noteFlags_ = flagText_;
-        noteOwnEnv_ = envOption_.size() > 5;  // " env=" and a value
+        noteOwnText_ = ownText_;
         noteOptions_ = options;
         pitchPoints_.clear();
     }
@@ -482,13 +491,15 @@ private:
         }
         if (s.Mode2 && !IsRestLyric(savedLyric_) && length > s.Mode2VBRExclude)
             SetListValue(f[ExtOptions], QStringLiteral("VBR"), s.Mode2VBR);
-        // The envelope, modulation and flags the note's own text gives (the plain export writes them
-        // there) are the note's; the default intensity, and the defaults of what the text does not give
-        // (every note of a file from elsewhere), fill in the rest.
-        if (!noteOwnEnv_) SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
+        // The envelope, modulation and flags of a note with a text of its own (the plain export writes
+        // them there, leaving out what is empty) are the note's as the text gives them; a note without
+        // one (every note of a file from elsewhere) takes the defaults. The intensity is the default's.
+        if (!noteOwnText_) {
+            SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
+            f[ExtModulation] = defaultModulation_;
+            f[ExtFlags] = s.DefaultFlags;
+        }
         f[ExtIntensity] = defaultVolume_;
-        if (noteMod_.isEmpty()) f[ExtModulation] = defaultModulation_;
-        if (noteFlags_.isEmpty()) f[ExtFlags] = s.DefaultFlags;
         notes_.NoteExt[c] = f.join(Tab);
         clearNoteTexts();
         pendingTempoOption_.clear();
@@ -503,6 +514,7 @@ private:
     }
 
     void clearNoteTexts() {
+        ownText_ = false;
         offsetText_.clear();
         modText_.clear();
         pitchText_.clear();
@@ -551,13 +563,14 @@ private:
     QString noteTextTempo_;  // "tempo=" and the value of a text event, for the next note
     double noteTextValue_ = 0;  // that value as the text gives it
     QString offsetText_, modText_, flagText_, envOption_, stpOption_, pitchText_;
+    bool ownText_ = false;  // a text of the export's keys came for the next note
     QString pitchPoints_;
     int bendRange_ = 2;
     int rpnMsb_ = 0;
     int rpnLsb_ = 0;
     // The pending note's extension fields taken at its note-on.
     QString noteOffset_, noteMod_, noteFlags_, noteOptions_;
-    bool noteOwnEnv_ = false;  // its text gave an envelope
+    bool noteOwnText_ = false;  // it has a text of its own
     int noteVelocity_ = 0;
     const QString defaultVolume_ = QString::number(settings().DefaultVolume);
     const QString defaultModulation_ = QString::number(settings().DefaultModulation);

@@ -148,8 +148,10 @@ QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn
 }  // namespace
 
 // A note's own settings read back as the export writes them: its modulation, flags and envelope
-// (its intensity is the default's, as for every imported note); what its text does not give, and every
-// note of a file from elsewhere, which has no such text, take the defaults.
+// (its intensity is the default's, as for every imported note). The export leaves out of a note's text
+// what is empty, and a modulation of 100 (which an empty one plays as): a note with a text of its own
+// gets those as the text leaves them, not the defaults. Every note without such a text, as every note of
+// a file from elsewhere, takes the defaults.
 TEST(ExportLayoutReadBack, ANotesOwnSettingsAreKept) {
     Settings defaults;
     defaults.DefaultEnv = QStringLiteral("0 10 35 0 100 100 0");
@@ -157,18 +159,20 @@ TEST(ExportLayoutReadBack, ANotesOwnSettingsAreKept) {
     defaults.DefaultModulation = 20;
     defaults.DefaultFlags = QStringLiteral("B40");
     NoteArrays song;
-    song.resizeNotes(4);
-    song.Lengths = {1920, 960, 1920, 480};
-    song.Lyrics = QStringList({QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"), QStringLiteral("あ")});
-    song.NoteNums = {36, 38, 40, 41};
+    song.resizeNotes(6);
+    song.Lengths = {1920, 960, 1920, 480, 960, 960};
+    song.Lyrics = QStringList({QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"), QStringLiteral("あ"),
+                               QStringLiteral("さ"), QStringLiteral("く")});
+    song.NoteNums = {36, 38, 40, 41, 43, 45};
     song.NoteExt = QStringList({QStringLiteral("\t120\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
                                 QStringLiteral("\t100\t0\t\t\t"), QStringLiteral("\t100\t\t\tH20\t"),
-                                QStringLiteral("\t100\t\t\t\t")});
+                                QStringLiteral("\t100\t\t\t\t"), QStringLiteral("\t100\t100\t\t\tstp=5"),
+                                QStringLiteral("-10\t100\t\t\t\t")});
     const QByteArray exported = SmfFileBytes(120.0f, {QStringLiteral("@set tempo=130")}, song, QString(), {});
     const QStringList expected = {QStringLiteral("\t80\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
-                                  QStringLiteral("\t80\t0\t\tB40\tenv=0 10 35 0 100 100 0"),
-                                  QStringLiteral("\t80\t20\t\tH20\tenv=0 10 35 0 100 100 0"),
-                                  QStringLiteral("\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0")};
+                                  QStringLiteral("\t80\t0\t\t\t"), QStringLiteral("\t80\t\t\tH20\t"),
+                                  QStringLiteral("\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0"),
+                                  QStringLiteral("\t80\t\t\t\tstp=5"), QStringLiteral("-10\t80\t\t\t\t")};
     // The same notes from elsewhere: the notes and lyrics alone.
     Track voice;
     voice.name("Voice").lyric(Sa).on(0, 60, 120).off(480, 60).lyric(Ku).on(0, 62).off(240, 62);
@@ -177,8 +181,8 @@ TEST(ExportLayoutReadBack, ANotesOwnSettingsAreKept) {
     for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
         SCOPED_TRACE(roadName(road));
         const NoteArrays own = readOn(road, exported, nullptr, &defaults);
-        ASSERT_EQ(own.noteCount(), 4);
-        for (qint32 i = 0; i < 4; ++i) EXPECT_EQ(own.NoteExt[i].toStdString(), expected[i].toStdString()) << "note " << i;
+        ASSERT_EQ(own.noteCount(), 6);
+        for (qint32 i = 0; i < 6; ++i) EXPECT_EQ(own.NoteExt[i].toStdString(), expected[i].toStdString()) << "note " << i;
         const NoteArrays other = readOn(road, elsewhere, nullptr, &defaults);
         ASSERT_EQ(other.noteCount(), 4);
         for (qint32 i = 0; i < 4; ++i) {
