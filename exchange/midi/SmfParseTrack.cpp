@@ -26,6 +26,8 @@ namespace {
 
 constexpr qint64 MaxLong = std::numeric_limits<qint32>::max();
 const QChar Tab(u'\t');
+// The first line of the notice the plain export writes as the first text of its voice track.
+const QString ExportNotice = QStringLiteral("このファイル形式は予告無く変更・廃止される可能性があります。");
 
 QString tempoText(float tempo) { return Vb::Format(double(tempo), QStringLiteral("0.00")); }
 
@@ -64,8 +66,8 @@ public:
         if (time_ > MaxLong || delta_ > MaxLong) throw SmfFormatError();
         const int kind = status & 0xF0;
         const int channel = status & 0x0F;
-        applyTempoChanges(status != 0xFF && kind == 0x90 && data2 > 0 &&
-                          (channelFilter_ < 0 || channel == channelFilter_));
+        applyTempoChanges(status != 0xFF && kind == 0x90 && data2 > 0 && (channelFilter_ < 0 || channel == channelFilter_),
+                          status == 0xFF && data1 == 0x01 ? entryNumber(bytes) : -1);
         if (status == 0xFF) return meta(data1, bytes);
         if (channelFilter_ >= 0 && channel != channelFilter_) {
             otherChannel_ = true;
@@ -223,12 +225,14 @@ private:
     // Between notes, a change on the tick of the event in hand goes with the note that starts there
     // (`atNoteOn`); before any other event on that tick (a lyric, a controller, another channel's
     // note) it waits for the next event, which tells whether a note starts there or a rest goes on.
-    void applyTempoChanges(bool atNoteOn) {
+    // `nextEntry` is the entry number of the event in hand when it is a note's numbered text.
+    void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1) {
         while (tempoIndex_ < tempos_.size()) {
             qint32 tick = 0, us = 0;
             SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
             if (tick > time_ || (tick == time_ && !pending_ && !atNoteOn)) break;
             const float newTempo = SmfTempoBpm(us, problems_);
+            if (tick < time_ && !pending_ && tick > time_ - delta_ && oneRestGap(nextEntry)) tick = qint32(time_ - delta_);
             lastChangeTick_ = tick;
             lastChangeUs_ = us;
             if (tick < time_ && !pending_ && tick <= time_ - delta_) {
@@ -255,6 +259,24 @@ private:
             setFileTempo(tick, songTempoOf(newTempo));
             ++tempoIndex_;
         }
+    }
+
+    // The plain export writes no event for a rest, and a rest's tempo only as a tempo event, at the
+    // rounded sum of the exact lengths before it: after lengths that are not whole file ticks, a few
+    // ticks into the rest. It numbers each note's texts with the note's entry ("0012: ..."). A gap
+    // between two notes numbered two entries apart, in a track with the export's notice, holds one rest,
+    // which starts where the gap starts: a change inside that gap is that rest's (or one of an entry
+    // before it, which stands later still), and it is taken where the gap starts.
+    bool oneRestGap(qint64 nextEntry) const {
+        return exportNotice_ && nextEntry >= 0 && lastNoteNumber_ >= 0 && lastNoteEntry_ == count_ - 1 &&
+               nextEntry == lastNoteNumber_ + 2;
+    }
+    // The entry number a text of the export begins with (four digits or more and ":"), or -1.
+    static qint64 entryNumber(const QByteArray& bytes) {
+        qsizetype digits = 0;
+        while (digits < bytes.size() && digits < 10 && bytes[digits] >= '0' && bytes[digits] <= '9') ++digits;
+        if (digits < 4 || digits >= bytes.size() || bytes[digits] != ':') return -1;
+        return bytes.left(digits).toLongLong();
     }
 
     bool meta(quint8 type, const QByteArray& bytes) {
@@ -300,6 +322,9 @@ private:
 
     // A text event of the plain export: note parameters as key=value pairs, or a "pitch=" line.
     void text(const QString& text) {
+        if (text.startsWith(ExportNotice)) exportNotice_ = true;
+        const qint64 number = entryNumber(text.left(11).toLatin1());
+        if (number >= 0) textNumber_ = number;
         const qsizetype at = text.indexOf(QStringLiteral("pitch="));
         if (at >= 0) {
             pitchText_ = text.mid(at + 6);
@@ -386,6 +411,7 @@ private:
         noteMod_ = modText_;
         noteFlags_ = flagText_;
         noteOwnText_ = ownText_;
+        noteNumber_ = textNumber_;
         noteOptions_ = options;
         pitchPoints_.clear();
     }
@@ -501,6 +527,8 @@ private:
         }
         f[ExtIntensity] = defaultVolume_;
         notes_.NoteExt[c] = f.join(Tab);
+        lastNoteEntry_ = c;
+        lastNoteNumber_ = noteNumber_;
         clearNoteTexts();
         pendingTempoOption_.clear();
         ++count_;
@@ -515,6 +543,7 @@ private:
 
     void clearNoteTexts() {
         ownText_ = false;
+        textNumber_ = -1;
         offsetText_.clear();
         modText_.clear();
         pitchText_.clear();
@@ -564,6 +593,11 @@ private:
     double noteTextValue_ = 0;  // that value as the text gives it
     QString offsetText_, modText_, flagText_, envOption_, stpOption_, pitchText_;
     bool ownText_ = false;  // a text of the export's keys came for the next note
+    qint64 textNumber_ = -1;  // the entry number of the texts for the next note, -1 for none
+    qint64 noteNumber_ = -1;  // the same for the pending note
+    qint32 lastNoteEntry_ = -1;  // the index of the last note written
+    qint64 lastNoteNumber_ = -1;  // the entry number of its texts
+    bool exportNotice_ = false;  // the track carries the plain export's notice text
     QString pitchPoints_;
     int bendRange_ = 2;
     int rpnMsb_ = 0;

@@ -116,15 +116,17 @@ QList<LaidOutEntry> changeSong(qint32 length, int before, bool restBefore) {
 }
 
 // The same song as the program's own export writes it (positions, not lengths, rounded to file ticks).
-QByteArray programExport(const QList<LaidOutEntry>& song) {
+// With `modulation` given, every note has it (and so a text of its own, numbered with its index).
+QByteArray programExport(const QList<LaidOutEntry>& song, const QString& modulation = QString()) {
     NoteArrays notes;
     notes.resizeNotes(qint32(song.size()));
     for (qsizetype i = 0; i < song.size(); ++i) {
         notes.Lengths[i] = song[i].length;
         notes.Lyrics[i] = song[i].lyric.isEmpty() ? QStringLiteral("R") : Cp932::decode(song[i].lyric);
         notes.NoteNums[i] = 36;
-        notes.NoteExt[i] = song[i].tempo.isEmpty() ? QStringLiteral("\t100\t\t\t\t")
-                                                   : QStringLiteral("\t100\t\t\t\ttempo=") + QString::fromLatin1(song[i].tempo);
+        const QString mod = song[i].lyric.isEmpty() ? QString() : modulation;
+        notes.NoteExt[i] = song[i].tempo.isEmpty() ? QStringLiteral("\t100\t%1\t\t\t").arg(mod)
+                                                   : QStringLiteral("\t100\t%1\t\t\ttempo=").arg(mod) + QString::fromLatin1(song[i].tempo);
     }
     return SmfFileBytes(120.0f, {QStringLiteral("@set tempo=120")}, notes, QString(), {});
 }
@@ -292,6 +294,134 @@ TEST(ExportLayoutReadBack, ATempoItsEventStatesInexactlyOrAgainStaysOnItsNote) {
                                       << "), tempo \"" << tempo.toStdString() << "\" (written \""
                                       << expectedTempo[i].toStdString() << "\")";
                     }
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// Where the file plays each sung note (milliseconds from the start) of `song` laid out as the export
+// writes it (`programsOwn`: as the program's own export does), by the file's tempo events.
+QList<double> fileNoteTimes(const QList<LaidOutEntry>& song, bool programsOwn) {
+    QList<QPair<qint64, double>> tempos = {{0, 500000}};  // tick, microseconds
+    double since = 0;
+    qint64 lastTempo = 0, position = 0;
+    for (const LaidOutEntry& e : song) {
+        if (!e.tempo.isEmpty()) {
+            const double t = std::floor(QString::fromLatin1(e.tempo).toDouble() * 100) / 100;
+            const qint64 tick = programsOwn ? SmfFileTick(position) : lastTempo + qint64(std::nearbyint(since));
+            tempos.append({tick, std::floor(60000000.0 / t)});
+            lastTempo = tick;
+            since = 0;
+        }
+        since += double(e.length) / 4;
+        position += e.length;
+    }
+    const auto ms = [&](qint64 tick) {
+        double out = 0, us = 500000;
+        qint64 at = 0;
+        for (const auto& [t, u] : tempos) {
+            if (t > tick) break;
+            out += double(t - at) * us / 480 / 1000;
+            at = t;
+            us = u;
+        }
+        return out + double(tick - at) * us / 480 / 1000;
+    };
+    QList<double> out;
+    qint64 tick = 0;
+    position = 0;
+    for (const LaidOutEntry& e : song) {
+        if (!e.lyric.isEmpty()) out.append(ms(programsOwn ? SmfFileTick(position) : tick));
+        tick += e.length / 4;
+        position += e.length;
+    }
+    return out;
+}
+
+// Where the song plays each sung note: every entry lasts its length at the tempo in force.
+QList<double> songNoteTimes(const NoteArrays& notes) {
+    QList<double> out;
+    double ms = 0, tempo = 120;
+    for (qint32 i = 0; i < notes.noteCount(); ++i) {
+        const double t = Vb::Val(GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo")));
+        if (t > 0) tempo = t;
+        if (!IsRestLyric(notes.Lyrics[i])) out.append(ms);
+        ms += notes.Lengths[i] * 60000.0 / 1920.0 / tempo;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A rest's tempo has no text of its own: the export writes its tempo event alone, at the rounded sum of
+// the exact lengths before it, which after lengths that are not whole file ticks falls a few ticks into
+// the rest. Between two notes whose texts number them two entries apart, that gap holds one rest, and
+// the change is that rest's: it comes back on the rest, whole, as written. Where the gap may hold more
+// than one rest (a number two or more apart, a note without a number), or the file has not the export's
+// notice, nothing tells where in the gap the change belongs, and the change stays where the file has
+// it: the notes keep the file's time.
+TEST(ExportLayoutReadBack, ATempoChangeOnARestBetweenNumberedNotesStaysOnTheRest) {
+    const auto song = [](qint32 length, int before, const QList<QList<QByteArray>>& entries) {
+        // Each entry after the notes before: a lyric (empty for a rest) and its tempo.
+        QList<LaidOutEntry> out;
+        for (int i = 0; i < before; ++i) out.append({length, Sa, i == 0 ? "120.00" : ""});
+        for (const QList<QByteArray>& e : entries) out.append({length, e[0], e[1]});
+        for (int i = 0; i < 3; ++i) out.append({length, Ra, ""});
+        return out;
+    };
+    const QByteArray R;  // a rest
+    const struct {
+        const char* what;
+        QList<LaidOutEntry> song;
+        bool numbered;  // every note has a text of its own
+        bool asWritten;  // else: the file's time
+    } cases[] = {
+        {"a rest of 60 after 50 notes of 1922", song(1922, 50, {{R, "60.00"}}), true, true},
+        {"a rest of 60 after 10 notes of 1923", song(1923, 10, {{R, "60.00"}}), true, true},
+        {"rests of 60 and 90 around a note after 400 notes of 1923",
+         song(1923, 400, {{R, "60.00"}, {Ku, ""}, {R, "90.00"}}), true, true},
+        {"a rest of 60, then a note of 90, after 50 notes of 1923", song(1923, 50, {{R, "60.00"}, {Ku, "90.00"}}), true, true},
+        {"two rests, the second of 60", song(1922, 50, {{R, ""}, {R, "60.00"}}), true, false},
+        {"two rests of 60 and 90", song(1923, 50, {{R, "60.00"}, {R, "90.00"}}), true, false},
+        {"a rest of 60 between notes without numbers", song(1922, 50, {{R, "60.00"}}), false, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool programsOwn : {false, true}) {
+            const QByteArray bytes = programsOwn ? programExport(c.song, c.numbered ? QStringLiteral("0") : QString())
+                                                 : exportLayout(c.song, 500000, {"@set tempo=120"}, true,
+                                                                c.numbered ? QByteArray(" mod=0") : QByteArray());
+            const QList<qint32> expected = lengthsAsWritten(c.song, programsOwn);
+            for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
+                SCOPED_TRACE(testing::Message() << roadName(road) << (programsOwn ? ", the program's export, " : ", the export's layout, ")
+                                                << c.what);
+                QString said;
+                const NoteArrays notes = readOn(road, bytes, &said);
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+                // The program's own export places every tempo event where its entry starts.
+                if (c.asWritten || programsOwn) {
+                    EXPECT_EQ(notes.noteCount(), c.song.size());
+                    if (notes.noteCount() != c.song.size()) continue;
+                    int wrong = 0;
+                    for (qsizetype i = 0; i < c.song.size() && wrong < 3; ++i) {
+                        const QString tempo = GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo"));
+                        if (notes.Lengths[i] != expected[i] || tempo != QString::fromLatin1(c.song[i].tempo)) {
+                            ++wrong;
+                            ADD_FAILURE() << "entry " << i << ": length " << notes.Lengths[i] << " (written " << expected[i]
+                                          << "), tempo \"" << tempo.toStdString() << "\" (written \""
+                                          << c.song[i].tempo.toStdString() << "\")";
+                        }
+                    }
+                } else {
+                    const QList<double> file = fileNoteTimes(c.song, programsOwn);
+                    const QList<double> sung = songNoteTimes(notes);
+                    EXPECT_EQ(sung.size(), file.size());
+                    if (sung.size() != file.size()) continue;
+                    double worst = 0;
+                    for (qsizetype i = 0; i < sung.size(); ++i) worst = std::max(worst, std::fabs(sung[i] - file[i]));
+                    EXPECT_LT(worst, 2.0);
                 }
             }
         }
