@@ -76,6 +76,21 @@ void BM_TempoChangesInsideNotes(benchmark::State& state) {
 BENCHMARK(BM_TempoChangesInsideNotes)->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})->Args({1000, 100})
     ->Unit(benchmark::kMillisecond);
 
+// A song laid out as the plain export writes it (lengths cut to whole file ticks, tempo events at the
+// rounded sums of the exact lengths), every note numbered by its own text, a tempo change on every
+// eighth entry, a rest or a note: the time per note must not grow with the song.
+void BM_ExportLayoutSong(benchmark::State& state) {
+    QList<LaidOutEntry> song;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        const QByteArray tempo = i % 8 == 0 ? QByteArray::number(60 + (i / 8) % 90) + ".00" : QByteArray();
+        song.append({1922 + i % 3, i % 16 == 8 ? QByteArray() : Sa, tempo});
+    }
+    const QByteArray data = exportLayout(song, 500000, {"@set tempo=120"}, true, " mod=0");
+    for (auto _ : state) readAll(data);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ExportLayoutSong)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_HostileFile(benchmark::State& state) {
     ScopedFakePorts ports;
     const HostileFile h = hostileFiles().at(state.range(0));

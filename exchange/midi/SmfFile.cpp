@@ -35,6 +35,7 @@ void SmfFile::open(QIODevice& device) {
     size_ = qMax<qint64>(0, device.size() - start_);
     pos_ = 0;
     chunkEnd_ = -1;
+    chunkToFileEnd_ = false;
     buffer_.clear();
     bufferStart_ = 0;
     RunningStatus = 0;
@@ -46,6 +47,7 @@ void SmfFile::close() {
     file_.reset();
     pos_ = size_ = start_ = 0;
     chunkEnd_ = -1;
+    chunkToFileEnd_ = false;
     buffer_.clear();
     bufferStart_ = 0;
 }
@@ -95,12 +97,19 @@ void SmfFile::skip(qint64 count) {
 void SmfFile::beginChunk(qint64 length) {
     if (!device_ || length < 0 || length > size_ - pos_) throw SmfFormatError();
     chunkEnd_ = pos_ + length;
+    chunkToFileEnd_ = false;
+}
+
+void SmfFile::beginChunkToFileEnd() {
+    beginChunk(size_ - pos_);
+    chunkToFileEnd_ = true;
 }
 
 void SmfFile::endChunk() {
     if (chunkEnd_ < 0) return;
-    pos_ = chunkEnd_;
+    if (!chunkToFileEnd_) pos_ = chunkEnd_;
     chunkEnd_ = -1;
+    chunkToFileEnd_ = false;
 }
 
 }  // namespace tova

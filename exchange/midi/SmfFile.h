@@ -46,9 +46,14 @@ public:
     // The next `length` bytes form a chunk: reads stop at its end until `endChunk`. A negative length
     // or one beyond the end of the file raises SmfFormatError.
     void beginChunk(qint64 length);
-    // Closes the open chunk and moves to its end, however much of it was read.
+    // A chunk whose declared length runs past the end of the file: reads stop at the end of the file,
+    // and the chunk ends where its reading stops (`endChunk` stays there).
+    void beginChunkToFileEnd();
+    // Closes the open chunk and moves to its end, however much of it was read (a chunk begun by
+    // `beginChunkToFileEnd` ends where it was read to).
     void endChunk();
     bool inChunk() const { return chunkEnd_ >= 0; }
+    bool chunkRunsToFileEnd() const { return chunkToFileEnd_; }
 
     // The status byte of the last channel event (or system common message) read; running status refers
     // to it. Meta and system-exclusive events leave it. Chunk readers reset it to 0 (no status) at the
@@ -67,6 +72,7 @@ private:
     qint64 size_ = 0;        // bytes from byte 0 to the end of the file
     qint64 pos_ = 0;
     qint64 chunkEnd_ = -1;   // end of the open chunk, -1 when none is open
+    bool chunkToFileEnd_ = false;  // the open chunk's declared end lies past the end of the file
     // Read-ahead: the file's bytes from bufferStart_ on, so that single bytes cost no device call.
     QByteArray buffer_;
     qint64 bufferStart_ = 0;

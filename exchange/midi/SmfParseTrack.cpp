@@ -26,6 +26,8 @@ namespace {
 
 constexpr qint64 MaxLong = std::numeric_limits<qint32>::max();
 const QChar Tab(u'\t');
+// The first line of the notice the plain export writes as the first text of its voice track.
+const QString ExportNotice = QStringLiteral("このファイル形式は予告無く変更・廃止される可能性があります。");
 
 QString tempoText(float tempo) { return Vb::Format(double(tempo), QStringLiteral("0.00")); }
 
@@ -64,8 +66,8 @@ public:
         if (time_ > MaxLong || delta_ > MaxLong) throw SmfFormatError();
         const int kind = status & 0xF0;
         const int channel = status & 0x0F;
-        applyTempoChanges(status != 0xFF && kind == 0x90 && data2 > 0 &&
-                          (channelFilter_ < 0 || channel == channelFilter_));
+        applyTempoChanges(status != 0xFF && kind == 0x90 && data2 > 0 && (channelFilter_ < 0 || channel == channelFilter_),
+                          status == 0xFF && data1 == 0x01 ? entryNumber(bytes) : -1);
         if (status == 0xFF) return meta(data1, bytes);
         if (channelFilter_ >= 0 && channel != channelFilter_) {
             otherChannel_ = true;
@@ -223,13 +225,16 @@ private:
     // Between notes, a change on the tick of the event in hand goes with the note that starts there
     // (`atNoteOn`); before any other event on that tick (a lyric, a controller, another channel's
     // note) it waits for the next event, which tells whether a note starts there or a rest goes on.
-    void applyTempoChanges(bool atNoteOn) {
+    // `nextEntry` is the entry number of the event in hand when it is a note's numbered text.
+    void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1) {
         while (tempoIndex_ < tempos_.size()) {
             qint32 tick = 0, us = 0;
             SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
             if (tick > time_ || (tick == time_ && !pending_ && !atNoteOn)) break;
             const float newTempo = SmfTempoBpm(us, problems_);
+            if (tick < time_ && !pending_ && tick > time_ - delta_ && oneRestGap(nextEntry)) tick = qint32(time_ - delta_);
             lastChangeTick_ = tick;
+            lastChangeUs_ = us;
             if (tick < time_ && !pending_ && tick <= time_ - delta_) {
                 tempo_ = newTempo;
                 pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
@@ -254,6 +259,24 @@ private:
             setFileTempo(tick, songTempoOf(newTempo));
             ++tempoIndex_;
         }
+    }
+
+    // The plain export writes no event for a rest, and a rest's tempo only as a tempo event, at the
+    // rounded sum of the exact lengths before it: after lengths that are not whole file ticks, a few
+    // ticks into the rest. It numbers each note's texts with the note's entry ("0012: ..."). A gap
+    // between two notes numbered two entries apart, in a track with the export's notice, holds one rest,
+    // which starts where the gap starts: a change inside that gap is that rest's (or one of an entry
+    // before it, which stands later still), and it is taken where the gap starts.
+    bool oneRestGap(qint64 nextEntry) const {
+        return exportNotice_ && nextEntry >= 0 && lastNoteNumber_ >= 0 && lastNoteEntry_ == count_ - 1 &&
+               nextEntry == lastNoteNumber_ + 2;
+    }
+    // The entry number a text of the export begins with (four digits or more and ":"), or -1.
+    static qint64 entryNumber(const QByteArray& bytes) {
+        qsizetype digits = 0;
+        while (digits < bytes.size() && digits < 10 && bytes[digits] >= '0' && bytes[digits] <= '9') ++digits;
+        if (digits < 4 || digits >= bytes.size() || bytes[digits] != ':') return -1;
+        return bytes.left(digits).toLongLong();
     }
 
     bool meta(quint8 type, const QByteArray& bytes) {
@@ -299,29 +322,42 @@ private:
 
     // A text event of the plain export: note parameters as key=value pairs, or a "pitch=" line.
     void text(const QString& text) {
+        if (text.startsWith(ExportNotice)) exportNotice_ = true;
+        const qint64 number = entryNumber(text.left(11).toLatin1());
+        if (number >= 0) textNumber_ = number;
         const qsizetype at = text.indexOf(QStringLiteral("pitch="));
         if (at >= 0) {
             pitchText_ = text.mid(at + 6);
             return;
         }
-        GetTextKeyValue(text, QStringLiteral("offset"), offsetText_);
-        GetTextKeyValue(text, QStringLiteral("mod"), modText_);
-        GetTextKeyValue(text, QStringLiteral("flag"), flagText_);
+        // A text of these keys is the note's own, written by the export, which leaves out what the
+        // note has empty (and a modulation of 100).
+        if (GetTextKeyValue(text, QStringLiteral("offset"), offsetText_)) ownText_ = true;
+        if (GetTextKeyValue(text, QStringLiteral("mod"), modText_)) ownText_ = true;
+        if (GetTextKeyValue(text, QStringLiteral("flag"), flagText_)) ownText_ = true;
         QString value;
         // A tempo of 0 (or no number) is none: the note keeps the tempo in force. One beyond what a
         // song takes is held to it, and said.
-        const double t =
-            GetTextKeyValue(text, QStringLiteral("tempo"), value) ? NoteTempoAsRead(Vb::Val(value), tempoRule_, problems_) : 0;
+        const bool hasTempo = GetTextKeyValue(text, QStringLiteral("tempo"), value);
+        ownText_ = ownText_ || hasTempo;
+        const double t = hasTempo ? NoteTempoAsRead(Vb::Val(value), tempoRule_, problems_) : 0;
         if (t != 0) {
             // The tempo of the note that follows (the export writes its note's text just before the
             // note-on, so a change of the conductor's on this tick is that note's too, and gives way to
             // the text); a rest before that note keeps the tempo of the conductor's time line.
             applyTempoChanges(true);
             tempo_ = float(t);
+            noteTextValue_ = t;
             noteTextTempo_ = QStringLiteral("tempo=") + tempoText(tempo_);
         }
-        if (GetTextKeyValue(text, QStringLiteral("env"), value)) envOption_ = QStringLiteral(" env=") + value;
-        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) stpOption_ = QStringLiteral(" stp=") + value;
+        if (GetTextKeyValue(text, QStringLiteral("env"), value)) {
+            envOption_ = QStringLiteral(" env=") + value;
+            ownText_ = true;
+        }
+        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) {
+            stpOption_ = QStringLiteral(" stp=") + value;
+            ownText_ = true;
+        }
     }
 
     void noteOn(qint32 note, int velocity) {
@@ -374,7 +410,8 @@ private:
         noteVelocity_ = velocity;
         noteMod_ = modText_;
         noteFlags_ = flagText_;
-        noteOwnEnv_ = envOption_.size() > 5;  // " env=" and a value
+        noteOwnText_ = ownText_;
+        noteNumber_ = textNumber_;
         noteOptions_ = options;
         pitchPoints_.clear();
     }
@@ -382,27 +419,38 @@ private:
     // The plain export writes a note's tempo twice: as the note's own text and as a tempo event of the
     // conductor. It cuts each length to whole file ticks in the voice track but places the tempo event
     // at the rounded sum of the exact lengths before it, so the event can fall a few ticks after the
-    // note's start, or, after many notes, into a later note. The next tempo change due, when it states
-    // the tempo of the note's own text, is that note's: it takes effect where the note starts, and no
-    // note is stretched for it. A change that states another tempo, or that comes where the note's
-    // tempo is already in force, is left where the file has it.
+    // note's start, or, after many notes, into a later note. The note's own event is the one on the
+    // note's tick, or else the next tempo change due, when it states the tempo of the note's text: it
+    // takes effect where the note starts, and no note is stretched for it. That holds as well for a
+    // note that states the tempo already in force (its event, taken, leaves the next change to the
+    // note it belongs to). The file then plays the note's tempo as the note states it: the event's
+    // whole microseconds, cut to hundredths, can read a little off (599.01 for 599.00, 123.45 for
+    // 123.456), and the song would otherwise stretch every note after it by that difference. A change
+    // that states another tempo is left where the file has it.
     void takeOwnTempoChange() {
+        const double textTempo = songTempoOf(tempo_);
+        if (lastChangeTick_ == time_ && segments_.back().tick == time_ && statesTextTempo(lastChangeUs_)) {
+            segments_.back().fileTempo = textTempo;
+            return;
+        }
         if (tempoIndex_ >= tempos_.size()) return;
         qint32 tick = 0, us = 0;
         SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
-        const double textTempo = songTempoOf(tempo_);
-        const double change = songTempoOf(SmfTempoBpm(us));
-        if (tick <= time_ || segments_.back().fileTempo == textTempo || !sameStatedTempo(change, us, textTempo)) return;
+        if (tick <= time_ || !statesTextTempo(us)) return;
         SmfTempoBpm(us, problems_);  // what a change held to the song's range says, as where it stands
         lastChangeTick_ = time_;
-        setFileTempo(time_, change);
+        lastChangeUs_ = us;
+        setFileTempo(time_, textTempo);
         ++tempoIndex_;
     }
-    // Whether a tempo event of `us` microseconds (read as `change`) states the tempo `tempo` of a note's
-    // text: the same to two decimals, or the microseconds the export writes for it (the tempo cut to
-    // hundredths, 60,000,000 divided by it, cut to a whole number).
-    static bool sameStatedTempo(double change, qint32 us, double tempo) {
-        return change == tempo || std::floor(60000000.0 / (std::floor(tempo * 100 + 1e-6) / 100)) == double(us);
+    // Whether a tempo event of `us` microseconds states the tempo of the pending note's text: the same
+    // to two decimals, or the microseconds an export writes for it (the tempo cut to hundredths, with
+    // or without the last digit's rounding error, 60,000,000 divided by it, cut to a whole number).
+    bool statesTextTempo(qint32 us) const {
+        if (songTempoOf(SmfTempoBpm(us)) == songTempoOf(tempo_)) return true;
+        for (const double cut : {std::floor(noteTextValue_ * 100) / 100, std::floor(noteTextValue_ * 100 + 1e-6) / 100})
+            if (cut > 0 && std::floor(60000000.0 / cut) == double(us)) return true;
+        return false;
     }
 
     void noteOff(qint32 note) {
@@ -469,14 +517,18 @@ private:
         }
         if (s.Mode2 && !IsRestLyric(savedLyric_) && length > s.Mode2VBRExclude)
             SetListValue(f[ExtOptions], QStringLiteral("VBR"), s.Mode2VBR);
-        // The envelope, modulation and flags the note's own text gives (the plain export writes them
-        // there) are the note's; the default intensity, and the defaults of what the text does not give
-        // (every note of a file from elsewhere), fill in the rest.
-        if (!noteOwnEnv_) SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
+        // The envelope, modulation and flags of a note with a text of its own (the plain export writes
+        // them there, leaving out what is empty) are the note's as the text gives them; a note without
+        // one (every note of a file from elsewhere) takes the defaults. The intensity is the default's.
+        if (!noteOwnText_) {
+            SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
+            f[ExtModulation] = defaultModulation_;
+            f[ExtFlags] = s.DefaultFlags;
+        }
         f[ExtIntensity] = defaultVolume_;
-        if (noteMod_.isEmpty()) f[ExtModulation] = defaultModulation_;
-        if (noteFlags_.isEmpty()) f[ExtFlags] = s.DefaultFlags;
         notes_.NoteExt[c] = f.join(Tab);
+        lastNoteEntry_ = c;
+        lastNoteNumber_ = noteNumber_;
         clearNoteTexts();
         pendingTempoOption_.clear();
         ++count_;
@@ -490,6 +542,8 @@ private:
     }
 
     void clearNoteTexts() {
+        ownText_ = false;
+        textNumber_ = -1;
         offsetText_.clear();
         modText_.clear();
         pitchText_.clear();
@@ -514,6 +568,7 @@ private:
     double noteSongTempo_ = 120.0;   // the same for the pending note
     qint64 time_ = 0;   // of the current event, file ticks
     qint64 lastChangeTick_ = -1;  // of the last tempo change applied
+    qint32 lastChangeUs_ = 0;     // its microseconds per quarter note
     qint64 delta_ = 0;  // since the last entry written
     bool otherChannel_ = false;  // another channel's events came since the last entry
     float tempo_ = 120.0f;
@@ -535,14 +590,21 @@ private:
     qsizetype tempoIndex_ = 0;
     QString pendingTempoOption_;
     QString noteTextTempo_;  // "tempo=" and the value of a text event, for the next note
+    double noteTextValue_ = 0;  // that value as the text gives it
     QString offsetText_, modText_, flagText_, envOption_, stpOption_, pitchText_;
+    bool ownText_ = false;  // a text of the export's keys came for the next note
+    qint64 textNumber_ = -1;  // the entry number of the texts for the next note, -1 for none
+    qint64 noteNumber_ = -1;  // the same for the pending note
+    qint32 lastNoteEntry_ = -1;  // the index of the last note written
+    qint64 lastNoteNumber_ = -1;  // the entry number of its texts
+    bool exportNotice_ = false;  // the track carries the plain export's notice text
     QString pitchPoints_;
     int bendRange_ = 2;
     int rpnMsb_ = 0;
     int rpnLsb_ = 0;
     // The pending note's extension fields taken at its note-on.
     QString noteOffset_, noteMod_, noteFlags_, noteOptions_;
-    bool noteOwnEnv_ = false;  // its text gave an envelope
+    bool noteOwnText_ = false;  // it has a text of its own
     int noteVelocity_ = 0;
     const QString defaultVolume_ = QString::number(settings().DefaultVolume);
     const QString defaultModulation_ = QString::number(settings().DefaultModulation);

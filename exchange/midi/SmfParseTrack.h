@@ -14,7 +14,8 @@ class SmfFile;
 // (the MIDI number minus 24; 12..23 lose 12, 0..11 stay), and extension strings built from the text
 // events of the plain export (offset, mod, flag, tempo, env, stp, "pitch=" lines) or from pitch bends
 // under the RPN 0 bend range, then given the default intensity, and the default modulation, flags and
-// envelope where the note's own text gives none. Tempo changes of `tempos` (and the track's own,
+// envelope when the note has no text of its own (one of those keys); a note with one keeps them as it
+// gives them, what it leaves out empty. Tempo changes of `tempos` (and the track's own,
 // appended to it) cut rests and become tempo options; one inside a note stretches the note to last as
 // long as the file plays it, unless the note carries that tempo as its own text: the change then
 // starts at the note (the export's tempo event may stand a few ticks later).

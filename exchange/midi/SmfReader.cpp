@@ -45,9 +45,18 @@ QString tempoEntry(qint64 tick, qint32 microseconds) {
 }
 
 
-// Skips a track chunk by its declared length.
+// Skips a track chunk by its declared length; one whose length runs past the end of the file, which
+// ends at its end-of-track event, is read up to that event.
 bool skipTrack(SmfFile& file) {
     if (!SmfBeginTrack(file)) return false;
+    if (file.chunkRunsToFileEnd()) {
+        quint8 status = 0, data1 = 0, data2 = 0;
+        QByteArray bytes;
+        while (!file.atEnd()) {
+            if (SmfReadEvent(file, status, data1, data2, bytes) < 0) return false;
+            if (status == 0xFF && data1 == 0x2F) break;
+        }
+    }
     file.endChunk();
     return true;
 }
@@ -229,10 +238,13 @@ bool SmfBeginTrack(SmfFile& file) {
         file.close();
         return false;
     }
-    // A last track whose length counts past the end of the file (its end-of-track event not written,
-    // or a length never filled in) is read to the end of the file, as players read it.
+    // A track whose length counts past the end of the file (a last track without its end-of-track
+    // event, a length never filled in) is read to the end of the file, as players read it, or to its
+    // end-of-track event, where the next track starts: a length that cannot be right tells nothing of
+    // where the track ends.
     const qint64 length = SmfReadBE32(file);
-    file.beginChunk(std::min(length, file.remaining()));
+    if (length > file.remaining()) file.beginChunkToFileEnd();
+    else file.beginChunk(length);
     return true;
 }
 

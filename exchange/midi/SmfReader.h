@@ -27,7 +27,8 @@ class SmfFile;
 // read (an event cut short), a header chunk running past the end of the file, a division of 0 or less,
 // a tempo of 0 and arithmetic that leaves 32 bits are format failures (SmfFormatError or OverflowError
 // inside, the entry points' failure result outside). A track chunk whose length runs past the end of
-// the file is read to the end of the file. Running status starts afresh in every track.
+// the file is read to the end of the file, or to its end-of-track event, where the next track starts.
+// Running status starts afresh in every track.
 
 // Note-on counts (velocity above 0) per MIDI channel 0..15 of one track chunk.
 using SmfNoteCounts = std::array<qint32, 16>;
@@ -40,9 +41,10 @@ bool SmfReadHeader(SmfFile& file, SmfHeader& header);
 
 // At the start of a track chunk: resets running status, reads "MTrk" and the chunk length and opens the
 // chunk, so that reads stop at its declared end, or at the end of the file when the length runs past it
-// (a last track without its end-of-track event). False, with the file closed, when the file ends here or
-// the four bytes are not "MTrk"; SmfFormatError when the header is cut short, OverflowError for a length
-// with its top bit set.
+// (a last track without its end-of-track event); such a chunk ends where its reading stops, at its
+// end-of-track event or the end of the file (SmfFile::endChunk). False, with the file closed, when the
+// file ends here or the four bytes are not "MTrk"; SmfFormatError when the header is cut short,
+// OverflowError for a length with its top bit set.
 bool SmfBeginTrack(SmfFile& file);
 
 // The microseconds per quarter note of a tempo meta event's bytes (the first three, big-endian).

@@ -35,7 +35,8 @@ namespace tova {
 // `track` is the 1-based track to read; a number outside 2 .. the track count is corrected to 2 in place.
 // Returns the number of elements: -1 for a file that is not a format 0/1 Standard MIDI File or is
 // damaged (a short read, a header length beyond the file, a number too large for its field; a track
-// whose length runs past the end of the file is read to the file's end); 0 when a track
+// whose length runs past the end of the file is read to the file's end or to its end-of-track event,
+// where the next track starts); 0 when a track
 // chunk cannot be read or the file ends after the master track, or when no element was read. Only a
 // result above 0 changes `notes` (replaced by exactly those elements) and `tempo` (the first tempo of
 // the master track, unchanged when it has none). A file that cannot be opened raises FileError, and so

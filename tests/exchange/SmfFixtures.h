@@ -40,11 +40,14 @@ struct LaidOutEntry {
 
 // A file laid out as the plain export writes it (division 480): a conductor with the header texts and a
 // tempo event for every entry that carries a tempo, at the delta the lengths ÷ 4 since the tempo event
-// before it sum to, as real numbers, rounded (halves to even); a voice track "Voice A" whose notes last
-// their lengths ÷ 4 cut to whole file ticks, a rest lengthening the next note's first event, each note
-// with the text "NNNN: tempo=..." when it carries a tempo (`noteTexts`), then its lyric.
+// before it sum to, as real numbers, rounded (halves to even); a voice track "Voice A" with the export's
+// notice text, whose notes last their lengths ÷ 4 cut to whole file ticks, a rest lengthening the next
+// note's first event, each note with the text "NNNN: tempo=..." when it carries a tempo (`noteTexts`)
+// and `everyNote` (" mod=0", say) added to every note's text, NNNN being the entry's index, then its
+// lyric.
 inline QByteArray exportLayout(const QList<LaidOutEntry>& song, quint32 projectMicroseconds,
-                               const QList<QByteArray>& headerTexts = {}, bool noteTexts = true) {
+                               const QList<QByteArray>& headerTexts = {}, bool noteTexts = true,
+                               const QByteArray& everyNote = {}) {
     Track c = conductor(projectMicroseconds, headerTexts);
     double sinceTempo = 0;
     for (const LaidOutEntry& e : song) {
@@ -57,7 +60,17 @@ inline QByteArray exportLayout(const QList<LaidOutEntry>& song, quint32 projectM
     }
     c.end();
     Track v;
-    v.name("Voice A").text("warning").bendRange(10).control(0, 38, 0);
+    // "このファイル形式は予告無く変更・廃止される可能性があります。", a line feed, "対応プログラムを作成する場合は
+    // そのリスクを覚悟の上作成してください。" in CP932.
+    v.name("Voice A")
+        .text("\x82\xb1\x82\xcc\x83\x74\x83\x40\x83\x43\x83\x8b\x8c\x60\x8e\xae\x82\xcd\x97\x5c\x8d\x90\x96\xb3"
+              "\x82\xad\x95\xcf\x8d\x58\x81\x45\x94\x70\x8e\x7e\x82\xb3\x82\xea\x82\xe9\x89\xc2\x94\x5c\x90\xab\x82"
+              "\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81\x42\n\x91\xce\x89\x9e\x83\x76\x83\x8d\x83\x4f\x83\x89\x83"
+              "\x80\x82\xf0\x8d\xec\x90\xac\x82\xb7\x82\xe9\x8f\xea\x8d\x87\x82\xcd\x82\xbb\x82\xcc\x83\x8a\x83\x58"
+              "\x83\x4e\x82\xf0\x8a\x6f\x8c\xe5\x82\xcc\x8f\xe3\x8d\xec\x90\xac\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82"
+              "\xb3\x82\xa2\x81\x42")
+        .bendRange(10)
+        .control(0, 38, 0);
     quint32 delta = 0;
     for (qsizetype i = 0; i < song.size(); ++i) {
         const LaidOutEntry& e = song[i];
@@ -66,8 +79,11 @@ inline QByteArray exportLayout(const QList<LaidOutEntry>& song, quint32 projectM
             delta += length;
             continue;
         }
-        if (noteTexts && !e.tempo.isEmpty()) {
-            v.text(QStringLiteral("%1: tempo=").arg(i, 4, 10, QChar(u'0')).toLatin1() + e.tempo, delta);
+        QByteArray keys;
+        if (noteTexts && !e.tempo.isEmpty()) keys = " tempo=" + e.tempo;
+        keys += everyNote;
+        if (!keys.isEmpty()) {
+            v.text(QStringLiteral("%1:").arg(i, 4, 10, QChar(u'0')).toLatin1() + keys, delta);
             delta = 0;
         }
         v.lyric(e.lyric, delta).on(0, 60).off(length, 60);

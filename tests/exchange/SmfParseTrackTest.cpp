@@ -186,16 +186,16 @@ TEST_F(SmfParseTrackTest, TextEventsOfTheExportCarryNoteParameters) {
     t.text("0003: flag=h10").on(0, 64).off(480, 64).on(0, 65).off(480, 65).end();
     const Parsed p = parse(t, 480, {"0 500000"});
     ASSERT_EQ(p.result, 5);
-    // The modulation, flags and envelope a note's own text gives are the note's; the intensity, and
-    // what the text does not give, come from the settings.
+    // The modulation, flags and envelope a note's own text gives are the note's, and so are those it
+    // leaves out (the export leaves out what is empty); the intensity comes from the settings.
     EXPECT_EQ(p.notes.NoteExt[0],
               "25\t80\t40\t0Q140.00 5 10\tg-5\ttempo=140.00\\nenv=0 5 35 0 100 100 0\\nstp=12");
     const QStringList second = SplitNoteExt(p.notes.NoteExt[1]);
     EXPECT_EQ(second[0], "$pitch$") << "only the pitch field is filled in";
     EXPECT_EQ(second[3], "0Q140.00 0 0 0 0 0 0 0 0 0 100 100 100") << "sampled at the tempo of the text";
-    EXPECT_EQ(second[5], "env=0 10 35 0 100 100 0");
-    EXPECT_EQ(p.notes.NoteExt[2], "\t80\t0\t\tB40\tenv=0 20 35 0 100 100 0");
-    EXPECT_EQ(p.notes.NoteExt[3], "\t80\t20\t\th10\tenv=0 10 35 0 100 100 0");
+    EXPECT_EQ(second[5], "");
+    EXPECT_EQ(p.notes.NoteExt[2], "\t80\t0\t\t\tenv=0 20 35 0 100 100 0");
+    EXPECT_EQ(p.notes.NoteExt[3], "\t80\t\t\th10\t");
     // A note without a text of its own (every note of a file from elsewhere) takes the defaults.
     EXPECT_EQ(p.notes.NoteExt[4], "\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0");
 

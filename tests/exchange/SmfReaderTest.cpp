@@ -504,6 +504,47 @@ TEST(SmfReader, ALastTrackCutShortIsReadToTheEndOfTheFile) {
     EXPECT_TRUE(ports.messageBox.shown.isEmpty());
 }
 
+// A track before the last whose length counts past the end of the file cannot be as long as it says:
+// it ends at its end-of-track event, and the tracks after it are read as ever, on every road. Read to
+// the end of the file, it would take them in as its own events and they would be gone without a word
+// (an older project would open empty).
+TEST(SmfReader, ATrackWhoseLengthRunsPastTheFileEndsAtItsEndOfTrack) {
+    ScopedFakePorts ports;
+    Track two;
+    two.name("Two").lyric(Sa).on(0, 60).off(480, 60).end();
+    Track three;
+    three.name("Three").lyric(Ku).on(0, 62).off(480, 62).lyric(Ra).on(0, 64).off(240, 64).end();
+    const QByteArray third = header(1, 3, 480) + conductor(500000).chunk() + two.chunk(0x7FFFFFF0) + three.chunk();
+    {
+        Bytes in(third);
+        EXPECT_EQ(ListSmfTracks(in), QStringList({"1: Control", "2: Two", "3: Three"}));
+    }
+    const Import second = importTrack(third, 2);
+    EXPECT_EQ(second.result, 1);
+    EXPECT_EQ(second.notes.Lyrics, QStringList({QStringLiteral("さ")}));
+    const Import last = importTrack(third, 3);
+    EXPECT_EQ(last.result, 2);
+    EXPECT_EQ(last.notes.Lyrics, QStringList({QStringLiteral("く"), QStringLiteral("ら")}));
+    EXPECT_EQ(last.notes.Lengths, QList<qint32>({1920, 960}));
+
+    // The older project form: its conductor, with the project's lines, counts past the end of the file.
+    Track conductorTrack = conductor(600000, {"@set tempo=100"});
+    conductorTrack.end();
+    const QByteArray older = header(1, 2, 480) + conductorTrack.chunk(1000000) + three.chunk();
+    {
+        Bytes in(older);
+        float tempo = 120;
+        QStringList texts;
+        NoteArrays notes;
+        EXPECT_EQ(ReadSmfFile(tempo, texts, notes, in), 2);
+        EXPECT_EQ(texts, QStringList({"Settings", "@set tempo=100"}));
+        EXPECT_EQ(notes.Lyrics, QStringList({QStringLiteral("く"), QStringLiteral("ら")}));
+        EXPECT_FLOAT_EQ(tempo, 100.0f);
+    }
+    EXPECT_EQ(importTrack(older, 2).notes.Lengths, QList<qint32>({1920, 960}));
+    EXPECT_TRUE(ports.messageBox.shown.isEmpty());
+}
+
 TEST(SmfReader, RunningStatusAndItsLimits) {
     ScopedFakePorts ports;
     // Running status carries note-ons and note-offs within a track.

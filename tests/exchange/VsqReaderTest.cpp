@@ -252,6 +252,11 @@ TEST(VsqReader, DamagedFilesAreRefusedAndChangeNothing) {
                   .notes.Lyrics,
               QStringList({"a"}));
     EXPECT_EQ(read(header(1, 2, 480) + vsqMaster().chunk() + voice.chunk(1 << 30)).notes.Lyrics, QStringList({"a"}));
+    // A master track whose length counts past the end of the file ends at its end-of-track event: the
+    // voice track after it is read.
+    const Read afterMaster = read(header(1, 2, 480) + vsqMaster(600000).chunk(1 << 30) + voice.chunk());
+    EXPECT_EQ(afterMaster.notes.Lyrics, QStringList({"a"}));
+    EXPECT_FLOAT_EQ(afterMaster.tempo, 100.0f);
 }
 
 TEST(VsqReader, ATabInAValueDoesNotSplitTheExtension) {
