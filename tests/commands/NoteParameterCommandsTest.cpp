@@ -136,7 +136,7 @@ TEST(NoteParameterCommands, EachDeletesTheCachedRenderingsOfTheNotesItChanged) {
         f.c.s.CacheDir = dir.path();
         SetNotePreOverlap(f.c.s.NoteExt[1], u"400"_s, u"20"_s);
         settings().DefaultEnv = u"0 5 20 0 100 90 0"_s;
-        for (qint32 i = 0; i < 5; ++i) writeFile(dir.filePath(QString::number(i) + u"_あ_C4_500_0.wav"_s), "x");
+        for (qint32 i = 0; i < 5; ++i) writeFile(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s), "x");
         writeFile(dir.filePath(u"notes.wav"_s), "x");
         f.c.setSelection(t.selStart, t.selEnd);
         f.c.pitchPoint = t.point;
@@ -146,7 +146,7 @@ TEST(NoteParameterCommands, EachDeletesTheCachedRenderingsOfTheNotesItChanged) {
 
         QList<qint32> gone;
         for (qint32 i = 0; i < 5; ++i)
-            if (!QFile::exists(dir.filePath(QString::number(i) + u"_あ_C4_500_0.wav"_s))) gone << i;
+            if (!QFile::exists(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s))) gone << i;
         EXPECT_EQ(gone, t.deleted);
         EXPECT_TRUE(QFile::exists(dir.filePath(u"notes.wav"_s)));
     }
@@ -225,7 +225,7 @@ protected:
         SetNotePreOverlap(f.c.s.NoteExt[1], u"30"_s, u"20"_s);
         SetNotePreOverlap(f.c.s.NoteExt[2], u"30"_s, u"20"_s);
         f.c.s.CacheDir = dir.path();
-        const char16_t* names[] = {u"0_x_A4_600_0.wav", u"1_y_B4_600_0.wav", u"2_z_C5_600_0.wav"};
+        const char16_t* names[] = {u"0_x_A4_600_0123abcd.wav", u"1_y_B4_600_0123abcd.wav", u"2_z_C5_600_0123abcd.wav"};
         quint32 x = 12345;
         for (const char16_t* name : names) {
             std::vector<int16_t> samples(26000);
