@@ -116,7 +116,7 @@ TEST_F(CacheFilesTest, EveryNameTheRendererWritesIsACacheFile) {
             const QString digest = CacheArgsDigest({QString::fromUtf16(n.sample), noteName});
             const QString name = CacheFileName(n.index, QString::fromUtf16(n.sample), noteName, n.length, digest);
             EXPECT_TRUE(IsCacheFileName(name)) << name.toStdString();
-            if (name.contains(u'/')) continue;  // never: a "/" of the sample is "_"
+            EXPECT_FALSE(name.contains(u'/')) << name.toStdString();  // a sub-folder's "/" is "_"
             written << name;
             indexOf[name] = n.index;
         }
