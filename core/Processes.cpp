@@ -238,20 +238,21 @@ QString asCrLfLines(const QString& all) {
     const bool endsLine = size > 0 && (text[size - 1] == u'\r' || text[size - 1] == u'\n');
     if (size > 0 && !endsLine) added += 2;
     if (added == 0) return all;
-    QString out;
-    out.reserve(size + added);
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        QChar c = all[i];
-        if (c != u'\r' && c != u'\n') continue;
-        out += QStringView(all).mid(lineStart, i - lineStart);
-        out += QStringLiteral("\r\n");
-        if (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') ++i;
-        lineStart = i + 1;
+    QString out(size + added, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            *o++ = c;
+            continue;
+        }
+        *o++ = u'\r';
+        *o++ = u'\n';
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
     }
-    if (lineStart < all.size()) {
-        out += QStringView(all).mid(lineStart);
-        out += QStringLiteral("\r\n");
+    if (!endsLine) {
+        *o++ = u'\r';
+        *o++ = u'\n';
     }
     return out;
 }
