@@ -24,14 +24,12 @@ float tempoAt(const Song& song, qint32 index) {
     return tempo;
 }
 
-// Deletes the renderings of from..to and takes their lines after the change, note by note.
+// Deletes the renderings of from..to and takes their lines after the change.
 QString dropCacheAndSnapshot(EditContext& context, qint32 from, qint32 to) {
     const Song& song = context.editedSong();
+    context.deleteCachedNotes(from, to);
     QString after;
-    for (qint32 i = from; i <= to; ++i) {
-        context.deleteCachedNotes(i, i);
-        song.AppendNoteLine(after, kProp, i);
-    }
+    for (qint32 i = from; i <= to; ++i) song.AppendNoteLine(after, kProp, i);
     return after;
 }
 

@@ -98,6 +98,7 @@ void mnCorrectParams_Click(EditContext& c) {
         float current = TempoAt(c, r.first);
         float next = current;
         QString undo, redo;
+        QList<qint32> corrected;
         for (qint32 i = r.first; i <= r.last; ++i) {
             if (i < s.lastNote()) {
                 const float own = usableTempo(GetNoteOption(s.NoteExt.at(i + 1), QStringLiteral("tempo")));
@@ -107,11 +108,12 @@ void mnCorrectParams_Click(EditContext& c) {
             if (CorrectNoteParameters(c, i, previous, current, next)) {
                 undo += before + RecordLineEnd();
                 redo += s.SerializeNote(QStringLiteral("PROP"), i) + RecordLineEnd();
-                c.deleteCachedNotes(i, i);
+                corrected << i;
             }
             previous = current;
             current = next;
         }
+        c.deleteCachedNotes(corrected);
         if (!undo.isEmpty() && !redo.isEmpty()) {
             c.pushUndo(undo, redo, QStringLiteral("パラメータの補正"));
             c.setModified(true);
@@ -125,6 +127,7 @@ void mnForStretch_Click(EditContext& c) {
     if (r.empty) return;
     Song& s = c.editedSong();
     QString undo, redo;
+    QList<qint32> corrected;
     for (qint32 i = r.first; i <= r.last; ++i) {
         const QString before = s.SerializeNote(QStringLiteral("PROP"), i) + RecordLineEnd();
         float pre = 0, ovl = 0;
@@ -140,8 +143,9 @@ void mnForStretch_Click(EditContext& c) {
         if (after == before) continue;
         undo += before;
         redo += after;
-        c.deleteCachedNotes(i, i);
+        corrected << i;
     }
+    c.deleteCachedNotes(corrected);
     if (undo.isEmpty() || redo.isEmpty()) return;
     c.pushUndo(undo, redo, QStringLiteral("stretchの補正"));
     c.setModified(true);

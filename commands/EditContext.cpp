@@ -35,9 +35,17 @@ void EditContext::Redraw() {
 }
 
 void EditContext::deleteCachedNotes(qint32 first, qint32 last) {
+    if (!renderCache() || first > last) return;
+    QList<qint32> notes;
+    notes.reserve(qsizetype(last) - first + 1);
+    for (qint32 i = first; i <= last; ++i) notes << i;
+    deleteCachedNotes(notes);
+}
+
+void EditContext::deleteCachedNotes(const QList<qint32>& notes) {
     NoteCache* cache = renderCache();
-    if (!cache) return;
-    for (qint32 i = first; i <= last; ++i) cache->DeleteNoteCacheFiles(editedSong().CacheDir, i);
+    if (!cache || notes.isEmpty()) return;
+    cache->DeleteCacheFilesOfNotes(editedSong().CacheDir, notes);
 }
 
 void EditContext::beginPropUndo(qint32 first, qint32 last, const QString& caption) {

@@ -3,6 +3,7 @@
 #include "commands/NoteGeometry.h"
 #include "commands/ScrollBarState.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -135,8 +136,12 @@ public:
     // ---- render cache ----
     // The cache of rendered notes; null when there is none.
     virtual NoteCache* renderCache() = 0;
-    // Deletes the cached renderings of notes first..last (nothing without a cache).
+    // Deletes the cached renderings of notes first..last (nothing without a cache), with one look at the
+    // cache folder.
     void deleteCachedNotes(qint32 first, qint32 last);
+    // The same for the notes listed: a command that changes notes here and there collects them and
+    // deletes their renderings once, not once a note.
+    void deleteCachedNotes(const QList<qint32>& notes);
 
     // ---- the undo frame (one step per command) ----
     // Property form: snapshot of first..last before the change (caption through the message table) ...

@@ -57,13 +57,15 @@ void ApplyCrossFadeEnvelope(EditContext& c, bool longForm) {
         SetCrossFadeEnvelope(i - 1, s.NoteExt, overlap, longForm);
     }
     QString undo, redo;
+    QList<qint32> changed;
     for (qint32 i = r.first - 1; i <= r.last; ++i) {
         const QString after = s.SerializeNote(QStringLiteral("PROP"), i);
         if (after == before.at(i - r.first + 1)) continue;
         undo += before.at(i - r.first + 1) + RecordLineEnd();
         redo += after + RecordLineEnd();
-        c.deleteCachedNotes(i, i);
+        changed << i;
     }
+    c.deleteCachedNotes(changed);
     if (undo.isEmpty()) return;
     c.pushUndo(undo, redo, QStringLiteral("クロスフェードのエンベロープ"));
     c.setModified(true);

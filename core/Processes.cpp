@@ -219,22 +219,40 @@ QString WriteTempTextFile(const QString& text, const QString& folder) {
 
 namespace {
 
-// The text as lines, each followed by CR LF.
+// The text as lines, each followed by CR LF. A text that is so already (as a plug-in that keeps the
+// line ends gives it back) is returned as it is, without a copy; any other is built once at its size.
 QString asCrLfLines(const QString& all) {
-    QString out;
-    out.reserve(all.size() + 2);
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        QChar c = all[i];
-        if (c != u'\r' && c != u'\n') continue;
-        out += QStringView(all).mid(lineStart, i - lineStart);
-        out += QStringLiteral("\r\n");
-        if (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') ++i;
-        lineStart = i + 1;
+    const char16_t* const text = reinterpret_cast<const char16_t*>(all.utf16());
+    const qsizetype size = all.size();
+    qsizetype added = 0;  // code units the line ends need beyond the text's own
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] == u'\r') {
+            if (i + 1 < size && text[i + 1] == u'\n')
+                ++i;
+            else
+                ++added;
+        } else if (text[i] == u'\n') {
+            ++added;
+        }
     }
-    if (lineStart < all.size()) {
-        out += QStringView(all).mid(lineStart);
-        out += QStringLiteral("\r\n");
+    const bool endsLine = size > 0 && (text[size - 1] == u'\r' || text[size - 1] == u'\n');
+    if (size > 0 && !endsLine) added += 2;
+    if (added == 0) return all;
+    QString out(size + added, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            *o++ = c;
+            continue;
+        }
+        *o++ = u'\r';
+        *o++ = u'\n';
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+    }
+    if (!endsLine) {
+        *o++ = u'\r';
+        *o++ = u'\n';
     }
     return out;
 }

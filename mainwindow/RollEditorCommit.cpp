@@ -26,10 +26,12 @@ double roundEven(double v) { return std::nearbyint(v); }
 
 QString joinLines(const QStringList& lines) { return lines.join(RecordLineEnd()); }
 
-// Deletes the renderings of the notes among `notes` that exist.
+// Deletes the renderings of the notes among `notes` that exist, with one look at the cache folder.
 void dropCache(MainWindow& w, std::initializer_list<qint32> notes) {
+    QList<qint32> existing;
     for (qint32 i : notes)
-        if (i >= 0 && i < w.song.noteCount()) w.deleteCachedNotes(i, i);
+        if (i >= 0 && i < w.song.noteCount()) existing << i;
+    w.deleteCachedNotes(existing);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
+#include "platform/lean/CacheName.h"
 #include "render/AliasLookup.h"
 #include "song/ProjectPaths.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace tova {
 
@@ -37,6 +39,11 @@ QStringList listCacheFiles(const QString& folder, const QString& pattern) {
 
 void removeFile(const QString& path) { QFile::remove(path); }  // failures (in use, gone) are ignored
 
+// The note index of a cache file's name; -1 for a name that is not the cache's.
+int32_t noteIndexOf(QStringView name) {
+    return lean::renderCacheNoteIndex(std::u16string_view(name.utf16(), size_t(name.size())));
+}
+
 }  // namespace
 
 QString TempCacheFolder() {
@@ -46,12 +53,7 @@ QString TempCacheFolder() {
 
 QString CacheFolderOrTemp(const QString& folder) { return folder.isEmpty() ? TempCacheFolder() : folder; }
 
-bool IsCacheFileName(const QString& name) {
-    qsizetype digits = 0;
-    while (digits < name.size() && name.at(digits) >= u'0' && name.at(digits) <= u'9') ++digits;
-    if (digits == 0 || digits >= name.size() || name.at(digits) != u'_') return false;
-    return name.size() >= digits + 1 + 4 && name.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive);
-}
+bool IsCacheFileName(const QString& name) { return noteIndexOf(name) >= 0; }
 
 QString CacheArgsDigest(const QStringList& tool2Args) {
     // The bytes as our files hold them: code page 932, or the marked UTF-8 of a text it cannot hold, so
@@ -92,15 +94,29 @@ void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) {
         removeFile(path);
 }
 
+void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices) {
+    if (noteIndices.isEmpty()) return;
+    if (noteIndices.size() == 1) return DeleteNoteCacheFiles(folder, noteIndices.front());
+    std::vector<int32_t> wanted(noteIndices.begin(), noteIndices.end());
+    std::sort(wanted.begin(), wanted.end());
+    const QString cacheFolder = CacheFolderOrTemp(folder);
+    if (cacheFolder.isEmpty()) return;
+    const QString onDisk = FileSystem::resolve(cacheFolder);
+    for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false)) {
+        const int32_t index = noteIndexOf(name);
+        if (index >= 0 && std::binary_search(wanted.begin(), wanted.end(), index))
+            removeFile(PathText::join(onDisk, name));
+    }
+}
+
 QHash<int32_t, QStringList> NoteCacheFilesByIndex(const QString& folder) {
     QHash<int32_t, QStringList> byIndex;
-    for (const QString& path : listCacheFiles(CacheFolderOrTemp(folder), QStringLiteral("*.wav"))) {
-        // "<index>_*.wav": the digits before the first "_" as QString::number writes the index.
-        const QString name = PathText::filePart(path);
-        const qsizetype bar = name.indexOf(u'_');
-        bool ok = false;
-        const int32_t index = bar > 0 ? name.left(bar).toInt(&ok) : 0;
-        if (ok && QString::number(index) == name.left(bar)) byIndex[index] << path;
+    const QString cacheFolder = CacheFolderOrTemp(folder);
+    if (cacheFolder.isEmpty()) return byIndex;
+    const QString onDisk = FileSystem::resolve(cacheFolder);
+    for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false)) {
+        const int32_t index = noteIndexOf(name);
+        if (index >= 0) byIndex[index] << PathText::join(onDisk, name);
     }
     return byIndex;
 }

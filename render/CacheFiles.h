@@ -22,9 +22,11 @@ namespace tova {
 //   note whose index now belongs to another rendering (notes moved by an edit) is never reused.
 //
 // Nothing is held in memory: every lookup and deletion lists the folder anew. Every deletion here
-// touches only files whose names have the cache form (a decimal index, "_", anything, ".wav"), so a
-// folder chosen by the user never loses other files. An empty folder text never stands for the current
-// folder: it means the temporary cache folder where the text says so, and nothing elsewhere.
+// touches only files whose names have this whole form (platform/lean/CacheName.h: the index without
+// leading zeros, a note name, a length as written, eight lower-case hexadecimal digits, ".wav"), so a
+// folder the user chose or linked in as the cache never loses a file of theirs, even one named like
+// "0_intro.wav". An empty folder text never stands for the current folder: it means the temporary
+// cache folder where the text says so, and nothing elsewhere.
 
 // The temporary cache folder: "temp.cache" in the per-instance temporary folder ("" while that is not
 // set).
@@ -32,7 +34,7 @@ QString TempCacheFolder();
 // The folder itself, or the temporary cache folder when it is empty.
 QString CacheFolderOrTemp(const QString& folder);
 
-// True for a name of the cache form: decimal digits, "_", anything, ".wav" (letter case ignored).
+// True for a name CacheFileName can make (the whole form above).
 bool IsCacheFileName(const QString& name);
 
 // The digest field of a cache name: the first eight hexadecimal characters of the MD5 of tool 2's
@@ -49,9 +51,12 @@ QString CacheFileName(int32_t noteIndex, const QString& sampleName, const QStrin
 // wins.
 QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum);
 
-// Deletes the cache files of one note ("<index>_*.wav") in the folder, or in the temporary cache folder
-// when the folder text is empty. Failures are ignored.
+// Deletes the cache files of one note (the cache names that begin "<index>_") in the folder, or in the
+// temporary cache folder when the folder text is empty. Failures are ignored.
 void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex);
+// The same for every note of `noteIndices` (any order, repeats allowed), from one listing of the
+// folder: a command that changes many notes costs one look at the folder, not one a note.
+void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices);
 // The cache files of a folder (as DeleteNoteCacheFiles finds them) by the note index their names begin
 // with, from one listing: a render that deletes the older renderings of many notes lists the folder
 // once instead of once a note.

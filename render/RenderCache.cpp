@@ -8,4 +8,8 @@ void RenderCache::DeleteNoteCacheFiles(const QString& cacheFolder, qint32 noteIn
     tova::DeleteNoteCacheFiles(cacheFolder, noteIndex);
 }
 
+void RenderCache::DeleteCacheFilesOfNotes(const QString& cacheFolder, const QList<qint32>& noteIndices) {
+    tova::DeleteCacheFilesOfNotes(cacheFolder, noteIndices);
+}
+
 }  // namespace tova

@@ -9,6 +9,8 @@ namespace tova {
 class RenderCache : public NoteCache {
 public:
     void DeleteNoteCacheFiles(const QString& cacheFolder, qint32 noteIndex) override;
+    // From one listing of the cache folder.
+    void DeleteCacheFilesOfNotes(const QString& cacheFolder, const QList<qint32>& noteIndices) override;
 };
 
 }  // namespace tova

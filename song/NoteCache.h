@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace tova {
@@ -12,6 +13,11 @@ public:
     // Deletes the cached renderings of note `noteIndex` in the project's cache folder (an empty folder
     // text means the temporary cache folder). Failures are ignored.
     virtual void DeleteNoteCacheFiles(const QString& cacheFolder, qint32 noteIndex) = 0;
+    // The same for every note of `noteIndices` (ascending or not, repeats allowed): one command or one
+    // undo step deletes all its notes' renderings with one look at the folder. By default note by note.
+    virtual void DeleteCacheFilesOfNotes(const QString& cacheFolder, const QList<qint32>& noteIndices) {
+        for (qint32 index : noteIndices) DeleteNoteCacheFiles(cacheFolder, index);
+    }
 };
 
 }  // namespace tova

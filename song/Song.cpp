@@ -357,6 +357,9 @@ void Song::ApplyUndoRecord(const QString& text) {
 void Song::applyCheckedRecord(const QString& text) {
     const qint32 selStart = SelStart, selEnd = SelEnd;
     bool seenInsert = false;
+    // The notes whose property lines were applied: their renderings go once the record is applied,
+    // with one look at the cache folder for the whole step.
+    QList<qint32> changed;
     for (const QString& line : text.split(CrLf)) {
         const QStringList f = recordFields(line);
         const QString& kind = f[0];
@@ -378,7 +381,7 @@ void Song::applyCheckedRecord(const QString& text) {
             Lyrics[index] = f[3];
             NoteNums[index] = recordNumber(f[4]);
             NoteExt[index] = extFromRecord(f);
-            if (cache_) cache_->DeleteNoteCacheFiles(CacheDir, index);
+            changed << index;
         } else if (kind == u"KEY") {
             SelStart = recordNumber(f[2]);
             SelEnd = recordNumber(f[3]);
@@ -391,6 +394,7 @@ void Song::applyCheckedRecord(const QString& text) {
             Tempo = float(Vb::Val(f[1]));
         }
     }
+    if (cache_ && !changed.isEmpty()) cache_->DeleteCacheFilesOfNotes(CacheDir, changed);
     SetModified(SavedUndoPos != UndoPos);
 }
 

@@ -67,12 +67,13 @@ bool PluginCommand::Run(const QString& name, float tempo) {
     const qint32 oldLast = std::clamp(std::max(song_.SelStart, song_.SelEnd), 0, count);
 
     // The notes a reply can change: the selection and the notes on either side.
-    const auto touched = [this, first](qint32 last) {
+    const QString ins = QStringLiteral("INS"), prop = QStringLiteral("PROP");
+    const auto touched = [&](qint32 last) {
         const qint32 n = song_.noteCount();
         QString text;
-        for (qint32 i = first; i <= last && i < n; ++i) text += song_.SerializeNote(QStringLiteral("INS"), i) + kCrLf;
-        if (first > 0) text += song_.SerializeNote(QStringLiteral("PROP"), first - 1) + kCrLf;
-        if (last < n - 1) text += song_.SerializeNote(QStringLiteral("PROP"), last + 1) + kCrLf;
+        for (qint32 i = first; i <= last && i < n; ++i) song_.AppendNoteLine(text, ins, i);
+        if (first > 0) song_.AppendNoteLine(text, prop, first - 1);
+        if (last < n - 1) song_.AppendNoteLine(text, prop, last + 1);
         return text;
     };
     const QString before = touched(oldLast);
@@ -86,9 +87,7 @@ bool PluginCommand::Run(const QString& name, float tempo) {
 
     QString redo;
     if (first <= oldLast) redo += QStringLiteral("DEL\t%1\t%2").arg(first).arg(oldLast) + kCrLf;
-    for (qint32 i = first; i <= last && i < newCount; ++i) redo += song_.SerializeNote(QStringLiteral("INS"), i) + kCrLf;
-    if (first > 0) redo += song_.SerializeNote(QStringLiteral("PROP"), first - 1) + kCrLf;
-    if (last < newCount - 1) redo += song_.SerializeNote(QStringLiteral("PROP"), last + 1) + kCrLf;
+    redo += touched(last);
 
     song_.SetModified(true);
     const QString undo = QStringLiteral("DEL\t%1\t%2").arg(first).arg(last) + kCrLf + before;

@@ -57,7 +57,14 @@ QStringList replySections(const QString& reply) {
 QString BuildPluginExchangeText(const NoteArrays& notes, qint32 first, qint32 last, float tempo,
                                 const QString& voiceDir, const QString& cacheDir) {
     const qint32 count = notes.noteCount();
-    QString text = QStringLiteral("[#SETTING]") + kCrLf;
+    const qint64 from = std::max<qint64>(qint64(first) - 1, 0), to = std::min<qint64>(qint64(last) + 1, count - 1);
+    // The text is made in one buffer of about its size: a section holds its note's texts and some 150
+    // characters of keys, numbers and line ends.
+    qsizetype size = 256 + voiceDir.size() + cacheDir.size();
+    for (qint64 i = from; i <= to; ++i) size += 160 + notes.Lyrics.at(i).size() + notes.NoteExt.value(i).size();
+    QString text;
+    text.reserve(size);
+    text += QStringLiteral("[#SETTING]") + kCrLf;
     text += QStringLiteral("Tempo=") + Vb::Format(double(tempo), QStringLiteral("0.00")) + kCrLf;
     text += QStringLiteral("VoiceDir=") + voiceDir + kCrLf;
     text += QStringLiteral("CacheDir=") + cacheDir + kCrLf;

@@ -2,6 +2,7 @@
 // progress and stop, portamento points and curve shapes, vibrato, and the parameter correction. Each
 // command's undo step and the cached renderings it deletes.
 #include "EditCommandsFixture.h"
+#include "support/FolderLooks.h"
 #include "support/TestSupport.h"
 #include "support/TestWave.h"
 #include "commands/CommandRegistry.h"
@@ -136,7 +137,7 @@ TEST(NoteParameterCommands, EachDeletesTheCachedRenderingsOfTheNotesItChanged) {
         f.c.s.CacheDir = dir.path();
         SetNotePreOverlap(f.c.s.NoteExt[1], u"400"_s, u"20"_s);
         settings().DefaultEnv = u"0 5 20 0 100 90 0"_s;
-        for (qint32 i = 0; i < 5; ++i) writeFile(dir.filePath(QString::number(i) + u"_あ_C4_500_0.wav"_s), "x");
+        for (qint32 i = 0; i < 5; ++i) writeFile(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s), "x");
         writeFile(dir.filePath(u"notes.wav"_s), "x");
         f.c.setSelection(t.selStart, t.selEnd);
         f.c.pitchPoint = t.point;
@@ -146,9 +147,77 @@ TEST(NoteParameterCommands, EachDeletesTheCachedRenderingsOfTheNotesItChanged) {
 
         QList<qint32> gone;
         for (qint32 i = 0; i < 5; ++i)
-            if (!QFile::exists(dir.filePath(QString::number(i) + u"_あ_C4_500_0.wav"_s))) gone << i;
+            if (!QFile::exists(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s))) gone << i;
         EXPECT_EQ(gone, t.deleted);
         EXPECT_TRUE(QFile::exists(dir.filePath(u"notes.wav"_s)));
+    }
+}
+
+// A command, its undo and its redo each look at the cache folder once, however many notes they touch,
+// and delete the renderings they deleted when they listed it once a note: every rendering of those notes
+// (two renderings of note 3 here), no other note's, and no file of another form.
+TEST(NoteParameterCommands, EachStepLooksAtTheCacheFolderOnce) {
+    const struct {
+        const char16_t* command;
+        qint32 selStart, selEnd, point;
+        QList<qint32> deleted, undone, redone;
+    } cases[] = {
+        {u"mnCrossFadeEnv", 0, 4, -1, {0, 1, 3, 4}, {0, 1, 3, 4}, {0, 1, 3, 4}},
+        // The point's note and its neighbours; the step holds the note alone.
+        {u"mnPBPAdd", 3, 3, 2, {2, 3, 4}, {3}, {3}},
+        {u"mnVBRAdd", 3, 3, 0, {3, 4}, {3}, {3}},
+        {u"mnCorrectParams", 0, 4, -1, {1}, {1}, {1}},
+    };
+    const QStringList others = {u"0_intro.wav"_s, u"01_track.wav"_s, u"notes.wav"_s};
+    const CommandRegistry registry = parameterCommands();
+    for (const auto& t : cases) {
+        const QString name = QString::fromUtf16(t.command);
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        EditFixture f;
+        RenderCache cache;
+        f.c.cacheInUse = &cache;
+        f.c.s.attach(nullptr, &cache);
+        singerSong(f);
+        f.c.s.CacheDir = dir.path();
+        SetNotePreOverlap(f.c.s.NoteExt[1], u"400"_s, u"20"_s);
+        const auto renderAll = [&] {
+            for (qint32 i = 0; i < 5; ++i) writeFile(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s), "x");
+            writeFile(dir.filePath(u"3_い_D4_250_89abcdef.wav"_s), "x");
+            for (const QString& other : others) writeFile(dir.filePath(other), "x");
+        };
+        const auto gone = [&] {
+            QList<qint32> notes;
+            for (qint32 i = 0; i < 5; ++i)
+                if (!QFile::exists(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s))) notes << i;
+            EXPECT_EQ(QFile::exists(dir.filePath(u"3_い_D4_250_89abcdef.wav"_s)), !notes.contains(3));
+            for (const QString& other : others) EXPECT_TRUE(QFile::exists(dir.filePath(other))) << other.toStdString();
+            return notes;
+        };
+        FolderLooks looks(dir.path());
+        ASSERT_TRUE(looks.watching());
+
+        renderAll();
+        f.c.setSelection(t.selStart, t.selEnd);
+        f.c.pitchPoint = t.point;
+        looks.take();
+        ASSERT_TRUE(registry.run(name, f.c));
+        EXPECT_EQ(looks.take(), 1);
+        EXPECT_EQ(gone(), t.deleted);
+
+        renderAll();
+        looks.take();
+        ASSERT_TRUE(f.c.s.Undo());
+        EXPECT_EQ(looks.take(), 1);
+        EXPECT_EQ(gone(), t.undone);
+
+        renderAll();
+        looks.take();
+        ASSERT_TRUE(f.c.s.Redo());
+        EXPECT_EQ(looks.take(), 1);
+        EXPECT_EQ(gone(), t.redone);
+        f.c.s.attach(nullptr, nullptr);
     }
 }
 
@@ -225,7 +294,7 @@ protected:
         SetNotePreOverlap(f.c.s.NoteExt[1], u"30"_s, u"20"_s);
         SetNotePreOverlap(f.c.s.NoteExt[2], u"30"_s, u"20"_s);
         f.c.s.CacheDir = dir.path();
-        const char16_t* names[] = {u"0_x_A4_600_0.wav", u"1_y_B4_600_0.wav", u"2_z_C5_600_0.wav"};
+        const char16_t* names[] = {u"0_x_A4_600_0123abcd.wav", u"1_y_B4_600_0123abcd.wav", u"2_z_C5_600_0123abcd.wav"};
         quint32 x = 12345;
         for (const char16_t* name : names) {
             std::vector<int16_t> samples(26000);

@@ -177,6 +177,8 @@ TEST(TempTextFiles, WrittenUnchangedInCodePage932AndReadBackAsCrLfLines) {
         {"empty file", "", ""},
         {"lone LF and lone CR", "a\nb\rc", "a\r\nb\r\nc\r\n"},
         {"empty lines kept", "\r\n\r\nx", "\r\n\r\nx\r\n"},
+        {"a lone CR at the end", "a\r\nb\r", "a\r\nb\r\n"},
+        {"CR before CR LF, LF before CR", "a\r\r\nb\n\rc\r\n", "a\r\n\r\nb\r\n\r\nc\r\n"},
         {"code page 932", "\x82\xA0\x82\xA2", "あい\r\n"},
     };
     for (const auto& c : cases) {

@@ -284,15 +284,15 @@ TEST_F(OptionsFixture, RegisteredBanksListAndTabs) {
 // "キャッシュを削除" empties the cache folder of the project in use once the user confirms.
 TEST_F(OptionsFixture, DeleteCacheEmptiesTheProjectCacheAfterAsking) {
     const QString cache = file(u"song.cache"_s);
-    writeFile(cache + u"/1_a_C4_100_0.wav"_s, "x");
+    writeFile(cache + u"/1_a_C4_100_0123abcd.wav"_s, "x");
     OptionsDialog d(voices, [&cache] { return cache; });
     d.Form_Load(3);
     ports.messageBox.answers.enqueue(MsgResult::Cancel);
     ports.messageBox.answers.enqueue(MsgResult::OK);
     d.cmdDeleteCache_Click();
-    EXPECT_TRUE(QFile::exists(cache + u"/1_a_C4_100_0.wav"_s));
+    EXPECT_TRUE(QFile::exists(cache + u"/1_a_C4_100_0123abcd.wav"_s));
     d.cmdDeleteCache_Click();
-    EXPECT_FALSE(QFile::exists(cache + u"/1_a_C4_100_0.wav"_s));
+    EXPECT_FALSE(QFile::exists(cache + u"/1_a_C4_100_0123abcd.wav"_s));
     EXPECT_EQ(ports.messageBox.lastText(), u"キャッシュファイルを全て削除します。"_s);
 }
 

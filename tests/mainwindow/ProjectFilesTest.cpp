@@ -557,7 +557,7 @@ TEST(ProjectFiles, CommandLineAndDroppedFiles) {
         writeFile(r.work + u"/p.TVZ"_s, "PK");
         QDir().mkpath(r.work + u"/plain"_s);
         writeFile(r.work + u"/bank/あ.wav"_s, "RIFF");
-        writeFile(r.work + u"/cache/0_a_C4_600.wav"_s, "RIFF");
+        writeFile(r.work + u"/cache/0_a_C4_600_0123abcd.wav"_s, "RIFF");
         r.song().CacheDir = r.work + u"/cache"_s;
         if (c.modified) r.song().SetModified(true);
         for (MsgResult a : c.answers) r.box().answers.enqueue(a);
@@ -585,7 +585,7 @@ TEST(ProjectFiles, CommandLineAndDroppedFiles) {
             EXPECT_EQ(r.song().VoiceDir, r.work + u"/bank"_s);
             EXPECT_TRUE(r.voices.otoLoads.contains(r.work + u"/bank"_s));
             EXPECT_EQ(r.box().shown[0].text, u"音源を'bank'にしますか？（その場所のまま利用します。インストールはされません）"_s);
-            EXPECT_FALSE(QFile::exists(r.work + u"/cache/0_a_C4_600.wav"_s));
+            EXPECT_FALSE(QFile::exists(r.work + u"/cache/0_a_C4_600_0123abcd.wav"_s));
             EXPECT_TRUE(r.song().IsModified);
             // The folder that already is the voice folder is not offered again.
             EXPECT_EQ(r.files.ProcessCommandLine(r.w(), r.work + u"/bank"_s), u"NOP"_s);
@@ -694,9 +694,9 @@ TEST(ProjectFiles, UnloadRemovesTheTemporaryFilesOrKeepsTheWindow) {
         const QString temp = TempFolder;
         ASSERT_FALSE(temp.isEmpty());
         for (const char* name : {"temp.bat", "temp_helper.bat", "regen.bat", "temp$$$.tvx", "temp.wav",
-                                 "temp$$$.cache/x.wav", "temp.cache/0_a_C4_600.wav"})
+                                 "temp$$$.cache/x.wav", "temp.cache/0_a_C4_600_0123abcd.wav"})
             writeFile(temp + u'/' + QString::fromLatin1(name), "x");
-        writeFile(r.work + u"/song.cache/3_a_C4_600.wav"_s, "x");
+        writeFile(r.work + u"/song.cache/3_a_C4_600_0123abcd.wav"_s, "x");
         r.song().CacheDir = r.work + u"/song.cache"_s;
         if (c.failingSave) {
             r.song().ProjectPath = r.work + u"/no/such/folder/p.tvx"_s;
@@ -713,7 +713,7 @@ TEST(ProjectFiles, UnloadRemovesTheTemporaryFilesOrKeepsTheWindow) {
         EXPECT_EQ(r.box().shown.isEmpty(), !c.modified) << c.what;
         if (c.keeps) {
             EXPECT_TRUE(QFile::exists(temp + u"/temp$$$.tvx"_s)) << c.what;
-            EXPECT_TRUE(QFile::exists(r.work + u"/song.cache/3_a_C4_600.wav"_s)) << c.what;
+            EXPECT_TRUE(QFile::exists(r.work + u"/song.cache/3_a_C4_600_0123abcd.wav"_s)) << c.what;
             EXPECT_TRUE(r.rig.core.calls.isEmpty()) << c.what;
             EXPECT_TRUE(r.song().IsModified) << c.what;
             if (c.failingSave) {
@@ -725,7 +725,7 @@ TEST(ProjectFiles, UnloadRemovesTheTemporaryFilesOrKeepsTheWindow) {
             }
         } else {
             EXPECT_FALSE(QDir(temp).exists()) << c.what;
-            EXPECT_FALSE(QFile::exists(r.work + u"/song.cache/3_a_C4_600.wav"_s)) << c.what;
+            EXPECT_FALSE(QFile::exists(r.work + u"/song.cache/3_a_C4_600_0123abcd.wav"_s)) << c.what;
             EXPECT_EQ(r.rig.core.calls, (QStringList{u"saveSettings"_s, u"unhookWheels"_s,
                                                      u"mciClose "_s + shortWave,
                                                      u"closeInstanceMap"_s}))
@@ -778,11 +778,11 @@ TEST(ProjectFiles, QuitWithCancelKeepsTheProgramRunning) {
 TEST(ProjectFiles, UnloadWithoutProjectCacheAndWithAForeignFile) {
     FilesRig r;
     settings().CacheDeleteOnUnload = true;
-    writeFile(r.work + u"/elsewhere.cache/1_a_C4_600.wav"_s, "x");
-    writeFile(TempFolder + u"/temp.cache/1_a_C4_600.wav"_s, "x");
+    writeFile(r.work + u"/elsewhere.cache/1_a_C4_600_0123abcd.wav"_s, "x");
+    writeFile(TempFolder + u"/temp.cache/1_a_C4_600_0123abcd.wav"_s, "x");
     writeFile(TempFolder + u"/notes.txt"_s, "someone else's");
     ASSERT_TRUE(r.rig.form->close());
-    EXPECT_TRUE(QFile::exists(r.work + u"/elsewhere.cache/1_a_C4_600.wav"_s));
+    EXPECT_TRUE(QFile::exists(r.work + u"/elsewhere.cache/1_a_C4_600_0123abcd.wav"_s));
     EXPECT_FALSE(QDir(TempFolder + u"/temp.cache"_s).exists());
     EXPECT_TRUE(QFile::exists(TempFolder + u"/notes.txt"_s));
 }

@@ -65,8 +65,8 @@ struct DialogFixture : ::testing::Test {
         makeProgram(program + u"/catena"_qs);
         makeProgram(program + u"/vorsa"_qs);
         makeProgram(program + u"/vorsa2"_qs);
-        writeFile(cache + u"/0_a_C4_600.wav"_qs, "x");
-        writeFile(cache + u"/1_i_C4_600.wav"_qs, "x");
+        writeFile(cache + u"/0_a_C4_600_0123abcd.wav"_qs, "x");
+        writeFile(cache + u"/1_i_C4_600_0123abcd.wav"_qs, "x");
         writeFile(cache + u"/mine.txt"_qs, "keep");
         SystemPaths::setProgramFolder(program);
         settings() = Settings{};
@@ -172,7 +172,7 @@ TEST_F(DialogFixture, OkWritesBackCleanedValuesAndEmptiesTheCacheOnlyWhenTheRend
         {"voice bank", u"voice/uta"_qs, u"catena"_qs, u"vorsa"_qs, u"g-5"_qs, u"a"_qs, u"a.wav"_qs, u"g-5"_qs, true},
     };
     for (const Case& c : cases) {
-        writeFile(cache + u"/0_a_C4_600.wav"_qs, "x");
+        writeFile(cache + u"/0_a_C4_600_0123abcd.wav"_qs, "x");
         ProjectSettingsDialog d(voices, &profile, &options);
         ProjectSettingsValues values = given();
         d.Form_Load(values);

@@ -4,6 +4,7 @@
 #include "core/Processes.h"
 #include "core/Settings.h"
 #include "platform/FakePorts.h"
+#include "core/NoteNames.h"
 #include "render/RenderCache.h"
 
 #include <QDateTime>
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using namespace tova;
 using namespace Qt::Literals::StringLiterals;
@@ -78,11 +82,100 @@ TEST_F(CacheFilesTest, NamesCarryIndexSampleNoteLengthAndDigest) {
     EXPECT_TRUE(IsCacheFileName(name));
 
     const struct { const char16_t* name; bool cache; } cases[] = {
-        {u"0_a_C4_50_0123abcd.wav", true}, {u"12_x.WAV", true},  {u"1_.wav", true},
+        {u"0_a_C4_50_0123abcd.wav", true}, {u"12_x.WAV", false}, {u"1_.wav", false},
         {u"a_1_C4.wav", false},            {u"1.wav", false},    {u"_1_a.wav", false},
         {u"1_a_C4_50.wav.bak", false},     {u"song.wav", false}, {u"1_notes.txt", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsCacheFileName(QString::fromUtf16(c.name)), c.cache) << QString::fromUtf16(c.name).toStdString();
+}
+
+// The names the renderer writes (CacheFileName with what a note can give it) are cache files: a note's
+// deletion, the one listing of a render and the folder-wide clean-ups all find them, under their index.
+TEST_F(CacheFilesTest, EveryNameTheRendererWritesIsACacheFile) {
+    QStringList noteNames = {QString()};  // a note below the lowest named one
+    for (const QString style : {u"#"_s, u"b"_s, u"♯"_s, u"♭"_s}) {
+        settings().SharpFlat = style;
+        for (int32_t n : {-12, 1, 13, 39, 46, 70, 1000000})
+            if (!noteNames.contains(NoteNumToName(n))) noteNames << NoteNumToName(n);
+    }
+    const struct {
+        int32_t index;
+        const char16_t* sample;
+        float length;
+    } notes[] = {
+        {0, u"あ", 550.0f},           {1, u"a_b", 50.0f},        {2, u"sub\\ka", 100.0f},  {3, u"sub/か_2", 0.0f},
+        {4, u"123", -50.0f},           {5, u"", 12.5f},           {6, u"R", 1e8f},          {7, u"_", 0.0001f},
+        {8, u"x_C4_550", 2.5e-7f},     {9, u"ﾊﾟ ぱ", INFINITY},   {10, u"1_2_3", -INFINITY}, {11, u"あ.wav", 1234567.0f},
+        {2147483647, u"z", 550.0f},
+    };
+    const QString folder = path(u"song.cache"_s);
+    QStringList written;
+    QHash<QString, int32_t> indexOf;
+    for (const auto& n : notes) {
+        for (const QString& noteName : noteNames) {
+            const QString digest = CacheArgsDigest({QString::fromUtf16(n.sample), noteName});
+            const QString name = CacheFileName(n.index, QString::fromUtf16(n.sample), noteName, n.length, digest);
+            EXPECT_TRUE(IsCacheFileName(name)) << name.toStdString();
+            EXPECT_FALSE(name.contains(u'/')) << name.toStdString();  // a sub-folder's "/" is "_"
+            written << name;
+            indexOf[name] = n.index;
+        }
+    }
+    make(folder, written);
+    const QHash<int32_t, QStringList> byIndex = NoteCacheFilesByIndex(folder);
+    for (const QString& name : written)
+        EXPECT_TRUE(byIndex.value(indexOf[name]).contains(folder + u'/' + name)) << name.toStdString();
+    DeleteNoteCacheFiles(folder, 4);
+    for (const QString& name : files(folder)) EXPECT_NE(indexOf.value(name), 4) << name.toStdString();
+    DeleteWavFiles(folder);
+    EXPECT_EQ(files(folder), QStringList());
+}
+
+// A cache folder may be a folder of the user's (a link an archive or a clone brought along, or one the
+// user chose): their files stay through every clean-up, even when their names begin like the cache's;
+// the renderer's own files beside them still go.
+TEST_F(CacheFilesTest, TheUsersFilesInTheCacheFolderStay) {
+    const QStringList user = {
+        u"0_intro.wav"_s,                u"01_track.wav"_s,              u"12_x.WAV"_s,
+        u"1_.wav"_s,                     u"3_a_b_c_12345678.wav"_s,      u"2_take_C4_550_0123ABCD.wav"_s,
+        u"2_take_C4_550_0123abc.wav"_s,  u"02_a_C4_550_0123abcd.wav"_s,  u"2_a_H4_550_0123abcd.wav"_s,
+        u"2_a_C04_550_0123abcd.wav"_s,   u"2_a_C4_5x0_0123abcd.wav"_s,   u"2_a_C4_550_0123abcd.WAV"_s,
+        u"2_C4_550_0123abcd.wav"_s,      u"2_a_C4_550_0123abcd.wav.bak"_s, u"2_a_C4__0123abcd.wav"_s,
+        u"2_a_C4_1.5.5_0123abcd.wav"_s,  u"99999999999_a_C4_550_0123abcd.wav"_s,
+    };
+    const QString ours = CacheFileName(2, u"a"_s, u"C4"_s, 550.0f, u"0123abcd"_s);
+    const struct {
+        const char* what;
+        std::function<void(const QString& folder)> cleanUp;
+    } cleanUps[] = {
+        {"a note's renderings", [](const QString& f) { for (int32_t i = 0; i <= 12; ++i) DeleteNoteCacheFiles(f, i); }},
+        {"a render's one listing",
+         [](const QString& f) {
+             const QHash<int32_t, QStringList> listed = NoteCacheFilesByIndex(f);
+             for (int32_t i = 0; i <= 12; ++i) DeleteListedNoteCacheFiles(listed, i);
+         }},
+        {"a sample's renderings",
+         [](const QString& f) { for (const QString s : {u"a"_s, u"take"_s, u"intro"_s, u"track"_s, u"x"_s}) DeleteVoiceCacheFiles(f, s); }},
+        {"every wave", [](const QString& f) { DeleteWavFiles(f); }},
+        {"expired", [](const QString& f) { DeleteExpiredCacheFiles(f); }},
+        {"trimmed to size", [](const QString& f) { TrimCacheToSize(f); }},
+        {"the whole cache", [](const QString& f) { DeleteCacheFiles(f); }},
+        {"at exit", [](const QString& f) { CleanCacheOnExit(f); }},
+    };
+    settings().CacheDeleteInterval = 1;
+    settings().CacheDeleteSize = 1;
+    settings().CacheDeleteOnUnload = true;
+    int n = 0;
+    for (const auto& c : cleanUps) {
+        SCOPED_TRACE(c.what);
+        const QString folder = path(QStringLiteral("cache%1").arg(n++));
+        make(folder, user + QStringList{ours}, 2 * 1024 * 1024, 30);
+        c.cleanUp(folder);
+        QStringList left = files(folder), expected = user;
+        left.sort();
+        expected.sort();
+        EXPECT_EQ(left.join(u" | "_s).toStdString(), expected.join(u" | "_s).toStdString());
+    }
 }
 
 TEST_F(CacheFilesTest, NoteDeletionKeepsOtherIndexesAndOtherFiles) {
@@ -97,17 +190,17 @@ TEST_F(CacheFilesTest, NoteDeletionKeepsOtherIndexesAndOtherFiles) {
 
     // An empty folder text is the temporary cache folder.
     TempFolder = path(u"tova1"_s);
-    make(TempCacheFolder(), {u"4_a_C4_100_0.wav"_s, u"5_a_C4_100_0.wav"_s});
+    make(TempCacheFolder(), {u"4_a_C4_100_0123abcd.wav"_s, u"5_a_C4_100_0123abcd.wav"_s});
     DeleteNoteCacheFiles(QString(), 4);
-    EXPECT_EQ(files(TempCacheFolder()), QStringList({u"5_a_C4_100_0.wav"_s}));
+    EXPECT_EQ(files(TempCacheFolder()), QStringList({u"5_a_C4_100_0123abcd.wav"_s}));
 }
 
 // A render lists the older renderings once and deletes a note's from that list: the same files go as
 // when the folder is searched for each note.
 TEST_F(CacheFilesTest, OneListingDeletesWhatEachNotesSearchWould) {
-    const QStringList names = {u"1_a_C4_100_00000000.wav"_s, u"1_i.WAV"_s,  u"10_a_C4_100_2.wav"_s, u"012_a.wav"_s,
+    const QStringList names = {u"1_a_C4_100_00000000.wav"_s, u"1_i.WAV"_s,  u"10_a_C4_100_0123abcd.wav"_s, u"012_a.wav"_s,
                                u"12_.wav"_s,                 u"1_notes.txt"_s, u"2_a.wav.bak"_s,      u"3x_a.wav"_s,
-                               u"4_a_C4_100_4.wav"_s};
+                               u"4_a_C4_100_0123abcd.wav"_s};
     const QString searched = path(u"searched"_s), listed = path(u"listed"_s);
     make(searched, names);
     make(listed, names);
@@ -117,14 +210,15 @@ TEST_F(CacheFilesTest, OneListingDeletesWhatEachNotesSearchWould) {
         DeleteListedNoteCacheFiles(byIndex, index);
         EXPECT_EQ(files(listed), files(searched)) << index;
     }
-    EXPECT_EQ(files(listed), QStringList({u"012_a.wav"_s, u"10_a_C4_100_2.wav"_s, u"1_notes.txt"_s, u"2_a.wav.bak"_s,
-                                          u"3x_a.wav"_s, u"4_a_C4_100_4.wav"_s}));
+    EXPECT_EQ(files(listed), QStringList({u"012_a.wav"_s, u"10_a_C4_100_0123abcd.wav"_s, u"12_.wav"_s, u"1_i.WAV"_s,
+                                          u"1_notes.txt"_s, u"2_a.wav.bak"_s, u"3x_a.wav"_s,
+                                          u"4_a_C4_100_0123abcd.wav"_s}));
 }
 
 TEST_F(CacheFilesTest, EmptyFolderNeverMeansTheCurrentFolder) {
     // The current folder holds what look like cache files; no clean-up may reach them.
     const QString current = path(u"work"_s);
-    const QStringList names = {u"1_a_C4_100_0.wav"_s, u"2_a_C4_100_0.wav"_s, u"song.wav"_s};
+    const QStringList names = {u"1_a_C4_100_0123abcd.wav"_s, u"2_a_C4_100_0123abcd.wav"_s, u"song.wav"_s};
     make(current, names, 2 * 1024 * 1024, 30);
     QDir::setCurrent(current);
     settings().CacheDeleteSize = 1;
@@ -146,48 +240,48 @@ TEST_F(CacheFilesTest, FolderWideDeletionsTouchOnlyCacheFiles) {
     const QString folder = path(u"chosen"_s);
     const QStringList user = {u"readme.txt"_s, u"song.wav"_s, u"take_1.wav"_s};
     make(folder, user, 10, 400);
-    make(folder, {u"1_sub_ka_C4_100_0.wav"_s, u"2_sub_kai_C4_100_0.wav"_s, u"3_SUB_KA_C4_100_0.wav"_s,
-                  u"4_ka_C4_100_0.wav"_s},
+    make(folder, {u"1_sub_ka_C4_100_0123abcd.wav"_s, u"2_sub_kai_C4_100_0123abcd.wav"_s, u"3_SUB_KA_C4_100_0123abcd.wav"_s,
+                  u"4_ka_C4_100_0123abcd.wav"_s},
          10, 400);
 
     // One sample: "_sub_ka_" inside the name (case-sensitive), or the name starting with it.
     DeleteVoiceCacheFiles(folder, u"sub\\ka"_s);
-    EXPECT_EQ(files(folder), QStringList({u"2_sub_kai_C4_100_0.wav"_s, u"3_SUB_KA_C4_100_0.wav"_s,
-                                          u"4_ka_C4_100_0.wav"_s, u"readme.txt"_s, u"song.wav"_s, u"take_1.wav"_s}));
+    EXPECT_EQ(files(folder), QStringList({u"2_sub_kai_C4_100_0123abcd.wav"_s, u"3_SUB_KA_C4_100_0123abcd.wav"_s,
+                                          u"4_ka_C4_100_0123abcd.wav"_s, u"readme.txt"_s, u"song.wav"_s, u"take_1.wav"_s}));
     settings().CacheDeleteInterval = 30;
     DeleteExpiredCacheFiles(folder);
     EXPECT_EQ(files(folder), user);
 
-    make(folder, {u"7_a_C4_100_0.wav"_s});
+    make(folder, {u"7_a_C4_100_0123abcd.wav"_s});
     DeleteWavFiles(folder);
     EXPECT_EQ(files(folder), user);
-    make(folder, {u"8_a_C4_100_0.wav"_s});
+    make(folder, {u"8_a_C4_100_0123abcd.wav"_s});
     DeleteCacheFiles(folder);
     EXPECT_EQ(files(folder), user);
 }
 
 TEST_F(CacheFilesTest, ExpiryDeletesOnlyOlderFiles) {
     const QString folder = path(u"c"_s);
-    make(folder, {u"1_old_C4_100_0.wav"_s}, 10, 3);
-    make(folder, {u"2_new_C4_100_0.wav"_s}, 10, 1);
+    make(folder, {u"1_old_C4_100_0123abcd.wav"_s}, 10, 3);
+    make(folder, {u"2_new_C4_100_0123abcd.wav"_s}, 10, 1);
     settings().CacheDeleteInterval = 2;
     DeleteExpiredCacheFiles(folder);
-    EXPECT_EQ(files(folder), QStringList({u"2_new_C4_100_0.wav"_s}));
+    EXPECT_EQ(files(folder), QStringList({u"2_new_C4_100_0123abcd.wav"_s}));
 }
 
 TEST_F(CacheFilesTest, SizeTrimRemovesTheOldestFirst) {
     const QString folder = path(u"c"_s);
     // Six files of 512 KiB (3 MiB), the alphabetically first ones the newest.
     const qint64 half = 512 * 1024;
-    for (int i = 0; i < 6; ++i) make(folder, {QStringLiteral("%1_s_C4_100_0.wav").arg(i)}, half, 1.0 + i);
+    for (int i = 0; i < 6; ++i) make(folder, {QStringLiteral("%1_s_C4_100_0123abcd.wav").arg(i)}, half, 1.0 + i);
     settings().CacheDeleteSize = 1;
     TrimCacheToSize(folder);
     // Down to 512 KiB: below the limit, not merely at it.
-    EXPECT_EQ(files(folder), QStringList({u"0_s_C4_100_0.wav"_s}));
+    EXPECT_EQ(files(folder), QStringList({u"0_s_C4_100_0123abcd.wav"_s}));
 
     // Exactly at the limit: nothing to do.
     const QString atLimit = path(u"d"_s);
-    make(atLimit, {u"1_s_C4_100_0.wav"_s, u"2_s_C4_100_0.wav"_s}, half, 2);
+    make(atLimit, {u"1_s_C4_100_0123abcd.wav"_s, u"2_s_C4_100_0123abcd.wav"_s}, half, 2);
     TrimCacheToSize(atLimit);
     EXPECT_EQ(files(atLimit).size(), 2);
     // A size below 1 MB means no limit.
@@ -213,11 +307,11 @@ TEST_F(CacheFilesTest, ExitCleanUpAppliesOneRule) {
         SCOPED_TRACE(c.what);
         QTemporaryDir tmp;
         TempFolder = tmp.path() + u"/tova1"_s;
-        make(TempCacheFolder(), {u"0_a_C4_100_0.wav"_s, u"temp$$$.wav"_s});
+        make(TempCacheFolder(), {u"0_a_C4_100_0123abcd.wav"_s, u"temp$$$.wav"_s});
         const QString project = tmp.path() + u"/song.cache"_s;
-        make(project, {u"1_a_C4_100_0.wav"_s}, 1024 * 1024, 10);
-        make(project, {u"2_a_C4_100_0.wav"_s}, 1024 * 1024, 0);
-        make(project, {u"3_a_C4_100_0.wav"_s}, 512 * 1024, 9);
+        make(project, {u"1_a_C4_100_0123abcd.wav"_s}, 1024 * 1024, 10);
+        make(project, {u"2_a_C4_100_0123abcd.wav"_s}, 1024 * 1024, 0);
+        make(project, {u"3_a_C4_100_0123abcd.wav"_s}, 512 * 1024, 9);
         settings().CacheDeleteOnUnload = c.onUnload;
         settings().CacheDeleteBySize = c.bySize;
         settings().CacheDeleteSize = 2;
@@ -232,7 +326,7 @@ TEST_F(CacheFilesTest, ExitCleanUpAppliesOneRule) {
 TEST_F(CacheFilesTest, ConfirmationAsksBeforeDeletingEverything) {
     ScopedFakePorts ports;
     const QString folder = path(u"c"_s);
-    make(folder, {u"1_a_C4_100_0.wav"_s, u"keep.txt"_s});
+    make(folder, {u"1_a_C4_100_0123abcd.wav"_s, u"keep.txt"_s});
     ports.messageBox.answers.enqueue(MsgResult::Cancel);
     ConfirmDeleteCache(folder);
     ASSERT_EQ(ports.messageBox.shown.size(), 1);

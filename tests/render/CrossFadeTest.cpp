@@ -87,8 +87,8 @@ TEST_F(CrossFadeTest, StartPointMovesByTheLagOfTheRenderings) {
             const qint64 ia = c.posA + k - align;
             b[k] = ia >= 0 && ia < a.size() ? a[ia] : 0;
         }
-        put(u"song.cache/0_x_A4_600_0.wav"_s, wave(a));
-        put(u"song.cache/1_y_B4_350_0.wav"_s, wave(b));
+        put(u"song.cache/0_x_A4_600_0123abcd.wav"_s, wave(a));
+        put(u"song.cache/1_y_B4_350_0123abcd.wav"_s, wave(b));
         NoteArrays notes = pair(c.timing);
         ASSERT_TRUE(OptimiseCrossFade(cache, 120, 120, 120, 0, notes));
         const double expected = align / 44100.0 * 1000.0 / c.factor;
@@ -98,8 +98,8 @@ TEST_F(CrossFadeTest, StartPointMovesByTheLagOfTheRenderings) {
 }
 
 TEST_F(CrossFadeTest, NothingChangesWithoutAUsablePair) {
-    put(u"song.cache/0_x_A4_600_0.wav"_s, wave(QVector<qint16>(30000, 1000)));
-    put(u"song.cache/1_y_B4_350_0.wav"_s, wave(QVector<qint16>(3000, -1000)));
+    put(u"song.cache/0_x_A4_600_0123abcd.wav"_s, wave(QVector<qint16>(30000, 1000)));
+    put(u"song.cache/1_y_B4_350_0123abcd.wav"_s, wave(QVector<qint16>(3000, -1000)));
     // Every score is negative: true, the start point stays.
     NoteArrays notes = pair(u"30:20:"_s);
     const QStringList before = notes.NoteExt;
@@ -114,7 +114,7 @@ TEST_F(CrossFadeTest, NothingChangesWithoutAUsablePair) {
     NoteArrays other = pair(u"30:20:"_s);
     other.Lyrics[1] = u"z"_s;
     EXPECT_FALSE(OptimiseCrossFade(cache, 120, 120, 120, 0, other));
-    put(u"song.cache/1_y_B4_350_0.wav"_s, "not a wave");
+    put(u"song.cache/1_y_B4_350_0123abcd.wav"_s, "not a wave");
     EXPECT_FALSE(OptimiseCrossFade(cache, 120, 120, 120, 0, notes));
     EXPECT_EQ(notes.NoteExt, before);
     EXPECT_EQ(shortOverlap.NoteExt, pair(u"30:9.9:"_s).NoteExt);
@@ -162,20 +162,20 @@ TEST_F(CrossFadeTest, CacheFilesAreFoundByLyricSampleOrPrefixedSample) {
     put(u"bank/prefix.map"_s, "C4\t\tL\r\n");
     LoadOtoIni(file(u"bank"_s));
     LoadPrefixMap(file(u"bank"_s));
-    put(u"song.cache/3_sub_ka_D4_550_0.wav"_s, "w");
-    put(u"song.cache/4_kaL_C4_550_0.wav"_s, "w");
-    put(u"song.cache/5_ぬ_C4_100_0.wav"_s, "w");
-    put(u"song.cache/13_sub_ka_D4_550_0.wav"_s, "w");
+    put(u"song.cache/3_sub_ka_D4_550_0123abcd.wav"_s, "w");
+    put(u"song.cache/4_kaL_C4_550_0123abcd.wav"_s, "w");
+    put(u"song.cache/5_ぬ_C4_100_0123abcd.wav"_s, "w");
+    put(u"song.cache/13_sub_ka_D4_550_0123abcd.wav"_s, "w");
     const struct {
         int index;
         const char16_t* lyric;
         int noteNum;
         QString found;
     } cases[] = {
-        {3, u"か", 38, cache + u"/3_sub_ka_D4_550_0.wav"_s},   // the looked-up sample, sub-folder joined
-        {3, u"?か", 38, cache + u"/3_sub_ka_D4_550_0.wav"_s},  // "?" makes no difference
-        {4, u"か", 36, cache + u"/4_kaL_C4_550_0.wav"_s},      // the prefixed sample
-        {5, u"ぬ", 36, cache + u"/5_ぬ_C4_100_0.wav"_s},        // the lyric itself
+        {3, u"か", 38, cache + u"/3_sub_ka_D4_550_0123abcd.wav"_s},   // the looked-up sample, sub-folder joined
+        {3, u"?か", 38, cache + u"/3_sub_ka_D4_550_0123abcd.wav"_s},  // "?" makes no difference
+        {4, u"か", 36, cache + u"/4_kaL_C4_550_0123abcd.wav"_s},      // the prefixed sample
+        {5, u"ぬ", 36, cache + u"/5_ぬ_C4_100_0123abcd.wav"_s},        // the lyric itself
         {1, u"か", 38, QString()},
         {3, u"か", 40, QString()},                              // another note name
     };

@@ -98,6 +98,34 @@ TEST_F(RenderRoadsTest, TheCacheRendersOnlyWhatChanged) {
     }
 }
 
+// A project unpacked from an archive or cloned whose cache folder is a link to a folder of the user's:
+// the renders keep their renderings there, a note rendered again loses its older rendering, and the
+// user's own waves stay, on each road.
+TEST_F(RenderRoadsTest, ACacheFolderLinkedToTheUsersFolderKeepsTheirWaves) {
+    const QString cache = dir.filePath(QStringLiteral("my songs/song.cache"));
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        const QString takes = dir.filePath(QStringLiteral("takes ") + QString::fromLatin1(roadName(road)));
+        writeFile(takes + QStringLiteral("/0_intro.wav"), "RIFF intro");
+        writeFile(takes + QStringLiteral("/01_track.wav"), "RIFF track");
+        QDir(cache).removeRecursively();
+        ASSERT_TRUE(QFile::link(takes, cache));
+        const QString output = dir.filePath(QStringLiteral("linked.wav"));
+        song.NoteNums[0] = 33;
+        EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+        song.NoteNums[0] = 34;
+        EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+        EXPECT_EQ(readFile(takes + QStringLiteral("/0_intro.wav")), "RIFF intro");
+        EXPECT_EQ(readFile(takes + QStringLiteral("/01_track.wav")), "RIFF track");
+        // The note's one rendering, of its new pitch, is in the user's folder.
+        const QStringList renderings = QDir(takes).entryList({QStringLiteral("0_*_*.wav")}, QDir::Files);
+        ASSERT_EQ(renderings.size(), 1) << renderings.join(u' ').toStdString();
+        EXPECT_TRUE(renderings.front().contains(QStringLiteral("_A#3_"))) << renderings.front().toStdString();
+        ASSERT_TRUE(QFile::remove(cache));  // the link alone
+    }
+}
+
 // The selection player as the main window has it: the selection rendered into "temp.wav" of the
 // temporary folder on each road and played through the multimedia layer, or a word when it cannot play.
 TEST_F(RenderRoadsTest, PlayTheSelectionOnEachRoad) {

@@ -67,8 +67,8 @@ TEST(BatrunProcessTest, RendersAWaveThroughTheRenderBatchPair) {
               "#!/bin/sh\ncp \"$(printf %s \"$1\" | tr '\\\\' /)\" \"$(printf %s \"$2\" | tr '\\\\' /)\"\n");
     QFile::setPermissions(dir.filePath("bin/render"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     // Note 0 is already in the cache; note 1 has only a stale file that the helper replaces.
-    writeFile(cache + "/0_あ_C4_550.wav", catenaWaveBytes(sine, 1, 44100));
-    writeFile(cache + "/1_あ_D4_400.wav", catenaWaveBytes(std::vector<qint16>(10, 1), 1, 44100));
+    writeFile(cache + "/0_あ_C4_550_0123abcd.wav", catenaWaveBytes(sine, 1, 44100));
+    writeFile(cache + "/1_あ_D4_400_0123abcd.wav", catenaWaveBytes(std::vector<qint16>(10, 1), 1, 44100));
 
     writeBatch(work + "/temp.bat",
                "@rem project=うた & song\n"
@@ -91,13 +91,13 @@ TEST(BatrunProcessTest, RendersAWaveThroughTheRenderBatchPair) {
                "@set params=100 0 !120 AA#2#\n"
                "@set env=0 5 35 0 100 100 0 20\n"
                "@set vel=100\n"
-               "@set temp=\"%cachedir%\\0_あ_C4_550.wav\"\n"
+               "@set temp=\"%cachedir%\\0_あ_C4_550_0123abcd.wav\"\n"
                "call %helper% \"%oto%\\あ.wav\" C4 480@120.00+30.0 50 0 550 0 0 0\n"
                "@set params=100 0 !120 AA#2#\n"
                "@set flag=\"B50\"\n"
                "@set env=0 5 35 0 100 100 0 10\n"
                "@set vel=100\n"
-               "@set temp=\"%cachedir%\\1_あ_D4_300.wav\"\n"
+               "@set temp=\"%cachedir%\\1_あ_D4_300_4567cdef.wav\"\n"
                "call %helper% \"%oto%\\あ.wav\" D4 240@120.00+.0 30 0 300 0 0 1\n"
                "\n"
                "@if not exist \"%output%.whd\" goto E\n"
@@ -115,8 +115,8 @@ TEST(BatrunProcessTest, RendersAWaveThroughTheRenderBatchPair) {
 
     const BatchRun r = runBatch(work + "/temp.bat", dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(cache + "/1_あ_D4_300.wav"));
-    EXPECT_FALSE(QFileInfo::exists(cache + "/1_あ_D4_400.wav"));
+    EXPECT_TRUE(QFileInfo::exists(cache + "/1_あ_D4_300_4567cdef.wav"));
+    EXPECT_FALSE(QFileInfo::exists(cache + "/1_あ_D4_400_0123abcd.wav"));
     EXPECT_FALSE(QFileInfo::exists(work + "/song.wav.whd"));
     EXPECT_FALSE(QFileInfo::exists(work + "/song.wav.dat"));
 

@@ -326,7 +326,7 @@ TEST_F(ToolsTest, MultiSelectEstimatesOnlyTheSelectedRows) {
 // Frequency-table commands
 
 TEST_F(ToolsTest, SingleRowRunMakesTheTableMarksTheRowAndDropsItsRenderings) {
-    cacheFiles({u"1_か_C4_480.wav"_s, u"2_さ_C4_480.wav"_s});
+    cacheFiles({u"1_か_C4_480_0123abcd.wav"_s, u"2_さ_C4_480_0123abcd.wav"_s});
     m.selectRow(row(u"か.wav"_s));
     m.CurrentKey = m.rows[m.selectedRow].key;
     answer({MsgResult::OK});
@@ -336,7 +336,7 @@ TEST_F(ToolsTest, SingleRowRunMakesTheTableMarksTheRowAndDropsItsRenderings) {
     EXPECT_TRUE(tool.commands[0].endsWith(u"か.wav\" nul 100 100 GN 0 100"_s));
     EXPECT_EQ(m.rows[row(u"か.wav"_s)].item(7), u"○"_s);
     EXPECT_TRUE(m.cmdFreqListEnabled);
-    EXPECT_EQ(cacheLeft(), QStringList({u"2_さ_C4_480.wav"_s}));
+    EXPECT_EQ(cacheLeft(), QStringList({u"2_さ_C4_480_0123abcd.wav"_s}));
     EXPECT_EQ(m.RepeatCount, 1);
     EXPECT_FALSE(m.Busy);
 }
@@ -364,7 +364,7 @@ TEST_F(ToolsTest, TenRunsOrTenCancelsInARowOpenTheBatchGenerator) {
 TEST_F(ToolsTest, MultiRowRunThroughTheBatchMarksEveryMadeTableAndDropsTheirRenderings) {
     bank.file(u"さ.wav"_s, QByteArray());
     QFile::remove(bank.path(u"さ.wav"_s));  // a missing sample is skipped silently
-    cacheFiles({u"1_あ_C4_480.wav"_s, u"2_か_C4_480.wav"_s, u"3_さ_C4_480.wav"_s});
+    cacheFiles({u"1_あ_C4_480_0123abcd.wav"_s, u"2_か_C4_480_0123abcd.wav"_s, u"3_さ_C4_480_0123abcd.wav"_s});
     m.SetMultiSelect(true);
     for (SampleRow& r : m.rows) r.selected = r.text != u"か.wav"_s;
     answer({MsgResult::OK});
@@ -375,7 +375,7 @@ TEST_F(ToolsTest, MultiRowRunThroughTheBatchMarksEveryMadeTableAndDropsTheirRend
     EXPECT_EQ(batch, u"\"/opt/tool 2/vorsa\" \""_s + QDir(bank.root()).filePath(u"あ.wav"_s) + u"\" nul 100 100 GN 0 100\r\n"_s);
     EXPECT_EQ(m.rows[row(u"あ.wav"_s)].item(7), u"○"_s);
     EXPECT_TRUE(m.rows[row(u"さ.wav"_s)].item(7).isEmpty());
-    EXPECT_EQ(cacheLeft(), QStringList({u"2_か_C4_480.wav"_s, u"3_さ_C4_480.wav"_s}));
+    EXPECT_EQ(cacheLeft(), QStringList({u"2_か_C4_480_0123abcd.wav"_s, u"3_さ_C4_480_0123abcd.wav"_s}));
     EXPECT_EQ(m.RepeatCount, 0);
 }
 
@@ -518,7 +518,7 @@ TEST_F(ToolsTest, MultiRowRunInProcessCallsTheLibraryWithItsThirteenTexts) {
 }
 
 TEST_F(ToolsTest, TheEditorIsOpenedOnTheSelectedSampleAndAChangeDropsItsRenderings) {
-    cacheFiles({u"1_か_C4_480.wav"_s});
+    cacheFiles({u"1_か_C4_480_0123abcd.wav"_s});
     m.selectRow(row(u"か.wav"_s));
     view.editorAnswer = true;
     m.RepeatCount = 4;
@@ -536,7 +536,7 @@ struct CapitalsTest : BankTest {
     FakeView view;
     VoiceBankToolSet tools{tool, view};
     VoiceBankManager m{&tools};
-    const QStringList renderings{u"1_ta_C4_480.wav"_s, u"2_ma_C4_480.wav"_s, u"3_ha_C4_480.wav"_s};
+    const QStringList renderings{u"1_ta_C4_480_0123abcd.wav"_s, u"2_ma_C4_480_0123abcd.wav"_s, u"3_ha_C4_480_0123abcd.wav"_s};
 
     void SetUp() override {
         bank.oto(u"oto.ini"_s, u"ta.WAV=た,1,2,3,4,5\r\nma.Wav=ま,1,2,3,4,5\r\nha.wav=は,1,2,3,4,5\r\n"_s);
@@ -559,20 +559,20 @@ TEST_F(CapitalsTest, ChangingASampleDropsItsOwnRenderings) {
         const char16_t* dropped;
         std::function<void(CapitalsTest&)> run;
     } cases[] = {
-        {"values set", u"ta.WAV", u"1_ta_C4_480.wav", [](CapitalsTest& t) {
+        {"values set", u"ta.WAV", u"1_ta_C4_480_0123abcd.wav", [](CapitalsTest& t) {
              t.m.txtOffset = u"9"_s;
              t.m.cmdSet_Click();
          }},
-        {"entry read again", u"ma.Wav", u"2_ma_C4_480.wav", [](CapitalsTest& t) { t.m.mnExtension_Click(0); }},
-        {"table made", u"ma.Wav", u"2_ma_C4_480.wav", [](CapitalsTest& t) {
+        {"entry read again", u"ma.Wav", u"2_ma_C4_480_0123abcd.wav", [](CapitalsTest& t) { t.m.mnExtension_Click(0); }},
+        {"table made", u"ma.Wav", u"2_ma_C4_480_0123abcd.wav", [](CapitalsTest& t) {
              t.answer({MsgResult::OK});
              t.m.cmdDeleteFreqList_Click();
          }},
-        {"table edited", u"ta.WAV", u"1_ta_C4_480.wav", [](CapitalsTest& t) {
+        {"table edited", u"ta.WAV", u"1_ta_C4_480_0123abcd.wav", [](CapitalsTest& t) {
              t.view.editorAnswer = true;
              t.m.cmdFreqList_Click();
          }},
-        {"lower-case sample", u"ha.wav", u"3_ha_C4_480.wav", [](CapitalsTest& t) { t.m.mnExtension_Click(0); }},
+        {"lower-case sample", u"ha.wav", u"3_ha_C4_480_0123abcd.wav", [](CapitalsTest& t) { t.m.mnExtension_Click(0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

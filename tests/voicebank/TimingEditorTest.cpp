@@ -129,8 +129,8 @@ TEST_F(TimingTest, DraggingHoldsEachValueToItsRange) {
 }
 
 TEST_F(TimingTest, EveryFinishedDragIsWrittenIntoTheRowInWholeMilliseconds) {
-    bank.file(u"cache/1_ka_C4_480.wav"_s, "x");
-    bank.file(u"cache/2_sa_C4_480.wav"_s, "x");
+    bank.file(u"cache/1_ka_C4_480_0123abcd.wav"_s, "x");
+    bank.file(u"cache/2_sa_C4_480_0123abcd.wav"_s, "x");
     e.value[TimingEditor::Offset] = 12.6 * 44.1;
     e.value[TimingEditor::Overlap] = -12.6 * 44.1;
     e.modified = true;
@@ -139,7 +139,7 @@ TEST_F(TimingTest, EveryFinishedDragIsWrittenIntoTheRowInWholeMilliseconds) {
     EXPECT_EQ(row().item(6), u"-13"_s);
     EXPECT_TRUE(m.ListChanged);
     EXPECT_EQ(m.txtOffset, u"13"_s);
-    EXPECT_EQ(QDir(bank.path(u"cache"_s)).entryList(QDir::Files), QStringList({u"2_sa_C4_480.wav"_s}));
+    EXPECT_EQ(QDir(bank.path(u"cache"_s)).entryList(QDir::Files), QStringList({u"2_sa_C4_480_0123abcd.wav"_s}));
     // Cancel afterwards leaves the row as dragged.
     e.cmdCancel();
     EXPECT_EQ(e.result, 0);
@@ -162,13 +162,13 @@ TEST(TimingCapitals, AFinishedDragDropsTheRenderingsOfASampleSpelledInCapitals) 
     ASSERT_TRUE(m.BeginShow(bank.root(), u"か"_s, QString(), bank.path(u"cache"_s), false));
     e.tool = &tool;
     ASSERT_TRUE(e.Begin(m, bank.root(), bank.path(u"cache"_s)));
-    bank.file(u"cache/1_KA_C4_480.wav"_s, "x");
-    bank.file(u"cache/2_sa_C4_480.wav"_s, "x");
+    bank.file(u"cache/1_KA_C4_480_0123abcd.wav"_s, "x");
+    bank.file(u"cache/2_sa_C4_480_0123abcd.wav"_s, "x");
     e.value[TimingEditor::Offset] = 20 * 44.1;
     e.modified = true;
     e.CommitEntry();
     EXPECT_EQ(m.rows[m.selectedRow].item(2), u"20"_s);
-    EXPECT_EQ(QDir(bank.path(u"cache"_s)).entryList(QDir::Files), QStringList({u"2_sa_C4_480.wav"_s}));
+    EXPECT_EQ(QDir(bank.path(u"cache"_s)).entryList(QDir::Files), QStringList({u"2_sa_C4_480_0123abcd.wav"_s}));
     ClearOtoTable();
 }
 

@@ -1,5 +1,6 @@
 #include "tools/batrun/BatchRunner.h"
 
+#include "platform/lean/CacheName.h"
 #include "platform/lean/Cp932Text.h"
 #include "platform/lean/Failure.h"
 #include "platform/lean/Files.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -93,6 +95,24 @@ bool exists(const BatchString& path) {
     bool found = false;
     statOf(path, found);
     return found;
+}
+
+// A pattern "<digits>_*.wav": the renderings of one note in the render cache, as the per-note batch
+// deletes them before it renders the note again (with the index in `index`).
+bool isNoteRenderingsPattern(const BatchString& pattern, std::int32_t& index) {
+    constexpr std::u16string_view tail = u"_*.wav";
+    if (pattern.size() <= tail.size() || !batchEqualNoCase(pattern.substr(pattern.size() - tail.size()), BatchString(tail)))
+        return false;
+    const BatchString digits = pattern.substr(0, pattern.size() - tail.size());
+    if (digits.size() > 10) return false;
+    std::int64_t value = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9') return false;
+        value = value * 10 + (c - u'0');
+    }
+    if (value > INT32_MAX) return false;
+    index = std::int32_t(value);
+    return true;
 }
 
 // "/X" or "/-X" outside quotes: a statement switch, returned upper-case; empty otherwise.
@@ -396,6 +416,11 @@ BatchRunner::Flow BatchRunner::delStatement(const BatchString& rest) {
         } else {
             collectFiles(absolute(written.empty() ? BatchString(u".") : written), name, recursive, files);
         }
+        // A note's renderings are only the files of the render cache's own names for that note: a
+        // cache folder that is a folder of the user's ("0_intro.wav") keeps every other file.
+        std::int32_t note = 0;
+        if (isNoteRenderingsPattern(name, note))
+            std::erase_if(files, [note](const BatchString& f) { return lean::renderCacheNoteIndex(namePart(f)) != note; });
         // Nothing to delete is no failure (the render batches delete what may not be there). A read-only
         // file stays, as the command processor's del leaves it, whatever its folder would allow.
         for (const BatchString& f : files)

@@ -22,7 +22,9 @@ namespace tova {
 //   goto LABEL                  labels without regard to case; the search runs on from the line and
 //                               wraps to the top
 //   del [/S] [/Q] PATH...       deletes matching files (with /S in every folder below too); a folder
-//                               named is never emptied; nothing to delete is quiet
+//                               named is never emptied; nothing to delete is quiet; "<index>_*.wav"
+//                               (a note's renderings in the render cache) deletes only the names of
+//                               the cache's own form for that index (platform/lean/CacheName.h)
 //   mkdir PATH...               makes a folder with its parents; an existing folder is quiet
 //   copy [/Y] [/B] SRC [+ SRC...] DEST   joins the sources byte for byte into DEST
 //   echo TEXT                   prints TEXT
