@@ -439,15 +439,31 @@ bool leftBySave(const Record& r, const std::string& now, const std::string& fres
     return true;
 }
 
-// Writes the whole new content into the file, room first.
-int writeWhole(int fd, const std::string& content) {
-    if (!content.empty()) {
+// How many leading bytes two contents share: block by block, then byte by byte in the first block that
+// differs.
+std::size_t leadingSame(std::string_view a, std::string_view b) {
+    const std::size_t both = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same + kBlock <= both && std::memcmp(a.data() + same, b.data() + same, kBlock) == 0) same += kBlock;
+    while (same < both && a[same] == b[same]) ++same;
+    return same;
+}
+
+// Writes the new content into the file that holds `now`, room first where it grows. Only from the
+// first byte that differs: a settle stopped or failed before that leaves the file as it found it, its
+// time of last change too, so that a file still holding its old content is never taken later for one
+// the user put back.
+int writeWhole(int fd, const std::string& content, const std::string& now) {
+    if (content.size() > now.size()) {
         int r;
         while ((r = ::fallocate(fd, 0, 0, off_t(content.size()))) != 0 && errno == EINTR) {}
         if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
     }
-    if (const int e = writeAt(fd, content.data(), content.size(), 0)) return e;
-    if (::ftruncate(fd, off_t(content.size())) != 0) return errno;
+    const std::size_t same = leadingSame(content, now);
+    if (const int e = writeAt(fd, content.data() + same, content.size() - same, off_t(same))) return e;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (st.st_size != off_t(content.size()) && ::ftruncate(fd, off_t(content.size())) != 0) return errno;
     return syncData(fd);
 }
 
@@ -675,7 +691,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             report(Settled::Kind::Changed);
             continue;
         }
-        const int e = writeWhole(fd, fresh);
+        const int e = writeWhole(fd, fresh, now);
         const int closed = ::close(fd) != 0 && errno != EINTR ? errno : 0;
         report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
     }
@@ -893,12 +909,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         r.newSize = std::int64_t(n);
         r.newDigest = digest(t.content.data(), n);
         if (once[i]) {
-            // Block by block, then byte by byte in the first block that differs.
-            const std::size_t both = std::min(n, old.size());
-            std::size_t same = 0;
-            while (same + kBlock <= both && std::memcmp(t.content.data() + same, old.data() + same, kBlock) == 0) same += kBlock;
-            while (same < both && t.content[same] == old[same]) ++same;
-            unchanged_[i] = same;
+            unchanged_[i] = leadingSame(t.content, old);
         }
 
         const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);

@@ -352,6 +352,33 @@ TEST(InPlaceJournal, AnOldContentPutBackByTheUserStands) {
     }
 }
 
+// A settle that could not finish a save (a file-size limit stands in for a disk that fails half way)
+// writes no byte the file already holds: a file still holding its old content keeps its time, so that
+// the next settle finishes the save instead of taking the file for one the user put back.
+TEST(InPlaceJournal, ASettleThatFailedHalfWayIsFinishedWhenTriedAgain) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    const QByteArray fresh = old.left(4096) + content(2 * 4096 + 9, 'n');  // the first block as it was
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.tvx"_s);
+    writeFile(path, old);
+    writtenAnHourAgo(path);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));  // stopped before its first byte changed
+
+    ScopedFakePorts ports;
+    {
+        FileSizeLimit limit(4096);
+        SettleInterruptedSaves();  // a start that fails to finish it
+    }
+    EXPECT_EQ(texts(ports.messageBox),
+              (path + u": 中断された保存を最後まで書き込めませんでした。ファイルが大きすぎます。"_s).toStdString());
+    EXPECT_EQ(readFile(path), old);
+    SettleInterruptedSaves();  // the next start
+    EXPECT_EQ(texts(ports.messageBox, 1), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // At its start a program removes what killed saves left in the journal folder. The save of another
 // program that has just made a file there and not yet locked it (held at that moment here) loses none
 // of its files to that clean-up: stopped afterwards, it is still finished.
