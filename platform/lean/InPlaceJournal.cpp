@@ -519,12 +519,16 @@ std::string movedPath(const std::string& path, const std::string& was, const std
     return to + path.substr(from.size());
 }
 
-// Whether an open file is the very file a record names: a regular file of its device and inode and,
-// where the file system tells it, its time of making.
-bool sameFile(int fd, const Record& r, struct stat& st) {
+// Whether an open file, found at `path`, is the very file a record names: a regular file of its device
+// and inode and, where the file system tells it, its time of making. A disk or share mounted again may
+// come back under another device number (plugged in after another one, mounted in another order at a
+// restart): at the record's own path, a file of the same inode and time of making is still the one saved
+// (and is written only when it holds what the save can have left).
+bool sameFile(int fd, const Record& r, const std::string& path, struct stat& st) {
     const Birth born = birthOf(fd);
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_dev) == r.file.device &&
-           std::uint64_t(st.st_ino) == r.file.inode && !(r.born.known && born.known && !(born == r.born));
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           (std::uint64_t(st.st_dev) == r.file.device || path == r.path) && std::uint64_t(st.st_ino) == r.file.inode &&
+           !(r.born.known && born.known && !(born == r.born));
 }
 
 // Whether the file holds exactly its old content and was written since the record was made.
@@ -611,7 +615,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         std::string path;
         const int fd = openTarget(o.record, foundAt(o), path);
         struct stat st {};
-        restored = fd >= 0 && sameFile(fd, o.record, st) && putBack(o.record, fd, st);
+        restored = fd >= 0 && sameFile(fd, o.record, path, st) && putBack(o.record, fd, st);
         if (fd >= 0) ::close(fd);
         if (!restored) break;
         out.push_back({Settled::Kind::Restored, path, 0});
@@ -651,7 +655,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         }
         struct stat st {};
         std::string now, fresh;
-        if (!sameFile(fd, r, st)) {
+        if (!sameFile(fd, r, s.path, st)) {
             ::close(fd);
             report(Settled::Kind::Changed);
             continue;

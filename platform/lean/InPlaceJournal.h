@@ -19,8 +19,9 @@ namespace tova::lean {
 //
 // `settle` finishes an interrupted save: the target is written with the kept new content. It is
 // written only when it is still the file the record names (same device, inode and, where the file
-// system tells it, time of making; a regular file reached without following a link at its name, one
-// the user may write) and holds what the save can have left there: each block old, new, or (past the
+// system tells it, time of making; at the record's own path, another device number too, as a disk or
+// share mounted again may have; a regular file reached without following a link at its name, one the
+// user may write) and holds what the save can have left there: each block old, new, or (past the
 // old end) zeros, in one of the sizes the save passes through. A file changed since in any other way is
 // left as it is and so said. So is a set of which every file holds exactly its old content but was
 // written after the record was made (its time of last change differs from the one the record keeps):

@@ -61,6 +61,26 @@ QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
     return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
 }
 
+// Has the records in the journal folder name their files' device by another number, as the records of
+// a disk or share do once it is mounted again under another device number (plugged in after another
+// one, mounted in another order at a restart).
+void renumberDevice(const QString& folder) {
+    const auto other = [](const QByteArray& hex) {
+        return QByteArray::number(hex.toULongLong(nullptr, 16) ^ 0x5a5a, 16).rightJustified(16, '0');
+    };
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        const QString path = folder + u'/' + name;
+        if (name.endsWith(u".rec"_s)) {
+            QList<QByteArray> lines = readFile(path).split('\n');
+            for (QByteArray& line : lines)
+                for (const QByteArray key : {QByteArray("member "), QByteArray("file ")})
+                    if (line.startsWith(key)) line = key + other(line.mid(key.size(), 16)) + line.mid(key.size() + 16);
+            writeFile(path, lines.join('\n'));
+        }
+        ASSERT_TRUE(QFile::rename(path, folder + u'/' + QString::fromLatin1(other(name.left(16).toLatin1())) + name.mid(16)));
+    }
+}
+
 }  // namespace
 
 // Whatever moment of a save the program was stopped at, the file is finished with the new content the
@@ -314,6 +334,26 @@ TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) 
     SettleInterruptedSave(moved);
     EXPECT_EQ(texts(ports.messageBox, 2), (path + waits + u'\n' + moved + finished).toStdString());
     EXPECT_EQ(readFile(moved), old);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A disk or share is back under another device number than when its file's save was stopped half way
+// (mounted again after another one, or in another order at a restart): the file at the record's path is
+// still the one saved (its inode and time of making), and the next start finishes the save.
+TEST(InPlaceJournal, ASaveWhoseDiskIsBackUnderAnotherNumberIsFinished) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.tvx"_s);
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    overwriteInPlace(path, halfSavedOf(old, fresh));
+    renumberDevice(journal.folder());
+
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    EXPECT_EQ(texts(ports.messageBox), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+    EXPECT_EQ(readFile(path), fresh);
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
