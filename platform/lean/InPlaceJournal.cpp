@@ -298,8 +298,8 @@ void syncFolder(const std::string& folder) {
 }
 
 // A file of the journal folder opened as the user's own: a regular file (not reached through a link)
-// owned by the user, locked without waiting. -1 when it is not that; `busy` tells that another holds
-// the lock.
+// owned by the user, locked without waiting, and still standing under its name once locked. -1 when it
+// is not that; `busy` tells that another holds the lock.
 int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
     if (busy) *busy = false;
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
@@ -310,14 +310,21 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
         errno = EPERM;
         return -1;
     }
-    if ((flags & O_CREAT) != 0)
-        if (const InPlaceJournal::Hook& hook = InPlaceJournal::testHook()) hook(path);
+    if (const InPlaceJournal::Hook& hook = InPlaceJournal::testHook()) hook(path);
     int r;
     while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     if (r != 0 && errno == EWOULDBLOCK) {
         if (busy) *busy = true;
         ::close(fd);
         errno = EBUSY;
+        return -1;
+    }
+    // Opened just before another program took it away (a settle that has ended since): the lock holds
+    // a file no longer in the folder, and the name may already be a later save's.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+        ::close(fd);
+        errno = ENOENT;
         return -1;
     }
     return fd;

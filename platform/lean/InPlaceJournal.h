@@ -104,8 +104,8 @@ public:
     // The digest of a block of bytes (64 bits, not for secrecy).
     static std::uint64_t digest(const char* data, std::size_t size);
 
-    // Set by tests only: called with the path of each file a save has just made in the journal folder,
-    // before it takes its lock.
+    // Set by tests only: called with the path of each file of the journal folder just opened (made by a
+    // save, or found by a settle), before its lock is taken.
     using Hook = std::function<void(const std::string& file)>;
     static Hook& testHook();
 

@@ -449,6 +449,41 @@ TEST(InPlaceJournal, TheStartUpCleanUpNeverRemovesTheFilesOfARunningSave) {
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
+// Two programs settle the same stopped save at once. The one that opened its record just before the
+// other settled it and took it away (held at that moment here) locks a record that is no longer in the
+// folder: it leaves the save alone, says nothing, and removes nothing of a later save of the file that
+// has begun meanwhile (stopped half way here, and still finished afterwards).
+TEST(InPlaceJournal, ARecordAnotherProgramSettledMeanwhileIsLeftAlone) {
+    const QByteArray old = content(3 * 4096, 'o'), fresh = content(4 * 4096 + 1, 'n'), later = content(2 * 4096 + 5, 'l');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    overwriteInPlace(path, halfSavedOf(old, fresh));
+    bool held = false;
+    Journal::testHook() = [&](const std::string& file) {
+        if (held || !QByteArray::fromStdString(file).endsWith(".rec")) return;
+        held = true;
+        // Meanwhile another program settles the save, and a later save of the file stops half way.
+        const std::vector<Journal::Settled> other = Journal::settleAll();
+        EXPECT_EQ(other.size(), 1u);
+        EXPECT_TRUE(keepAndStop({path}, {later}));
+        overwriteInPlace(path, halfSavedOf(fresh, later));
+    };
+    const std::vector<Journal::Settled> settled = Journal::settleAll();
+    Journal::testHook() = nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(settled.empty()) << int(settled.empty() ? -1 : int(settled[0].kind));
+    EXPECT_EQ(readFile(path), halfSavedOf(fresh, later));
+
+    const std::vector<Journal::Settled> next = Journal::settle(onDisk(path));  // the later save's
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].kind, Kind::Finished);
+    EXPECT_EQ(readFile(path), later);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // A save into a file itself that the journal refuses keeps the file as it was and says why in words
 // that name what stood in the way: the journal folder, when that is full (a file-size limit stands in
 // for a full disk), and another save of the same file running now.
