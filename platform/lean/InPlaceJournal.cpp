@@ -422,12 +422,13 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 }
 
 // True when `now` is what the save of `r` can have left: a size the save passes through (the old one,
-// the new one, or the larger of the two once room was taken), and every block new, old, old followed
-// by zeros (room taken past the old end), zeros past the old end, or, in the block the new content
-// ends in when it is the shorter, new followed by the old rest.
+// the new one, the larger of the two once room was taken, or the old one and a byte, the mark that a
+// file which does not grow is about to be written), and every block new, old, old followed by zeros
+// (room taken past the old end), zeros past the old end, or, in the block the new content ends in when
+// it is the shorter, new followed by the old rest.
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
     const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
-    if (s != o && s != n && s != std::max(o, n)) return false;
+    if (s != o && s != n && s != std::max(o, n) && s != o + 1) return false;
     for (std::size_t start = 0; start < s; start += kBlock) {
         const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
         if (end <= n && sameBytes(now, start, end, fresh)) continue;
@@ -685,12 +686,19 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             ::close(fd);  // the save had ended; only its record was left
             continue;
         }
-        // Every block as the record found it.
-        const bool old = std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+        // Every block as the record found it (and at most the save's mark past its end).
+        const bool old = (std::int64_t(now.size()) == r.oldSize || std::int64_t(now.size()) == r.oldSize + 1) &&
+                         leftBySave(r, now, std::string());
         if (!kept) {
-            // Without the new content nothing can be finished; a file still wholly old lost nothing.
-            // A kept content that is gone (or not the one the record names) never comes back; one that
-            // could not be read is tried again.
+            // Without the new content nothing can be finished; a file still wholly old lost nothing (the
+            // save's mark goes). A kept content that is gone (or not the one the record names) never
+            // comes back; one that could not be read is tried again.
+            if (old && std::int64_t(now.size()) != r.oldSize && ::ftruncate(fd, off_t(r.oldSize)) != 0) {
+                const int e = errno;
+                ::close(fd);
+                report(Settled::Kind::Failed, e);
+                continue;
+            }
             ::close(fd);
             if (old) continue;
             if (read || copyError == ENOENT || copyError == EPERM || copyError == ELOOP) report(Settled::Kind::Lost);

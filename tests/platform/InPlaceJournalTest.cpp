@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -104,6 +105,8 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
          [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + QByteArray(f.size() - o.size(), '\0'); }},
         {"stopped with the new content past the old end", longOld, longNew,
          [](auto&, auto& f) { return f.left(4 * 4096) + QByteArray(f.size() - 4 * 4096, '\0'); }},
+        {"a shorter content stopped once the file was marked for writing, a byte past its old end", longOld, shortNew,
+         [](auto& o, auto&) { return o + '\0'; }},
         {"a shorter content stopped after its first block", longOld, shortNew,
          [](auto& o, auto& f) { return f.left(4096) + o.mid(4096); }},
         {"a shorter content stopped before the block it ends in", longOld, shortNew,
@@ -392,6 +395,50 @@ TEST(InPlaceJournal, AnOldContentPutBackByTheUserStands) {
     }
 }
 
+// A save killed the moment its first write into the file began: the system has already given the file
+// a new time of last change, and no byte has changed yet (held and ended there here, in a process of
+// its own). That is not the user putting the old content back: the next start finishes the save.
+TEST(InPlaceJournal, ASaveKilledAsItsFirstWriteBeganIsFinished) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    struct Row {
+        const char* what;
+        QByteArray fresh;
+    } rows[] = {
+        {"a shorter content", content(2 * 4096 + 9, 'n')},
+        {"a content of the same size", content(3 * 4096 + 100, 'n')},
+        {"a content that differs from its second block on", old.left(4096) + content(2 * 4096, 'n')},
+        {"a longer content", content(5 * 4096 + 7, 'n')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        writtenAnHourAgo(path);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            lean::InPlaceFile::testHook() = [](const std::string& file) {
+                ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);  // as a write does before its bytes
+                ::_exit(0);
+            };
+            lean::InPlaceFile file(onDisk(path));
+            file.save(std::string_view(row.fresh.constData(), size_t(row.fresh.size())), false);
+            ::_exit(1);
+        }
+        ASSERT_GT(saver, 0);
+        int status = -1;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was not held at its first write";
+
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        EXPECT_EQ(texts(ports.messageBox), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+        EXPECT_EQ(readFile(path), row.fresh);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
 // A settle that could not finish a save (a file-size limit stands in for a disk that fails half way)
 // writes no byte the file already holds: a file still holding its old content keeps its time, so that
 // the next settle finishes the save instead of taking the file for one the user put back.
@@ -521,7 +568,7 @@ TEST(InPlaceJournal, ARefusedSaveNamesWhatStoodInItsWay) {
 
 // A record whose kept content is gone (removed by hand, say) can finish nothing: the user is told so
 // once, with that cause, and the half-saved file is left as it is. A file still wholly old lost
-// nothing and is settled without a word.
+// nothing and is settled without a word (the byte a save adds past its end before writing it goes).
 TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
     const QByteArray half = halfSavedOf(old, fresh);
@@ -529,10 +576,13 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         const char* what;
         QByteArray left;
         QString said;
+        QByteArray after;
     } rows[] = {
         {"half saved", half,
-         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s},
-        {"not yet touched", old, QString()},
+         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s,
+         half},
+        {"not yet touched", old, QString(), old},
+        {"marked for writing, no byte changed yet", old + '\0', QString(), old},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -550,7 +600,7 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         SettleInterruptedSaves();
         SettleInterruptedSaves();  // the next start
         EXPECT_EQ(texts(ports.messageBox), row.said.isEmpty() ? std::string() : (path + row.said).toStdString());
-        EXPECT_EQ(readFile(path), row.left);
+        EXPECT_EQ(readFile(path), row.after);
         EXPECT_EQ(journal.entries(), QStringList());
     }
 }
