@@ -422,13 +422,14 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 }
 
 // True when `now` is what the save of `r` can have left: a size the save passes through (the old one,
-// the new one, the larger of the two once room was taken, or the old one and a byte, the mark that a
-// file which does not grow is about to be written), and every block new, old, old followed by zeros
-// (room taken past the old end), zeros past the old end, or, in the block the new content ends in when
-// it is the shorter, new followed by the old rest.
+// the new one, the old one and a byte, the mark that a file which does not grow is about to be
+// written, or from the old one up to the larger of the two while room is taken, which a file system
+// that allocates none ahead gives by zeros written past the old end), and every block new, old, old
+// followed by zeros (room taken past the old end), zeros past the old end, or, in the block the new
+// content ends in when it is the shorter, new followed by the old rest.
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
     const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
-    if (s != o && s != n && s != std::max(o, n) && s != o + 1) return false;
+    if (s != n && s != o + 1 && (s < o || s > std::max(o, n))) return false;
     for (std::size_t start = 0; start < s; start += kBlock) {
         const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
         if (end <= n && sameBytes(now, start, end, fresh)) continue;

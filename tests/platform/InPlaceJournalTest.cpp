@@ -101,6 +101,8 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
         {"stopped before the room was taken", longOld, longNew, nullptr},
         {"stopped once room was taken past the old end", longOld, longNew,
          [](auto& o, auto& f) { return o + QByteArray(f.size() - o.size(), '\0'); }},
+        {"stopped part way through taking room past the old end (zeros written where none is allocated ahead)",
+         longOld, longNew, [](auto& o, auto& f) { return o + QByteArray((f.size() - o.size()) / 2, '\0'); }},
         {"stopped after the first new block", longOld, longNew,
          [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + QByteArray(f.size() - o.size(), '\0'); }},
         {"stopped with the new content past the old end", longOld, longNew,
