@@ -729,6 +729,11 @@ bool InPlaceFile::finish(bool syncToDisk) {
     return true;
 }
 
+InPlaceFile::Hook& InPlaceFile::testHook() {
+    static Hook hook;
+    return hook;
+}
+
 bool InPlaceFile::save(std::string_view content, bool syncToDisk) {
     return saveAll({this}, {content}, syncToDisk);
 }
@@ -771,11 +776,23 @@ bool InPlaceFile::saveAll(const std::vector<InPlaceFile*>& files, const std::vec
         journal.abandon();
         return failAt(i, 0);
     }
-    // 4. The contents, each from its first byte that differs from the old one. A failure here leaves
+    // 4. Each file that does not grow and gets a byte changed is made one byte longer first (a zero past
+    // its old end): its size changes with its time, in one step. A write changes the file's time before
+    // its first byte, so that a save stopped there would leave the old content under a new time, as the
+    // user putting it back does; so marked, it cannot. (A file that grows was marked so by its room.)
+    // Without the mark, where it cannot be made, the save goes on all the same.
+    for (std::size_t i = 0; keepable && i < files.size(); ++i) {
+        struct stat st {};
+        if (!grows[i] && journal.unchanged()[i] < contents[i].size() && ::fstat(files[i]->fd_, &st) == 0 &&
+            st.st_size == files[i]->oldSize_)
+            (void)::ftruncate(files[i]->fd_, files[i]->oldSize_ + 1);
+    }
+    // 5. The contents, each from its first byte that differs from the old one. A failure here leaves
     // the records: the next settle finishes what was begun.
     for (std::size_t i = 0; i < files.size(); ++i) {
         InPlaceFile& file = *files[i];
         const std::size_t from = keepable ? std::min(journal.unchanged()[i], contents[i].size()) : 0;
+        if (const Hook& hook = testHook()) hook(file.path_);
         if (!file.write(std::int64_t(from), contents[i].data() + from, contents[i].size() - from) ||
             !file.finish(syncToDisk))
             return failAt(i, 0);

@@ -199,6 +199,11 @@ public:
     bool finish(bool syncToDisk);
     int errorNumber() const { return errorNumber_; }
 
+    // Set by tests only: called with the path of each file of a save just before its content is written
+    // (its new content kept aside, its room taken).
+    using Hook = std::function<void(const std::string& path)>;
+    static Hook& testHook();
+
 private:
     bool failed(int number);
     void giveBack();

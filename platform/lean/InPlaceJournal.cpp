@@ -298,8 +298,8 @@ void syncFolder(const std::string& folder) {
 }
 
 // A file of the journal folder opened as the user's own: a regular file (not reached through a link)
-// owned by the user, locked without waiting. -1 when it is not that; `busy` tells that another holds
-// the lock.
+// owned by the user, locked without waiting, and still standing under its name once locked. -1 when it
+// is not that; `busy` tells that another holds the lock.
 int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
     if (busy) *busy = false;
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
@@ -310,14 +310,21 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
         errno = EPERM;
         return -1;
     }
-    if ((flags & O_CREAT) != 0)
-        if (const InPlaceJournal::Hook& hook = InPlaceJournal::testHook()) hook(path);
+    if (const InPlaceJournal::Hook& hook = InPlaceJournal::testHook()) hook(path);
     int r;
     while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     if (r != 0 && errno == EWOULDBLOCK) {
         if (busy) *busy = true;
         ::close(fd);
         errno = EBUSY;
+        return -1;
+    }
+    // Opened just before another program took it away (a settle that has ended since): the lock holds
+    // a file no longer in the folder, and the name may already be a later save's.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+        ::close(fd);
+        errno = ENOENT;
         return -1;
     }
     return fd;
@@ -415,12 +422,14 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 }
 
 // True when `now` is what the save of `r` can have left: a size the save passes through (the old one,
-// the new one, or the larger of the two once room was taken), and every block new, old, old followed
-// by zeros (room taken past the old end), zeros past the old end, or, in the block the new content
-// ends in when it is the shorter, new followed by the old rest.
+// the new one, the old one and a byte, the mark that a file which does not grow is about to be
+// written, or from the old one up to the larger of the two while room is taken, which a file system
+// that allocates none ahead gives by zeros written past the old end), and every block new, old, old
+// followed by zeros (room taken past the old end), zeros past the old end, or, in the block the new
+// content ends in when it is the shorter, new followed by the old rest.
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
     const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
-    if (s != o && s != n && s != std::max(o, n)) return false;
+    if (s != n && s != o + 1 && (s < o || s > std::max(o, n))) return false;
     for (std::size_t start = 0; start < s; start += kBlock) {
         const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
         if (end <= n && sameBytes(now, start, end, fresh)) continue;
@@ -439,15 +448,31 @@ bool leftBySave(const Record& r, const std::string& now, const std::string& fres
     return true;
 }
 
-// Writes the whole new content into the file, room first.
-int writeWhole(int fd, const std::string& content) {
-    if (!content.empty()) {
+// How many leading bytes two contents share: block by block, then byte by byte in the first block that
+// differs.
+std::size_t leadingSame(std::string_view a, std::string_view b) {
+    const std::size_t both = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same + kBlock <= both && std::memcmp(a.data() + same, b.data() + same, kBlock) == 0) same += kBlock;
+    while (same < both && a[same] == b[same]) ++same;
+    return same;
+}
+
+// Writes the new content into the file that holds `now`, room first where it grows. Only from the
+// first byte that differs: a settle stopped or failed before that leaves the file as it found it, its
+// time of last change too, so that a file still holding its old content is never taken later for one
+// the user put back.
+int writeWhole(int fd, const std::string& content, const std::string& now) {
+    if (content.size() > now.size()) {
         int r;
         while ((r = ::fallocate(fd, 0, 0, off_t(content.size()))) != 0 && errno == EINTR) {}
         if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
     }
-    if (const int e = writeAt(fd, content.data(), content.size(), 0)) return e;
-    if (::ftruncate(fd, off_t(content.size())) != 0) return errno;
+    const std::size_t same = leadingSame(content, now);
+    if (const int e = writeAt(fd, content.data() + same, content.size() - same, off_t(same))) return e;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (st.st_size != off_t(content.size()) && ::ftruncate(fd, off_t(content.size())) != 0) return errno;
     return syncData(fd);
 }
 
@@ -503,12 +528,16 @@ std::string movedPath(const std::string& path, const std::string& was, const std
     return to + path.substr(from.size());
 }
 
-// Whether an open file is the very file a record names: a regular file of its device and inode and,
-// where the file system tells it, its time of making.
-bool sameFile(int fd, const Record& r, struct stat& st) {
+// Whether an open file, found at `path`, is the very file a record names: a regular file of its device
+// and inode and, where the file system tells it, its time of making. A disk or share mounted again may
+// come back under another device number (plugged in after another one, mounted in another order at a
+// restart): at the record's own path, a file of the same inode and time of making is still the one saved
+// (and is written only when it holds what the save can have left).
+bool sameFile(int fd, const Record& r, const std::string& path, struct stat& st) {
     const Birth born = birthOf(fd);
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_dev) == r.file.device &&
-           std::uint64_t(st.st_ino) == r.file.inode && !(r.born.known && born.known && !(born == r.born));
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           (std::uint64_t(st.st_dev) == r.file.device || path == r.path) && std::uint64_t(st.st_ino) == r.file.inode &&
+           !(r.born.known && born.known && !(born == r.born));
 }
 
 // Whether the file holds exactly its old content and was written since the record was made.
@@ -595,7 +624,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         std::string path;
         const int fd = openTarget(o.record, foundAt(o), path);
         struct stat st {};
-        restored = fd >= 0 && sameFile(fd, o.record, st) && putBack(o.record, fd, st);
+        restored = fd >= 0 && sameFile(fd, o.record, path, st) && putBack(o.record, fd, st);
         if (fd >= 0) ::close(fd);
         if (!restored) break;
         out.push_back({Settled::Kind::Restored, path, 0});
@@ -635,7 +664,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         }
         struct stat st {};
         std::string now, fresh;
-        if (!sameFile(fd, r, st)) {
+        if (!sameFile(fd, r, s.path, st)) {
             ::close(fd);
             report(Settled::Kind::Changed);
             continue;
@@ -658,12 +687,19 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             ::close(fd);  // the save had ended; only its record was left
             continue;
         }
-        // Every block as the record found it.
-        const bool old = std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+        // Every block as the record found it (and at most the save's mark past its end).
+        const bool old = (std::int64_t(now.size()) == r.oldSize || std::int64_t(now.size()) == r.oldSize + 1) &&
+                         leftBySave(r, now, std::string());
         if (!kept) {
-            // Without the new content nothing can be finished; a file still wholly old lost nothing.
-            // A kept content that is gone (or not the one the record names) never comes back; one that
-            // could not be read is tried again.
+            // Without the new content nothing can be finished; a file still wholly old lost nothing (the
+            // save's mark goes). A kept content that is gone (or not the one the record names) never
+            // comes back; one that could not be read is tried again.
+            if (old && std::int64_t(now.size()) != r.oldSize && ::ftruncate(fd, off_t(r.oldSize)) != 0) {
+                const int e = errno;
+                ::close(fd);
+                report(Settled::Kind::Failed, e);
+                continue;
+            }
             ::close(fd);
             if (old) continue;
             if (read || copyError == ENOENT || copyError == EPERM || copyError == ELOOP) report(Settled::Kind::Lost);
@@ -675,7 +711,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             report(Settled::Kind::Changed);
             continue;
         }
-        const int e = writeWhole(fd, fresh);
+        const int e = writeWhole(fd, fresh, now);
         const int closed = ::close(fd) != 0 && errno != EINTR ? errno : 0;
         report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
     }
@@ -893,12 +929,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         r.newSize = std::int64_t(n);
         r.newDigest = digest(t.content.data(), n);
         if (once[i]) {
-            // Block by block, then byte by byte in the first block that differs.
-            const std::size_t both = std::min(n, old.size());
-            std::size_t same = 0;
-            while (same + kBlock <= both && std::memcmp(t.content.data() + same, old.data() + same, kBlock) == 0) same += kBlock;
-            while (same < both && t.content[same] == old[same]) ++same;
-            unchanged_[i] = same;
+            unchanged_[i] = leadingSame(t.content, old);
         }
 
         const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);

@@ -19,8 +19,9 @@ namespace tova::lean {
 //
 // `settle` finishes an interrupted save: the target is written with the kept new content. It is
 // written only when it is still the file the record names (same device, inode and, where the file
-// system tells it, time of making; a regular file reached without following a link at its name, one
-// the user may write) and holds what the save can have left there: each block old, new, or (past the
+// system tells it, time of making; at the record's own path, another device number too, as a disk or
+// share mounted again may have; a regular file reached without following a link at its name, one the
+// user may write) and holds what the save can have left there: each block old, new, or (past the
 // old end) zeros, in one of the sizes the save passes through. A file changed since in any other way is
 // left as it is and so said. So is a set of which every file holds exactly its old content but was
 // written after the record was made (its time of last change differs from the one the record keeps):
@@ -103,8 +104,8 @@ public:
     // The digest of a block of bytes (64 bits, not for secrecy).
     static std::uint64_t digest(const char* data, std::size_t size);
 
-    // Set by tests only: called with the path of each file a save has just made in the journal folder,
-    // before it takes its lock.
+    // Set by tests only: called with the path of each file of the journal folder just opened (made by a
+    // save, or found by a settle), before its lock is taken.
     using Hook = std::function<void(const std::string& file)>;
     static Hook& testHook();
 

@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -61,6 +62,26 @@ QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
     return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
 }
 
+// Has the records in the journal folder name their files' device by another number, as the records of
+// a disk or share do once it is mounted again under another device number (plugged in after another
+// one, mounted in another order at a restart).
+void renumberDevice(const QString& folder) {
+    const auto other = [](const QByteArray& hex) {
+        return QByteArray::number(hex.toULongLong(nullptr, 16) ^ 0x5a5a, 16).rightJustified(16, '0');
+    };
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        const QString path = folder + u'/' + name;
+        if (name.endsWith(u".rec"_s)) {
+            QList<QByteArray> lines = readFile(path).split('\n');
+            for (QByteArray& line : lines)
+                for (const QByteArray key : {QByteArray("member "), QByteArray("file ")})
+                    if (line.startsWith(key)) line = key + other(line.mid(key.size(), 16)) + line.mid(key.size() + 16);
+            writeFile(path, lines.join('\n'));
+        }
+        ASSERT_TRUE(QFile::rename(path, folder + u'/' + QString::fromLatin1(other(name.left(16).toLatin1())) + name.mid(16)));
+    }
+}
+
 }  // namespace
 
 // Whatever moment of a save the program was stopped at, the file is finished with the new content the
@@ -80,10 +101,14 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
         {"stopped before the room was taken", longOld, longNew, nullptr},
         {"stopped once room was taken past the old end", longOld, longNew,
          [](auto& o, auto& f) { return o + QByteArray(f.size() - o.size(), '\0'); }},
+        {"stopped part way through taking room past the old end (zeros written where none is allocated ahead)",
+         longOld, longNew, [](auto& o, auto& f) { return o + QByteArray((f.size() - o.size()) / 2, '\0'); }},
         {"stopped after the first new block", longOld, longNew,
          [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + QByteArray(f.size() - o.size(), '\0'); }},
         {"stopped with the new content past the old end", longOld, longNew,
          [](auto&, auto& f) { return f.left(4 * 4096) + QByteArray(f.size() - 4 * 4096, '\0'); }},
+        {"a shorter content stopped once the file was marked for writing, a byte past its old end", longOld, shortNew,
+         [](auto& o, auto&) { return o + '\0'; }},
         {"a shorter content stopped after its first block", longOld, shortNew,
          [](auto& o, auto& f) { return f.left(4096) + o.mid(4096); }},
         {"a shorter content stopped before the block it ends in", longOld, shortNew,
@@ -317,6 +342,26 @@ TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) 
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
+// A disk or share is back under another device number than when its file's save was stopped half way
+// (mounted again after another one, or in another order at a restart): the file at the record's path is
+// still the one saved (its inode and time of making), and the next start finishes the save.
+TEST(InPlaceJournal, ASaveWhoseDiskIsBackUnderAnotherNumberIsFinished) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.tvx"_s);
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    overwriteInPlace(path, halfSavedOf(old, fresh));
+    renumberDevice(journal.folder());
+
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    EXPECT_EQ(texts(ports.messageBox), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // The user puts the old content back over a half-saved file (in the file itself, as a copy over it
 // does): the next settle leaves the file as the user made it and says the save was not finished. A
 // save stopped before its first byte changed, the file untouched, is still finished.
@@ -352,6 +397,77 @@ TEST(InPlaceJournal, AnOldContentPutBackByTheUserStands) {
     }
 }
 
+// A save killed the moment its first write into the file began: the system has already given the file
+// a new time of last change, and no byte has changed yet (held and ended there here, in a process of
+// its own). That is not the user putting the old content back: the next start finishes the save.
+TEST(InPlaceJournal, ASaveKilledAsItsFirstWriteBeganIsFinished) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    struct Row {
+        const char* what;
+        QByteArray fresh;
+    } rows[] = {
+        {"a shorter content", content(2 * 4096 + 9, 'n')},
+        {"a content of the same size", content(3 * 4096 + 100, 'n')},
+        {"a content that differs from its second block on", old.left(4096) + content(2 * 4096, 'n')},
+        {"a longer content", content(5 * 4096 + 7, 'n')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        writtenAnHourAgo(path);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            lean::InPlaceFile::testHook() = [](const std::string& file) {
+                ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);  // as a write does before its bytes
+                ::_exit(0);
+            };
+            lean::InPlaceFile file(onDisk(path));
+            file.save(std::string_view(row.fresh.constData(), size_t(row.fresh.size())), false);
+            ::_exit(1);
+        }
+        ASSERT_GT(saver, 0);
+        int status = -1;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was not held at its first write";
+
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        EXPECT_EQ(texts(ports.messageBox), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+        EXPECT_EQ(readFile(path), row.fresh);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// A settle that could not finish a save (a file-size limit stands in for a disk that fails half way)
+// writes no byte the file already holds: a file still holding its old content keeps its time, so that
+// the next settle finishes the save instead of taking the file for one the user put back.
+TEST(InPlaceJournal, ASettleThatFailedHalfWayIsFinishedWhenTriedAgain) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    const QByteArray fresh = old.left(4096) + content(2 * 4096 + 9, 'n');  // the first block as it was
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.tvx"_s);
+    writeFile(path, old);
+    writtenAnHourAgo(path);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));  // stopped before its first byte changed
+
+    ScopedFakePorts ports;
+    {
+        FileSizeLimit limit(4096);
+        SettleInterruptedSaves();  // a start that fails to finish it
+    }
+    EXPECT_EQ(texts(ports.messageBox),
+              (path + u": 中断された保存を最後まで書き込めませんでした。ファイルが大きすぎます。"_s).toStdString());
+    EXPECT_EQ(readFile(path), old);
+    SettleInterruptedSaves();  // the next start
+    EXPECT_EQ(texts(ports.messageBox, 1), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // At its start a program removes what killed saves left in the journal folder. The save of another
 // program that has just made a file there and not yet locked it (held at that moment here) loses none
 // of its files to that clean-up: stopped afterwards, it is still finished.
@@ -379,6 +495,41 @@ TEST(InPlaceJournal, TheStartUpCleanUpNeverRemovesTheFilesOfARunningSave) {
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].kind, Kind::Finished);
     EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// Two programs settle the same stopped save at once. The one that opened its record just before the
+// other settled it and took it away (held at that moment here) locks a record that is no longer in the
+// folder: it leaves the save alone, says nothing, and removes nothing of a later save of the file that
+// has begun meanwhile (stopped half way here, and still finished afterwards).
+TEST(InPlaceJournal, ARecordAnotherProgramSettledMeanwhileIsLeftAlone) {
+    const QByteArray old = content(3 * 4096, 'o'), fresh = content(4 * 4096 + 1, 'n'), later = content(2 * 4096 + 5, 'l');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    overwriteInPlace(path, halfSavedOf(old, fresh));
+    bool held = false;
+    Journal::testHook() = [&](const std::string& file) {
+        if (held || !QByteArray::fromStdString(file).endsWith(".rec")) return;
+        held = true;
+        // Meanwhile another program settles the save, and a later save of the file stops half way.
+        const std::vector<Journal::Settled> other = Journal::settleAll();
+        EXPECT_EQ(other.size(), 1u);
+        EXPECT_TRUE(keepAndStop({path}, {later}));
+        overwriteInPlace(path, halfSavedOf(fresh, later));
+    };
+    const std::vector<Journal::Settled> settled = Journal::settleAll();
+    Journal::testHook() = nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(settled.empty()) << int(settled.empty() ? -1 : int(settled[0].kind));
+    EXPECT_EQ(readFile(path), halfSavedOf(fresh, later));
+
+    const std::vector<Journal::Settled> next = Journal::settle(onDisk(path));  // the later save's
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].kind, Kind::Finished);
+    EXPECT_EQ(readFile(path), later);
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
@@ -419,7 +570,7 @@ TEST(InPlaceJournal, ARefusedSaveNamesWhatStoodInItsWay) {
 
 // A record whose kept content is gone (removed by hand, say) can finish nothing: the user is told so
 // once, with that cause, and the half-saved file is left as it is. A file still wholly old lost
-// nothing and is settled without a word.
+// nothing and is settled without a word (the byte a save adds past its end before writing it goes).
 TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
     const QByteArray half = halfSavedOf(old, fresh);
@@ -427,10 +578,13 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         const char* what;
         QByteArray left;
         QString said;
+        QByteArray after;
     } rows[] = {
         {"half saved", half,
-         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s},
-        {"not yet touched", old, QString()},
+         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s,
+         half},
+        {"not yet touched", old, QString(), old},
+        {"marked for writing, no byte changed yet", old + '\0', QString(), old},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -448,7 +602,7 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         SettleInterruptedSaves();
         SettleInterruptedSaves();  // the next start
         EXPECT_EQ(texts(ports.messageBox), row.said.isEmpty() ? std::string() : (path + row.said).toStdString());
-        EXPECT_EQ(readFile(path), row.left);
+        EXPECT_EQ(readFile(path), row.after);
         EXPECT_EQ(journal.entries(), QStringList());
     }
 }

@@ -2,6 +2,8 @@
 // the console and which programs it starts.
 #include "CatenaFixtures.h"
 #include "platform/Cp932.h"
+#include "platform/lean/InPlaceJournal.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 #include "tools/batrun/BatchLineError.h"
@@ -16,10 +18,13 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -362,6 +367,57 @@ TEST_F(BatrunTest, CopyWritesWhatTheUserMayWriteWhereverItStands) {
         QStringList after = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         if (r.destinationMode == 0 && r.copied) after.removeAll(r.destination);
         EXPECT_EQ(after, before);
+    }
+}
+
+// A copy into a writable file of a folder that takes no new file is written into the file itself, its
+// new content kept aside until it ends. When that is refused the file stays as it was and the warning
+// says why in words: another save of the file running now, or the folder the content is kept in full
+// (a file-size limit stands in for a full disk). Run as a user without the administrator's rights.
+TEST_F(BatrunTest, ACopyIntoAFileItselfThatIsRefusedSaysWhy) {
+    struct Row {
+        const char* what;
+        bool saveRunning;  // else the journal folder is full
+        std::string said;
+    } rows[] = {
+        {"another save of the file running", true, "another save of this file is running"},
+        {"the journal folder full", false, "the folder the new content is kept in ("},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::UnprivilegedFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        folder.folder("cache", 0700);
+        folder.file("songs/src.bin", QByteArray(10000, 's'));
+        folder.file("songs/out.bin", "OLD", 0644);
+        folder.file("songs/main.bat", "copy /B src.bin out.bin\r\n");
+        folder.chmod("songs", 0555);
+        const QString songs = folder.path("songs"), out = folder.path("songs/out.bin");
+        const QByteArray cache = QFile::encodeName(folder.path("cache"));
+        EXPECT_EQ(test::runUnprivileged([&](test::ChildChecks& c) {
+                      ::setenv("XDG_CACHE_HOME", cache.constData(), 1);
+                      const QByteArray target = QFile::encodeName(out);
+                      const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+                      lean::InPlaceJournal running;
+                      if (r.saveRunning)
+                          c.expect(running.keep({{target.toStdString(), fd, std::string_view("NEW")}}, false),
+                                   "the first save was refused");
+                      RecordingHost host(songs);
+                      Runner runner(host, environment, songs + "/prog");
+                      {
+                          std::optional<test::FileSizeLimit> full;
+                          if (!r.saveRunning) full.emplace(4096);
+                          runner.run(songs + "/main.bat");
+                      }
+                      running.abandon();
+                      ::close(fd);
+                      const std::string warned = host.warnings.join(" / ").toStdString();
+                      c.expect(host.warnings.size() == 1, "warnings: " + warned);
+                      c.expect(warned.find("out.bin") != std::string::npos, "the file not named: " + warned);
+                      c.expect(warned.find(r.said) != std::string::npos, "not said why: " + warned);
+                      c.expect(readFile(out) == "OLD", "the file changed");
+                  }),
+                  "");
     }
 }
 

@@ -497,9 +497,10 @@ BatchRunner::Flow BatchRunner::copyStatement(const BatchString& rest) {
         return Flow::Next;
     }
     lean::AtomicFile out(batchUtf8(dest));
-    // The destination named with the system's reason in words (a read-only file, a full disk).
+    // The destination named with the reason in words (a read-only file, a full disk, another save of it
+    // running).
     const auto cannotWrite = [&] {
-        host_.warn(u"copy: cannot write " + groups[1][0] + u": " + batchText(std::strerror(out.errorNumber())));
+        host_.warn(u"copy: cannot write " + groups[1][0] + u": " + batchText(lean::Files::errorText(out.errorNumber())));
     };
     if (!out.isOpen()) {
         cannotWrite();
