@@ -4,6 +4,7 @@
 #include "commands/CrossFadeCommands.h"
 #include "core/NoteNames.h"
 #include "platform/FakePorts.h"
+#include "render/CacheFiles.h"
 #include "render/RenderCache.h"
 #include "song/NoteExtension.h"
 
@@ -57,8 +58,9 @@ void BM_CrossFadeOptimisation500Notes(benchmark::State& state) {
     ScopedFakePorts ports;
     QTemporaryDir dir;
     for (qint32 i = 0; i < kNotes; ++i) {
-        QFile f(dir.filePath(QString::number(i) + QStringLiteral("_y_") + NoteNumToName(40 + i % 12) +
-                             QStringLiteral("_600_0.wav")));
+        // Named as the renderer names its files: a name of another form is not the cache's.
+        QFile f(dir.filePath(CacheFileName(i, QStringLiteral("y"), NoteNumToName(40 + i % 12), 600.0f,
+                                           CacheArgsDigest({QString::number(i)}))));
         if (!f.open(QIODevice::WriteOnly) || f.write(noiseWave(quint32(i) * 7919u + 1u)) <= 0) {
             state.SkipWithError("cannot write the cache");
             return;
