@@ -35,7 +35,8 @@ void cmdCorrectCrossFade_Click(EditContext& c) {
     } lower;
 
     Song& s = c.editedSong();
-    const QString cacheFolder = CacheFolderOrTemp(s.CacheDir);
+    // The renderings of the whole range from one listing of the cache folder (the run changes no file).
+    const QHash<int32_t, QStringList> cacheFiles = NoteCacheFilesByIndex(s.CacheDir);
     const QString status = GetMessage(QStringLiteral("クロスフェード最適化中"));
     QString undo, redo;
     {
@@ -49,7 +50,7 @@ void cmdCorrectCrossFade_Click(EditContext& c) {
             const float tempo = TempoAt(c, i - 1);
             const float tempoNext = TempoAt(c, i);
             const QString before = s.SerializeNote(QStringLiteral("PROP"), i);
-            if (!OptimiseCrossFade(cacheFolder, tempoPrev, tempo, tempoNext, i - 1, s)) continue;
+            if (!OptimiseCrossFade(cacheFiles, tempoPrev, tempo, tempoNext, i - 1, s)) continue;
             const QString after = s.SerializeNote(QStringLiteral("PROP"), i);
             if (after == before) continue;  // already at its best place
             undo += before + RecordLineEnd();

@@ -337,6 +337,22 @@ TEST_F(CrossFadeRun, MovesTheStartPointsAsOneStepAndOffersToDropTheCache) {
     EXPECT_TRUE(option(f, 2, u"stp"_s).isEmpty());
 }
 
+// The renderings of every note of the range are found in one listing of the cache folder, not in
+// several a note: over a long rendered song the run costs what its notes do.
+TEST_F(CrossFadeRun, TheRunLooksAtTheCacheFolderOnce) {
+    FolderLooks looks(dir.path());
+    ASSERT_TRUE(looks.watching());
+    f.c.setSelection(0, 2);
+    f.ports.messageBox.answers.enqueue(MsgResult::No);
+    looks.take();
+    cmdCorrectCrossFade_Click(f.c);
+    EXPECT_EQ(looks.take(), 1);
+    // Both junctions were lined up from the renderings found there.
+    EXPECT_FALSE(option(f, 1, u"stp"_s).isEmpty());
+    EXPECT_FALSE(option(f, 2, u"stp"_s).isEmpty());
+    EXPECT_EQ(f.c.s.UndoPos, 1);
+}
+
 TEST_F(CrossFadeRun, YesDeletesTheRenderingsOfTheWholeRange) {
     f.c.setSelection(1, 2);
     f.ports.messageBox.answers.enqueue(MsgResult::Yes);
