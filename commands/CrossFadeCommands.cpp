@@ -8,6 +8,7 @@
 #include "platform/MessageBoxPort.h"
 #include "render/CacheFiles.h"
 #include "render/CrossFade.h"
+#include "render/NoteRenderParams.h"
 #include "song/Song.h"
 
 namespace tova {
@@ -35,21 +36,37 @@ void cmdCorrectCrossFade_Click(EditContext& c) {
     } lower;
 
     Song& s = c.editedSong();
-    const QString cacheFolder = CacheFolderOrTemp(s.CacheDir);
+    // The renderings of the whole range from one listing of the cache folder (the run changes no file).
+    const QHash<int32_t, QStringList> cacheFiles = NoteCacheFilesByIndex(s.CacheDir);
     const QString status = GetMessage(QStringLiteral("クロスフェード最適化中"));
     QString undo, redo;
     {
         FocusRollAtEnd focus{c};
         JobProgress progress(c, r.last - r.first + 1, r.first < r.last);
+        // The tempos at notes i - 2, i - 1 and i, looked up once for the first note and then carried
+        // from note to note (the run changes no tempo): a note costs the same however long the song.
+        float tempoBefore2 = 0, tempoBefore = 0, tempoAtNote = 0;
+        qint32 walked = -1;  // the note tempoAtNote belongs to
         for (qint32 i = r.first; i <= r.last; ++i) {
             if (i == 0) continue;
             progress.UpdateProgress(status, i - r.first + 1);
             if (progress.stopRequested()) break;
-            const float tempoPrev = TempoAt(c, i >= 2 ? i - 2 : i - 1);
-            const float tempo = TempoAt(c, i - 1);
-            const float tempoNext = TempoAt(c, i);
+            if (walked < 0) {
+                tempoBefore2 = TempoAt(c, i - 2);
+                tempoBefore = TempoAt(c, i - 1);
+                tempoAtNote = TempoAt(c, i);
+                walked = i;
+            }
+            while (walked < i) {
+                tempoBefore2 = tempoBefore;
+                tempoBefore = tempoAtNote;
+                GetNoteTempo(s, ++walked, tempoAtNote);
+            }
+            const float tempoPrev = i >= 2 ? tempoBefore2 : tempoBefore;
+            const float tempo = tempoBefore;
+            const float tempoNext = tempoAtNote;
             const QString before = s.SerializeNote(QStringLiteral("PROP"), i);
-            if (!OptimiseCrossFade(cacheFolder, tempoPrev, tempo, tempoNext, i - 1, s)) continue;
+            if (!OptimiseCrossFade(cacheFiles, tempoPrev, tempo, tempoNext, i - 1, s)) continue;
             const QString after = s.SerializeNote(QStringLiteral("PROP"), i);
             if (after == before) continue;  // already at its best place
             undo += before + RecordLineEnd();

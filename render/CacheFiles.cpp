@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace tova {
@@ -69,24 +70,49 @@ QString CacheFileName(int32_t noteIndex, const QString& sampleName, const QStrin
            u'_' + argsDigest + QStringLiteral(".wav");
 }
 
-QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum) {
-    const QString cacheFolder = CacheFolderOrTemp(folder);
-    if (cacheFolder.isEmpty()) return {};
+namespace {
+
+// The three tries of a note's cache file: the lyric (a leading "?" removed), the sample it looks up to
+// and the sample its prefixed form looks up to; `find` gives the first file of a name pattern, or "".
+QString findByTries(int32_t noteIndex, const QString& lyric, int32_t noteNum,
+                    const std::function<QString(const QString& pattern)>& find) {
     const QString name = lyric.startsWith(u'?') ? lyric.mid(1) : lyric;
     const QString noteName = NoteNumToName(noteNum);
-    auto find = [&](const QString& sample) {
-        const QStringList found = listCacheFiles(
-            cacheFolder, QString::number(noteIndex) + u'_' + sample + u'_' + noteName + QStringLiteral("_*.wav"));
-        return found.isEmpty() ? QString() : found.front();
+    auto pattern = [&](const QString& sample) {
+        return QString::number(noteIndex) + u'_' + sample + u'_' + noteName + QStringLiteral("_*.wav");
     };
     auto looked = [](QString sample) {
         FindOtoAlias(sample);
         return sample.replace(u'\\', u'_');
     };
-    QString path = find(name);
-    if (path.isEmpty()) path = find(looked(name));
-    if (path.isEmpty()) path = find(looked(ApplyPrefixMap(noteNum, name)));
+    QString path = find(pattern(name));
+    if (path.isEmpty()) path = find(pattern(looked(name)));
+    if (path.isEmpty()) path = find(pattern(looked(ApplyPrefixMap(noteNum, name))));
     return path;
+}
+
+}  // namespace
+
+QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum) {
+    const QString cacheFolder = CacheFolderOrTemp(folder);
+    if (cacheFolder.isEmpty()) return {};
+    return findByTries(noteIndex, lyric, noteNum, [&](const QString& pattern) {
+        const QStringList found = listCacheFiles(cacheFolder, pattern);
+        return found.isEmpty() ? QString() : found.front();
+    });
+}
+
+QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32_t noteIndex, const QString& lyric,
+                                int32_t noteNum) {
+    const auto files = listed.constFind(noteIndex);
+    if (files == listed.cend()) return {};
+    // A pattern begins with the index and "_", so only this note's files can match it; they are in the
+    // folder's listing order, as a listing for the pattern alone would give them.
+    return findByTries(noteIndex, lyric, noteNum, [&](const QString& pattern) {
+        for (const QString& path : *files)
+            if (FileSystem::wildcardMatch(PathText::filePart(path), pattern)) return path;
+        return QString();
+    });
 }
 
 void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) {

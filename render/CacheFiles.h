@@ -50,6 +50,10 @@ QString CacheFileName(int32_t noteIndex, const QString& sampleName, const QStrin
 // voice bank's prefix map looks up to; the first file listed for "<index>_<sample>_<note name>_*.wav"
 // wins.
 QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum);
+// The same from a listing NoteCacheFilesByIndex made: a command that reads the renderings of many
+// notes looks at the folder once, not several times a note.
+QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32_t noteIndex, const QString& lyric,
+                                int32_t noteNum);
 
 // Deletes the cache files of one note (the cache names that begin "<index>_") in the folder, or in the
 // temporary cache folder when the folder text is empty. Failures are ignored.
@@ -58,8 +62,8 @@ void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex);
 // folder: a command that changes many notes costs one look at the folder, not one a note.
 void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices);
 // The cache files of a folder (as DeleteNoteCacheFiles finds them) by the note index their names begin
-// with, from one listing: a render that deletes the older renderings of many notes lists the folder
-// once instead of once a note.
+// with, each note's in the folder's listing order, from one listing: a render that deletes the older
+// renderings of many notes lists the folder once instead of once a note.
 QHash<int32_t, QStringList> NoteCacheFilesByIndex(const QString& folder);
 // Deletes the files NoteCacheFilesByIndex listed for one note.
 void DeleteListedNoteCacheFiles(const QHash<int32_t, QStringList>& listed, int32_t noteIndex);

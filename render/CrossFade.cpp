@@ -36,13 +36,19 @@ QString joinValues(const QStringList& values) { return TrimBlanks(values.join(u'
 
 }  // namespace
 
-bool OptimiseCrossFade(const QString& cacheFolder, float tempoPrev, float tempo, float /*tempoNext*/, int32_t i,
+bool OptimiseCrossFade(const QString& cacheFolder, float tempoPrev, float tempo, float tempoNext, int32_t i,
                        NoteArrays& notes) {
     if (i < 0 || i >= notes.lastNote()) return false;
+    return OptimiseCrossFade(NoteCacheFilesByIndex(cacheFolder), tempoPrev, tempo, tempoNext, i, notes);
+}
 
-    const QString fileA = FindNoteCacheFile(cacheFolder, i, notes.Lyrics.at(i), notes.NoteNums.at(i));
+bool OptimiseCrossFade(const QHash<int32_t, QStringList>& cacheFiles, float tempoPrev, float tempo,
+                       float /*tempoNext*/, int32_t i, NoteArrays& notes) {
+    if (i < 0 || i >= notes.lastNote()) return false;
+
+    const QString fileA = FindListedNoteCacheFile(cacheFiles, i, notes.Lyrics.at(i), notes.NoteNums.at(i));
     if (fileA.isEmpty()) return false;
-    const QString fileB = FindNoteCacheFile(cacheFolder, i + 1, notes.Lyrics.at(i + 1), notes.NoteNums.at(i + 1));
+    const QString fileB = FindListedNoteCacheFile(cacheFiles, i + 1, notes.Lyrics.at(i + 1), notes.NoteNums.at(i + 1));
     if (fileB.isEmpty()) return false;
     WaveHeader header;
     QVector<qint16> a, b;

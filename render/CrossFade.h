@@ -2,6 +2,7 @@
 
 #include "song/NoteArrays.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@ namespace tova {
 // whether or not the start point moved; false otherwise, and nothing changes.
 bool OptimiseCrossFade(const QString& cacheFolder, float tempoPrev, float tempo, float tempoNext, int32_t i,
                        NoteArrays& notes);
+// The same with the cache folder's files as NoteCacheFilesByIndex listed them: a run over many notes
+// lists the folder once.
+bool OptimiseCrossFade(const QHash<int32_t, QStringList>& cacheFiles, float tempoPrev, float tempo,
+                       float tempoNext, int32_t i, NoteArrays& notes);
 
 // Writes matching envelopes (`env` options) into notes i and i + 1: a fade-out at the end of note i and
 // a fade-in at the start of note i + 1, both `fadeLength` ms long. The long form uses the overlap marker

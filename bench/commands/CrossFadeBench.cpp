@@ -1,17 +1,22 @@
 // The crossfade optimisation over a 500-note song whose every note has its rendering in the cache:
-// the whole command (one undo step), reported as time per note.
+// the whole command (one undo step), reported as time per note; and over longer songs, where the time
+// per note must stay what it is at 1,000 notes.
 #include "FakeEditContext.h"
 #include "commands/CrossFadeCommands.h"
 #include "core/NoteNames.h"
 #include "platform/FakePorts.h"
+#include "render/CacheFiles.h"
 #include "render/RenderCache.h"
 #include "song/NoteExtension.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace tova;
 
@@ -36,29 +41,30 @@ QByteArray noiseWave(quint32 seed) {
            u32(88200) + u16(2) + u16(16) + "data" + u32(quint32(data.size())) + data;
 }
 
-void makeSong(FakeEditContext& c, const QString& cacheDir) {
+void makeSong(FakeEditContext& c, const QString& cacheDir, qint32 notes = kNotes) {
     Song& s = c.s;
     s.Lengths.clear();
     s.NoteNums.clear();
     s.NoteExt.clear();
     s.Lyrics.clear();
     s.ResetUndoHistory();
-    for (qint32 i = 0; i < kNotes; ++i) {
+    for (qint32 i = 0; i < notes; ++i) {
         s.Lengths << 1920;
         s.Lyrics << QStringLiteral("y");
         s.NoteNums << 40 + i % 12;
         s.NoteExt << QStringLiteral("50:20:\t100\t0\t\t\tenv=0 5 35 0 100 100 0");
     }
     s.CacheDir = cacheDir;
-    c.setSelection(0, kNotes - 1);
+    c.setSelection(0, notes - 1);
 }
 
 void BM_CrossFadeOptimisation500Notes(benchmark::State& state) {
     ScopedFakePorts ports;
     QTemporaryDir dir;
     for (qint32 i = 0; i < kNotes; ++i) {
-        QFile f(dir.filePath(QString::number(i) + QStringLiteral("_y_") + NoteNumToName(40 + i % 12) +
-                             QStringLiteral("_600_0.wav")));
+        // Named as the renderer names its files: a name of another form is not the cache's.
+        QFile f(dir.filePath(CacheFileName(i, QStringLiteral("y"), NoteNumToName(40 + i % 12), 600.0f,
+                                           CacheArgsDigest({QString::number(i)}))));
         if (!f.open(QIODevice::WriteOnly) || f.write(noiseWave(quint32(i) * 7919u + 1u)) <= 0) {
             state.SkipWithError("cannot write the cache");
             return;
@@ -80,6 +86,46 @@ void BM_CrossFadeOptimisation500Notes(benchmark::State& state) {
         benchmark::Counter(kNotes - 1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CrossFadeOptimisation500Notes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A long song, every note cached (one wave, linked under every note's name, so the files cost no
+// disk): a song ten times as long must take about ten times as long, not a hundred.
+void BM_CrossFadeOptimisationLongSong(benchmark::State& state) {
+    const qint32 notes = qint32(state.range(0));
+    ScopedFakePorts ports;
+    QTemporaryDir dir;
+    const QString wave = dir.filePath(QStringLiteral("wave"));
+    {
+        QFile f(wave);
+        if (!f.open(QIODevice::WriteOnly) || f.write(noiseWave(7919u)) <= 0) {
+            state.SkipWithError("cannot write the wave");
+            return;
+        }
+    }
+    const QString cache = dir.filePath(QStringLiteral("song.cache"));
+    QDir().mkpath(cache);
+    for (qint32 i = 0; i < notes; ++i) {
+        const QString name = CacheFileName(i, QStringLiteral("y"), NoteNumToName(40 + i % 12), 600.0f,
+                                           CacheArgsDigest({QString::number(i)}));
+        if (::link(QFile::encodeName(wave).constData(), QFile::encodeName(cache + u'/' + name).constData()) != 0) {
+            state.SkipWithError("cannot link the cache");
+            return;
+        }
+    }
+    FakeEditContext c;
+    RenderCache cache_;
+    c.cacheInUse = &cache_;
+    for (auto _ : state) {
+        state.PauseTiming();
+        makeSong(c, cache, notes);
+        ports.messageBox.answers.enqueue(MsgResult::No);
+        state.ResumeTiming();
+        cmdCorrectCrossFade_Click(c);
+    }
+    if (c.s.UndoPos != 1) state.SkipWithError("no undo step: the renderings were not found");
+    state.counters["per_note"] =
+        benchmark::Counter(notes - 1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrossFadeOptimisationLongSong)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 #include "core/Processes.h"
 #include "core/WaveFiles.h"
 #include "render/AliasLookup.h"
+#include "render/CrossFade.h"
+#include "render/NoteRenderParams.h"
 #include "render/OtoIni.h"
 #include "render/RenderCache.h"
 #include "song/NoteExtension.h"
@@ -335,6 +337,71 @@ TEST_F(CrossFadeRun, MovesTheStartPointsAsOneStepAndOffersToDropTheCache) {
     ASSERT_TRUE(f.c.s.Undo());
     EXPECT_TRUE(option(f, 1, u"stp"_s).isEmpty());
     EXPECT_TRUE(option(f, 2, u"stp"_s).isEmpty());
+}
+
+// The renderings of every note of the range are found in one listing of the cache folder, not in
+// several a note: over a long rendered song the run costs what its notes do.
+TEST_F(CrossFadeRun, TheRunLooksAtTheCacheFolderOnce) {
+    FolderLooks looks(dir.path());
+    ASSERT_TRUE(looks.watching());
+    f.c.setSelection(0, 2);
+    f.ports.messageBox.answers.enqueue(MsgResult::No);
+    looks.take();
+    cmdCorrectCrossFade_Click(f.c);
+    EXPECT_EQ(looks.take(), 1);
+    // Both junctions were lined up from the renderings found there.
+    EXPECT_FALSE(option(f, 1, u"stp"_s).isEmpty());
+    EXPECT_FALSE(option(f, 2, u"stp"_s).isEmpty());
+    EXPECT_EQ(f.c.s.UndoPos, 1);
+}
+
+// Each junction is lined up with the tempos in force at its notes and at the note before them, as the
+// song's tempo changes give them, whatever note the selection starts at.
+TEST_F(CrossFadeRun, EachJunctionUsesTheTemposInForceAtItsNotes) {
+    f.setNotes({u"x"_s, u"y"_s, u"z"_s, u"x"_s, u"y"_s}, {480, 480, 480, 480, 480}, {45, 47, 48, 45, 47});
+    const char* tempos[] = {"100", "75", "160", "90", "140"};
+    for (qint32 i = 0; i < 5; ++i) {
+        SetNotePreOverlap(f.c.s.NoteExt[i], u"200"_s, u"50"_s);
+        SetNoteOption(f.c.s.NoteExt[i], u"tempo"_s, QString::fromLatin1(tempos[i]));
+    }
+    f.c.s.CacheDir = dir.path();
+    quint32 x = 777;
+    for (const char16_t* name : {u"3_x_A4_600_0123abcd.wav", u"4_y_B4_600_0123abcd.wav"}) {
+        std::vector<int16_t> samples(26000);
+        for (int16_t& v : samples) {
+            x = x * 1103515245u + 12345u;
+            v = int16_t(int((x >> 16) & 0x7fff) - 16384);
+        }
+        writeWave16(dir.filePath(QString::fromUtf16(name)), 44100, 1, samples);
+    }
+    const Song song = f.c.s;
+    const auto tempoAt = [&](qint32 i) {
+        float t = 0;
+        FindTempoAt(song, i, t);
+        return t;
+    };
+    const auto startOf = [&](qint32 i, float tempoPrev, float tempo) {
+        NoteArrays notes = song;
+        EXPECT_TRUE(OptimiseCrossFade(dir.path(), tempoPrev, tempo, 0, i - 1, notes));
+        return GetNoteOption(notes.NoteExt.at(i), u"stp"_s);
+    };
+    // The tempos here matter: another one at the first note of a junction moves its second note.
+    for (qint32 i = 1; i < 5; ++i) {
+        const float prev = tempoAt(i >= 2 ? i - 2 : i - 1), at = tempoAt(i - 1);
+        EXPECT_NE(startOf(i, prev, at), startOf(i, prev, at * 0.8f)) << i;
+    }
+    for (const auto& [first, last] : {std::pair{0, 4}, std::pair{1, 4}, std::pair{2, 4}, std::pair{3, 3}}) {
+        SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
+        NoteArrays expected = song;
+        for (qint32 i = std::max(first, 1); i <= last; ++i)
+            ASSERT_TRUE(OptimiseCrossFade(dir.path(), tempoAt(i >= 2 ? i - 2 : i - 1), tempoAt(i - 1), tempoAt(i), i - 1,
+                                          expected));
+        f.c.s = song;
+        f.c.setSelection(first, last);
+        f.ports.messageBox.answers.enqueue(MsgResult::No);
+        cmdCorrectCrossFade_Click(f.c);
+        for (qint32 i = 0; i < 5; ++i) EXPECT_EQ(f.c.s.NoteExt.at(i), expected.NoteExt.at(i)) << i;
+    }
 }
 
 TEST_F(CrossFadeRun, YesDeletesTheRenderingsOfTheWholeRange) {

@@ -166,6 +166,10 @@ TEST_F(CrossFadeTest, CacheFilesAreFoundByLyricSampleOrPrefixedSample) {
     put(u"song.cache/4_kaL_C4_550_0123abcd.wav"_s, "w");
     put(u"song.cache/5_ぬ_C4_100_0123abcd.wav"_s, "w");
     put(u"song.cache/13_sub_ka_D4_550_0123abcd.wav"_s, "w");
+    // Two renderings of one note (the first listed wins, letter case aside) and a name of another form.
+    put(u"song.cache/6_a_C4_550_0123abcd.wav"_s, "w");
+    put(u"song.cache/6_A_C4_100_89abcdef.wav"_s, "w");
+    put(u"song.cache/6_a_C4_0.wav"_s, "w");
     const struct {
         int index;
         const char16_t* lyric;
@@ -178,9 +182,15 @@ TEST_F(CrossFadeTest, CacheFilesAreFoundByLyricSampleOrPrefixedSample) {
         {5, u"ぬ", 36, cache + u"/5_ぬ_C4_100_0123abcd.wav"_s},        // the lyric itself
         {1, u"か", 38, QString()},
         {3, u"か", 40, QString()},                              // another note name
+        {6, u"a", 36, cache + u"/6_A_C4_100_89abcdef.wav"_s},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FindNoteCacheFile(cache, c.index, QString::fromUtf16(c.lyric), c.noteNum), c.found) << c.index;
+    // A run over many notes finds the same files in one listing of the folder.
+    const QHash<int32_t, QStringList> listed = NoteCacheFilesByIndex(cache);
+    for (const auto& c : cases) {
+        const QString lyric = QString::fromUtf16(c.lyric);
+        EXPECT_EQ(FindNoteCacheFile(cache, c.index, lyric, c.noteNum), c.found) << c.index;
+        EXPECT_EQ(FindListedNoteCacheFile(listed, c.index, lyric, c.noteNum), c.found) << c.index;
+    }
     // No folder and no temporary folder: nothing is looked for in the current folder.
     EXPECT_EQ(FindNoteCacheFile(QString(), 3, u"か"_s, 38), QString());
 }
