@@ -18,10 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
-#include <vector>
 
 namespace tova {
 
@@ -123,16 +123,9 @@ void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) {
 void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices) {
     if (noteIndices.isEmpty()) return;
     if (noteIndices.size() == 1) return DeleteNoteCacheFiles(folder, noteIndices.front());
-    std::vector<int32_t> wanted(noteIndices.begin(), noteIndices.end());
-    std::sort(wanted.begin(), wanted.end());
-    const QString cacheFolder = CacheFolderOrTemp(folder);
-    if (cacheFolder.isEmpty()) return;
-    const QString onDisk = FileSystem::resolve(cacheFolder);
-    for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false)) {
-        const int32_t index = noteIndexOf(name);
-        if (index >= 0 && std::binary_search(wanted.begin(), wanted.end(), index))
-            removeFile(PathText::join(onDisk, name));
-    }
+    const QHash<int32_t, QStringList> listed = NoteCacheFilesByIndex(folder);
+    for (int32_t index : QSet<int32_t>(noteIndices.begin(), noteIndices.end()))
+        DeleteListedNoteCacheFiles(listed, index);
 }
 
 QHash<int32_t, QStringList> NoteCacheFilesByIndex(const QString& folder) {

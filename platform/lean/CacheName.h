@@ -23,6 +23,5 @@ namespace tova::lean {
 
 // The note index of a cache name, or -1 when the name is not of that form.
 std::int32_t renderCacheNoteIndex(std::u16string_view name);
-inline bool isRenderCacheName(std::u16string_view name) { return renderCacheNoteIndex(name) >= 0; }
 
 }  // namespace tova::lean

@@ -64,6 +64,23 @@ void singerSong(EditFixture& f) {
     }
 }
 
+// The singer song (note 1 with a pre-utterance of 400) with a cache folder of its own, which the
+// commands delete renderings from.
+struct RenderedSingerSong {
+    QTemporaryDir dir;
+    EditFixture f;
+    RenderCache cache;
+
+    RenderedSingerSong() {
+        f.c.cacheInUse = &cache;
+        singerSong(f);
+        f.c.s.CacheDir = dir.path();
+        SetNotePreOverlap(f.c.s.NoteExt[1], u"400"_s, u"20"_s);
+    }
+    // Where note i's rendering (as "あ" at C4) stands in the cache folder.
+    QString rendering(qint32 i) const { return dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s); }
+};
+
 TEST(NoteParameterCommands, EachIsOneUndoStepThatUndoAndRedoTakeBackAndForth) {
     const struct {
         const char16_t* command;
@@ -130,16 +147,12 @@ TEST(NoteParameterCommands, EachDeletesTheCachedRenderingsOfTheNotesItChanged) {
     for (const auto& t : cases) {
         const QString name = QString::fromUtf16(t.command);
         SCOPED_TRACE(name.toStdString());
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        EditFixture f;
-        RenderCache cache;
-        f.c.cacheInUse = &cache;
-        singerSong(f);
-        f.c.s.CacheDir = dir.path();
-        SetNotePreOverlap(f.c.s.NoteExt[1], u"400"_s, u"20"_s);
+        RenderedSingerSong r;
+        ASSERT_TRUE(r.dir.isValid());
+        QTemporaryDir& dir = r.dir;
+        EditFixture& f = r.f;
         settings().DefaultEnv = u"0 5 20 0 100 90 0"_s;
-        for (qint32 i = 0; i < 5; ++i) writeFile(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s), "x");
+        for (qint32 i = 0; i < 5; ++i) writeFile(r.rendering(i), "x");
         writeFile(dir.filePath(u"notes.wav"_s), "x");
         f.c.setSelection(t.selStart, t.selEnd);
         f.c.pitchPoint = t.point;
@@ -149,7 +162,7 @@ TEST(NoteParameterCommands, EachDeletesTheCachedRenderingsOfTheNotesItChanged) {
 
         QList<qint32> gone;
         for (qint32 i = 0; i < 5; ++i)
-            if (!QFile::exists(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s))) gone << i;
+            if (!QFile::exists(r.rendering(i))) gone << i;
         EXPECT_EQ(gone, t.deleted);
         EXPECT_TRUE(QFile::exists(dir.filePath(u"notes.wav"_s)));
     }
@@ -175,24 +188,20 @@ TEST(NoteParameterCommands, EachStepLooksAtTheCacheFolderOnce) {
     for (const auto& t : cases) {
         const QString name = QString::fromUtf16(t.command);
         SCOPED_TRACE(name.toStdString());
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        EditFixture f;
-        RenderCache cache;
-        f.c.cacheInUse = &cache;
-        f.c.s.attach(nullptr, &cache);
-        singerSong(f);
-        f.c.s.CacheDir = dir.path();
-        SetNotePreOverlap(f.c.s.NoteExt[1], u"400"_s, u"20"_s);
+        RenderedSingerSong r;
+        ASSERT_TRUE(r.dir.isValid());
+        QTemporaryDir& dir = r.dir;
+        EditFixture& f = r.f;
+        f.c.s.attach(nullptr, &r.cache);
         const auto renderAll = [&] {
-            for (qint32 i = 0; i < 5; ++i) writeFile(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s), "x");
+            for (qint32 i = 0; i < 5; ++i) writeFile(r.rendering(i), "x");
             writeFile(dir.filePath(u"3_い_D4_250_89abcdef.wav"_s), "x");
             for (const QString& other : others) writeFile(dir.filePath(other), "x");
         };
         const auto gone = [&] {
             QList<qint32> notes;
             for (qint32 i = 0; i < 5; ++i)
-                if (!QFile::exists(dir.filePath(QString::number(i) + u"_あ_C4_500_0123abcd.wav"_s))) notes << i;
+                if (!QFile::exists(r.rendering(i))) notes << i;
             EXPECT_EQ(QFile::exists(dir.filePath(u"3_い_D4_250_89abcdef.wav"_s)), !notes.contains(3));
             for (const QString& other : others) EXPECT_TRUE(QFile::exists(dir.filePath(other))) << other.toStdString();
             return notes;

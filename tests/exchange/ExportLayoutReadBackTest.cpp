@@ -3,21 +3,12 @@
 // length to whole file ticks but places a tempo event at the rounded sum of the exact lengths before
 // its note, so that event can fall a few ticks after the note's start, or into a later note; the note
 // that carries the tempo as its own text still starts the change, and no note is stretched for it.
-#include "core/Settings.h"
-#include "exchange/FileOpenDispatch.h"
-#include "exchange/SongImport.h"
-#include "exchange/TrackChooserPort.h"
 #include "exchange/midi/SmfWriter.h"
 #include "platform/Cp932.h"
-#include "platform/FakePorts.h"
-#include "platform/SystemPaths.h"
 #include "platform/Vb.h"
 #include "song/NoteExtension.h"
-#include "ExchangeFakes.h"
+#include "ImportRig.h"
 #include "SmfFixtures.h"
-#include "support/TestSupport.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,35 +18,7 @@ using namespace tova::test::smf;
 
 namespace {
 
-class VoiceTrack : public TrackChooserPort {
-public:
-    qint32 SelectTrack(const QStringList&, qint32) override { return 2; }
-};
-
-struct Rig {
-    Settings saved = settings();
-    ScopedFakePorts ports;
-    QTemporaryDir dir;
-    FakeProjectWindow window;
-    FakeVoiceBank voices;
-    VoiceTrack chooser;
-    SongImport import{window, voices, chooser};
-
-    Rig() {
-        settings() = Settings{};
-        SystemPaths::setProgramFolder(dir.path());
-        window.NewProject();
-    }
-    ~Rig() {
-        SystemPaths::setProgramFolder(QString());
-        settings() = saved;
-    }
-    QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        test::writeFile(path, bytes);
-        return path;
-    }
-};
+using Rig = ImportRig;
 
 enum class Road { Import, OpenWsq, AppendWsq };
 
@@ -69,7 +32,7 @@ NoteArrays readOn(Road road, const QByteArray& bytes, QString* said = nullptr, c
         r.import.ImportMidiOrVsq(r.file(QStringLiteral("song.mid"), bytes));
         break;
     case Road::OpenWsq:
-        FileOpenDispatch(r.window, r.voices).OpenFileByType(r.file(QStringLiteral("old.wsq"), bytes));
+        r.open(QStringLiteral("old.wsq"), bytes);
         break;
     case Road::AppendWsq:
         r.window.theSong.resizeNotes(1);
@@ -77,11 +40,10 @@ NoteArrays readOn(Road road, const QByteArray& bytes, QString* said = nullptr, c
         r.window.theSong.Lengths[0] = 480;
         r.window.theSong.NoteNums[0] = 36;
         first = 1;
-        r.import.AppendLoadFile(r.file(QStringLiteral("more.wsq"), bytes));
+        r.append(QStringLiteral("more.wsq"), bytes);
         break;
     }
-    if (said)
-        for (const auto& m : r.ports.messageBox.shown) *said += m.text + u'\n';
+    if (said) *said += r.said();
     NoteArrays out;
     const qint32 count = r.window.theSong.noteCount() - first;
     if (count <= 0) return out;
@@ -145,6 +107,34 @@ QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn
         }
     }
     return out;
+}
+
+// Reads `song` as both writers lay it out (the export's layout and the program's own export), on every
+// road: no message, and every entry with the length the file gives it and the tempo option
+// `expectedTempo` names ("" for none). `what` names the song in a failure.
+void expectEveryEntryAsWritten(const QList<LaidOutEntry>& song, const QStringList& expectedTempo, const std::string& what) {
+    for (const bool programsOwn : {false, true}) {
+        const QByteArray bytes = programsOwn ? programExport(song) : exportLayout(song, 500000, {"@set tempo=120"});
+        const QList<qint32> expected = lengthsAsWritten(song, programsOwn);
+        for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
+            SCOPED_TRACE(testing::Message() << roadName(road) << (programsOwn ? ", the program's export" : ", the export's layout")
+                                            << ", " << what);
+            QString said;
+            const NoteArrays notes = readOn(road, bytes, &said);
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            ASSERT_EQ(notes.noteCount(), song.size());
+            int wrong = 0;
+            for (qsizetype i = 0; i < song.size() && wrong < 3; ++i) {
+                const QString tempo = GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo"));
+                if (notes.Lengths[i] != expected[i] || tempo != expectedTempo[i]) {
+                    ++wrong;
+                    ADD_FAILURE() << "entry " << i << ": length " << notes.Lengths[i] << " (written " << expected[i]
+                                  << "), tempo \"" << tempo.toStdString() << "\" (written \""
+                                  << expectedTempo[i].toStdString() << "\")";
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -214,29 +204,12 @@ TEST(ExportLayoutReadBack, EveryNoteAsWrittenAndTheChangeOnItsNote) {
     for (const auto& s : songs) {
         const QList<LaidOutEntry> song = changeSong(s.length, s.before, s.restBefore);
         const qsizetype change = s.before + (s.restBefore ? 1 : 0);
-        for (const bool programsOwn : {false, true}) {
-            const QByteArray bytes = programsOwn ? programExport(song) : exportLayout(song, 500000, {"@set tempo=120"});
-            const QList<qint32> expected = lengthsAsWritten(song, programsOwn);
-            for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
-                SCOPED_TRACE(testing::Message() << roadName(road) << (programsOwn ? ", the program's export" : ", the export's layout")
-                                                << ", " << s.before << " notes of " << s.length
-                                                << (s.restBefore ? " and a rest" : "") << " before the change");
-                QString said;
-                const NoteArrays notes = readOn(road, bytes, &said);
-                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
-                ASSERT_EQ(notes.noteCount(), song.size());
-                int wrong = 0;
-                for (qsizetype i = 0; i < song.size() && wrong < 3; ++i) {
-                    const QString tempo = GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo"));
-                    const QString expectedTempo = i == 0 ? QStringLiteral("120.00") : i == change ? QStringLiteral("60.00") : QString();
-                    if (notes.Lengths[i] != expected[i] || tempo != expectedTempo) {
-                        ++wrong;
-                        ADD_FAILURE() << "entry " << i << ": length " << notes.Lengths[i] << " (written " << expected[i]
-                                      << "), tempo \"" << tempo.toStdString() << "\" (written \"" << expectedTempo.toStdString() << "\")";
-                    }
-                }
-            }
-        }
+        QStringList expectedTempo;
+        for (qsizetype i = 0; i < song.size(); ++i)
+            expectedTempo << (i == 0 ? QStringLiteral("120.00") : i == change ? QStringLiteral("60.00") : QString());
+        expectEveryEntryAsWritten(song, expectedTempo,
+                                  std::to_string(s.before) + " notes of " + std::to_string(s.length) +
+                                      (s.restBefore ? " and a rest" : "") + " before the change");
     }
 }
 
@@ -275,28 +248,9 @@ TEST(ExportLayoutReadBack, ATempoItsEventStatesInexactlyOrAgainStaysOnItsNote) {
         QStringList expectedTempo;
         for (const LaidOutEntry& e : song)
             expectedTempo << (e.tempo.isEmpty() ? QString() : Vb::Format(double(float(Vb::Val(QString::fromLatin1(e.tempo)))), QStringLiteral("0.00")));
-        for (const bool programsOwn : {false, true}) {
-            const QByteArray bytes = programsOwn ? programExport(song) : exportLayout(song, 500000, {"@set tempo=120"});
-            const QList<qint32> expected = lengthsAsWritten(song, programsOwn);
-            for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
-                SCOPED_TRACE(testing::Message() << roadName(road) << (programsOwn ? ", the program's export" : ", the export's layout")
-                                                << ", " << s.what << " after " << s.before << " notes of " << s.length);
-                QString said;
-                const NoteArrays notes = readOn(road, bytes, &said);
-                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
-                ASSERT_EQ(notes.noteCount(), song.size());
-                int wrong = 0;
-                for (qsizetype i = 0; i < song.size() && wrong < 3; ++i) {
-                    const QString tempo = GetNoteOption(notes.NoteExt[i], QStringLiteral("tempo"));
-                    if (notes.Lengths[i] != expected[i] || tempo != expectedTempo[i]) {
-                        ++wrong;
-                        ADD_FAILURE() << "entry " << i << ": length " << notes.Lengths[i] << " (written " << expected[i]
-                                      << "), tempo \"" << tempo.toStdString() << "\" (written \""
-                                      << expectedTempo[i].toStdString() << "\")";
-                    }
-                }
-            }
-        }
+        expectEveryEntryAsWritten(song, expectedTempo,
+                                  std::string(s.what) + " after " + std::to_string(s.before) + " notes of " +
+                                      std::to_string(s.length));
     }
 }
 

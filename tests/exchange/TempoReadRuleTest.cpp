@@ -4,22 +4,13 @@
 // (MIDI, VSQ, a render batch) takes a tempo a project carries (4..600) as it is, and holds only one
 // beyond to 4..600, saying the value found and the value used. Every reader is driven through the
 // command that uses it (open, import, append), so that the message is the one the user sees.
-#include "core/Settings.h"
-#include "exchange/FileOpenDispatch.h"
-#include "exchange/SongImport.h"
-#include "exchange/TrackChooserPort.h"
 #include "platform/Cp932.h"
-#include "platform/FakePorts.h"
-#include "platform/SystemPaths.h"
 #include "platform/Vb.h"
 #include "render/NoteRenderParams.h"
 #include "song/NoteExtension.h"
-#include "ExchangeFakes.h"
+#include "ImportRig.h"
 #include "SmfFixtures.h"
 #include "VsqFixtures.h"
-#include "support/TestSupport.h"
-
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
@@ -36,11 +27,6 @@ namespace {
 
 constexpr double None = std::numeric_limits<double>::quiet_NaN();  // no tempo taken
 
-class FirstVoiceTrack : public TrackChooserPort {
-public:
-    qint32 SelectTrack(const QStringList&, qint32) override { return 2; }
-};
-
 // What a reader made of a tempo: the tempo it took (None for none) and what it said.
 struct Outcome {
     double used = None;
@@ -52,39 +38,7 @@ double optionTempo(const QString& ext) {
     return option.isEmpty() ? None : Vb::Val(option);
 }
 
-struct Rig {
-    Settings saved = settings();
-    ScopedFakePorts ports;
-    QTemporaryDir dir;
-    FakeProjectWindow window;
-    FakeVoiceBank voices;
-    FirstVoiceTrack chooser;
-    SongImport import{window, voices, chooser};
-
-    Rig() {
-        settings() = Settings{};
-        SystemPaths::setProgramFolder(dir.path());
-        window.NewProject();
-    }
-    ~Rig() { settings() = saved; }
-
-    QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        test::writeFile(path, bytes);
-        return path;
-    }
-    // Opens the file as the File menu does, or appends it.
-    void open(const QString& name, const QByteArray& bytes) {
-        FileOpenDispatch(window, voices).OpenFileByType(file(name, bytes));
-    }
-    void append(const QString& name, const QByteArray& bytes) { import.AppendLoadFile(file(name, bytes)); }
-    Song& song() { return window.theSong; }
-    // Every message the reading showed, one text.
-    QString said() const {
-        QString all;
-        for (const auto& m : ports.messageBox.shown) all += m.text + u'\n';
-        return all;
-    }
+struct Rig : ImportRig {
     // The song's tempo, or the first note's tempo option, with what the reading said.
     Outcome songTempo() { return Outcome{song().Tempo, said()}; }
     Outcome noteTempo() { return Outcome{optionTempo(song().NoteExt[0]), said()}; }
