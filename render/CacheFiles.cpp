@@ -18,10 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace tova {
 
@@ -120,23 +120,35 @@ void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) {
         removeFile(path);
 }
 
+namespace {
+
+// Calls `take` with the path on disk and the note index of every cache file of the folder (the
+// temporary cache folder for an empty text), from one listing.
+void forEachCacheFile(const QString& folder, const std::function<void(const QString& path, int32_t index)>& take) {
+    const QString cacheFolder = CacheFolderOrTemp(folder);
+    if (cacheFolder.isEmpty()) return;
+    const QString onDisk = FileSystem::resolve(cacheFolder);
+    for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false)) {
+        const int32_t index = noteIndexOf(name);
+        if (index >= 0) take(PathText::join(onDisk, name), index);
+    }
+}
+
+}  // namespace
+
 void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices) {
     if (noteIndices.isEmpty()) return;
     if (noteIndices.size() == 1) return DeleteNoteCacheFiles(folder, noteIndices.front());
-    const QHash<int32_t, QStringList> listed = NoteCacheFilesByIndex(folder);
-    for (int32_t index : QSet<int32_t>(noteIndices.begin(), noteIndices.end()))
-        DeleteListedNoteCacheFiles(listed, index);
+    std::vector<int32_t> wanted(noteIndices.begin(), noteIndices.end());
+    std::sort(wanted.begin(), wanted.end());
+    forEachCacheFile(folder, [&wanted](const QString& path, int32_t index) {
+        if (std::binary_search(wanted.begin(), wanted.end(), index)) removeFile(path);
+    });
 }
 
 QHash<int32_t, QStringList> NoteCacheFilesByIndex(const QString& folder) {
     QHash<int32_t, QStringList> byIndex;
-    const QString cacheFolder = CacheFolderOrTemp(folder);
-    if (cacheFolder.isEmpty()) return byIndex;
-    const QString onDisk = FileSystem::resolve(cacheFolder);
-    for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false)) {
-        const int32_t index = noteIndexOf(name);
-        if (index >= 0) byIndex[index] << PathText::join(onDisk, name);
-    }
+    forEachCacheFile(folder, [&byIndex](const QString& path, int32_t index) { byIndex[index] << path; });
     return byIndex;
 }
 
