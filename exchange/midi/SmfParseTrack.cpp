@@ -46,9 +46,9 @@ bool keptTempo(qint32 microseconds, NoteTempoRule rule, QStringList* problems) {
 class TrackParser {
 public:
     TrackParser(qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes, int channel,
-                QStringList* problems, NoteTempoRule tempoRule)
+                QStringList* problems, NoteTempoRule tempoRule, bool ownTemposListed)
         : division_(division), scale_(1920.0 / double(division)), count_(count), tempos_(tempos), notes_(notes),
-          channelFilter_(channel - 1), problems_(problems), tempoRule_(tempoRule) {}
+          channelFilter_(channel - 1), problems_(problems), tempoRule_(tempoRule), ownTemposListed_(ownTemposListed) {}
 
     void start() {
         if (!tempos_.isEmpty()) {
@@ -299,7 +299,8 @@ private:
             return false;
         case 0x51: {
             const qint32 us = SmfTempoMicroseconds(bytes);
-            if (keptTempo(us, tempoRule_, problems_)) tempos_.append(QString::number(time_) + u' ' + QString::number(us));
+            if (!ownTemposListed_ && keptTempo(us, tempoRule_, problems_))
+                tempos_.append(QString::number(time_) + u' ' + QString::number(us));
             break;
         }
         case 0x01:
@@ -560,6 +561,7 @@ private:
     const int channelFilter_;  // -1: every channel
     QStringList* problems_;  // what the reading held to a song's range, said to the user
     const NoteTempoRule tempoRule_;
+    const bool ownTemposListed_;  // the track's own tempo events are in `tempos_` already
 
     std::vector<Segment> segments_{{0, 0.0, 120.0, 120.0}};
     qint64 songPos_ = 0;  // the end of the last entry written, internal ticks (the sum of the lengths)
@@ -614,7 +616,7 @@ private:
 }  // namespace
 
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
-                     int channel, QStringList* problems, NoteTempoRule tempoRule) {
+                     int channel, QStringList* problems, NoteTempoRule tempoRule, bool ownTemposListed) {
     if (division <= 0) throw SmfFormatError();
     if (count < 0 || count > notes.noteCount()) throw InvalidCallError();
     if (!SmfBeginTrack(file)) return -1;
@@ -624,7 +626,7 @@ qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList&
             SmfSplitTempoEntry(entry, tick, us);
             return !keptTempo(us, tempoRule, problems);
         });
-    TrackParser parser(division, count, tempos, notes, channel, problems, tempoRule);
+    TrackParser parser(division, count, tempos, notes, channel, problems, tempoRule, ownTemposListed);
     parser.start();
     quint8 status = 0, data1 = 0, data2 = 0;
     QByteArray bytes;

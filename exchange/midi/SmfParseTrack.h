@@ -32,8 +32,11 @@ class SmfFile;
 // With `tempoRule` AsProject (the older project form, ".wsq", which keeps its notes in such a file) such
 // a tempo is not used instead, as a project file's note tempo: a tempo event beyond it is dropped from
 // `tempos` (the tempo in force goes on), a note text's is none, and `problems` says so.
+//
+// `ownTemposListed`: `tempos` already holds the track's own tempo events (the tempo events of every
+// track, merged by tick), so the track's events are not appended again.
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
                      int channel = 0, QStringList* problems = nullptr,
-                     NoteTempoRule tempoRule = NoteTempoRule::AsImport);
+                     NoteTempoRule tempoRule = NoteTempoRule::AsImport, bool ownTemposListed = false);
 
 }  // namespace tova

@@ -393,6 +393,75 @@ TEST(SmfReader, ExtremeTempoChangesInsideShortNotesLeaveEveryEntryALength) {
     }
 }
 
+namespace {
+
+// A conductor of the tempo map (tick, microseconds per quarter note).
+Track tempoTrack(const QList<QPair<quint32, quint32>>& tempos) {
+    Track t;
+    quint32 at = 0;
+    for (const auto& [tick, us] : tempos) {
+        t.tempo(us, tick - at);
+        at = tick;
+    }
+    return t.end();
+}
+
+// Where every note of `notes` (note-on, note-off ticks) starts and ends in the file and in the song
+// read from it: the worst difference in milliseconds, or a failure when the song lost a note.
+double worstNoteTime(const Import& r, const QList<QPair<quint32, quint32>>& notes,
+                     const QList<QPair<quint32, quint32>>& tempos, int division) {
+    const QList<Timed> song = songTimes(r.notes, r.tempo);
+    EXPECT_EQ(song.size(), notes.size());
+    if (song.size() != notes.size()) return 1e9;
+    double worst = 0;
+    for (qsizetype i = 0; i < song.size(); ++i)
+        worst = std::max({worst, std::fabs(song[i].on - fileMs(notes[i].first, tempos, division)),
+                          std::fabs(song[i].off - fileMs(notes[i].second, tempos, division))});
+    return worst;
+}
+
+}  // namespace
+
+// A format 1 file may keep its tempo events in a track other than the first (a tempo track after an
+// empty first track, as several programs write it) or spread them over several tracks, before or after
+// the track chosen: they are taken from every track, merged by tick, and every note plays where the file
+// plays it, as players play it. A damaged track beside them is passed over without a word.
+TEST(SmfReader, TempoEventsInAnyTrackTimeTheNotes) {
+    const QList<QPair<quint32, quint32>> tempos = {{0, 400000}, {1200, 1000000}, {2000, 600000}, {3100, 300000}};
+    QList<QPair<quint32, quint32>> notes;
+    Track voice;
+    voice.name("Voice");
+    for (quint32 i = 0; i < 12; ++i) {
+        notes.append({i * 400, i * 400 + 300});
+        voice.on(i == 0 ? 0 : 100, 60).off(300, 60);
+    }
+    voice.end();
+    const Track empty = Track().name("Song").end();
+    const Track damaged = Track().name("broken").raw(0, bytes({60, 100})).end();  // a data byte with no status
+    // The tempo map in two pieces: its first two events and its last two.
+    const Track firstHalf = tempoTrack(tempos.mid(0, 2));
+    const Track secondHalf = tempoTrack(tempos.mid(2));
+    const struct {
+        const char* what;
+        QList<Track> tracks;
+        qint16 chosen;
+    } cases[] = {
+        {"a tempo track after an empty first track", {empty, tempoTrack(tempos), voice}, 3},
+        {"a tempo track after the voice", {empty, voice, tempoTrack(tempos)}, 2},
+        {"the tempo map split between the first track and a later one", {firstHalf, voice, secondHalf}, 2},
+        {"the tempo map split, a damaged track after it", {empty, firstHalf, voice, secondHalf, damaged}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedFakePorts ports;
+        const Import r = importTrack(file(1, 480, c.tracks), c.chosen);
+        ASSERT_GT(r.result, 0);
+        EXPECT_FLOAT_EQ(r.tempo, 150.0f) << "the file's first tempo";
+        EXPECT_LT(worstNoteTime(r, notes, tempos, 480), 2.0);
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty());
+    }
+}
+
 // A tempo event states 3.58 to 60,000,000 beats a minute: a tempo a project carries (4..600) is taken
 // as the file states it, to the two decimals a note's tempo is written with (a piece may end at 8);
 // one beyond is held to 4..600, so a save carries it and a render gives notes of a length.
