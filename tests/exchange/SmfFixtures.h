@@ -93,4 +93,26 @@ inline QByteArray exportLayout(const QList<LaidOutEntry>& song, quint32 projectM
     return file(1, 480, {c, v});
 }
 
+// A song of 200 to 600 entries, made from `seed`, as a user's long song: lengths of a sixteenth to two
+// beats that are mostly not whole file ticks (after an import at another division or a stretch), a rest
+// between two notes now and then, and tempo changes, a third of them on rests. Every note is `lyric`.
+inline QList<LaidOutEntry> longSongWithRestTempos(quint32 seed, const QByteArray& lyric = Sa) {
+    quint32 state = seed * 2654435761u + 1;
+    const auto next = [&state](quint32 below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    const int entries = 200 + int(next(401));
+    QList<LaidOutEntry> song;
+    song.append({1920, lyric, "120.00"});
+    while (song.size() < entries) {
+        const qint32 length = 480 + qint32(next(3361));
+        const bool rest = song.last().lyric.size() > 0 && song.size() < entries - 1 && next(6) == 0;
+        QByteArray tempo;
+        if (next(rest ? 3 : 12) == 0) tempo = QByteArray::number(60 + next(120)) + ".00";
+        song.append({length, rest ? QByteArray() : lyric, tempo});
+    }
+    return song;
+}
+
 }  // namespace tova::test::smf

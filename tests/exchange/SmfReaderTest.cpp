@@ -395,6 +395,12 @@ TEST(SmfReader, ExtremeTempoChangesInsideShortNotesLeaveEveryEntryALength) {
 
 namespace {
 
+// The export's notice text, the first text of its voice track (CP932).
+QByteArray exportNotice() {
+    return Cp932::encode(QStringLiteral("このファイル形式は予告無く変更・廃止される可能性があります。\n"
+                                        "対応プログラムを作成する場合はそのリスクを覚悟の上作成してください。"));
+}
+
 // A conductor of the tempo map (tick, microseconds per quarter note).
 Track tempoTrack(const QList<QPair<quint32, quint32>>& tempos) {
     Track t;
@@ -421,6 +427,55 @@ double worstNoteTime(const Import& r, const QList<QPair<quint32, quint32>>& note
 }
 
 }  // namespace
+
+// The rules by which the plain export's own files read back as written stay inside them. A tempo text
+// in a file from elsewhere (a comment "Allegro tempo=120" before the first note) takes no tempo event
+// of the file to its note, nor does a note's tempo text in a file laid out as the export's but without
+// its notice; and in a file with the notice, a note's tempo event that stands farther past the note's
+// start than the export's rounding can place it (three quarters of a tick an entry since the change
+// before, and half a tick) is no part of the note. Every note stays where the file plays it.
+TEST(SmfReader, TheExportsTempoRulesStayInsideItsFiles) {
+    struct Case {
+        const char* what;
+        QList<QPair<quint32, quint32>> tempos;  // tick, microseconds per quarter note
+        QList<QPair<quint32, quint32>> notes;   // note-on, note-off tick
+        QHash<int, QByteArray> texts;           // a text before the note of that index
+        bool notice;                            // the voice track carries the export's notice
+    };
+    QList<QPair<quint32, quint32>> contiguous;
+    for (quint32 i = 0; i < 60; ++i) contiguous.append({i * 480, i * 480 + 480});
+    QList<QPair<quint32, quint32>> withRest = contiguous.mid(0, 1);
+    for (quint32 i = 2; i < 12; ++i) withRest.append({i * 480, i * 480 + 480});
+    const Case cases[] = {
+        {"a comment with a tempo before the first note, the change to it at beat 40", {{0, 1000000}, {19200, 500000}},
+         contiguous, {{0, "Allegro tempo=120"}}, false},
+        {"the export's layout without its notice, a note's change 25 ticks into it", {{0, 500000}, {24025, 1000000}},
+         contiguous, {{50, "0050: tempo=60.00"}}, false},
+        {"a note's change 30 ticks into it, one entry after the change before", {{0, 500000}, {510, 1000000}},
+         contiguous, {{0, "0000: mod=0"}, {1, "0001: tempo=60.00 mod=0"}, {2, "0002: mod=0"}}, true},
+        {"a rest's change 40 ticks into the note after it", {{0, 500000}, {1000, 1000000}}, withRest,
+         {{0, "0000: mod=0"}, {1, "0002: mod=0"}, {2, "0003: mod=0"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track voice;
+        voice.name("Voice A");
+        if (c.notice) voice.text(exportNotice());
+        quint32 at = 0;
+        for (qsizetype i = 0; i < c.notes.size(); ++i) {
+            const auto [on, off] = c.notes[i];
+            if (c.texts.contains(int(i))) {
+                voice.text(c.texts.value(int(i)), on - at);
+                at = on;
+            }
+            voice.on(on - at, 60).off(off - on, 60);
+            at = off;
+        }
+        const Import r = importTrack(file(1, 480, {tempoTrack(c.tempos), voice.end()}), 2);
+        ASSERT_GT(r.result, 0);
+        EXPECT_LT(worstNoteTime(r, c.notes, c.tempos, 480), 2.0);
+    }
+}
 
 // A format 1 file may keep its tempo events in a track other than the first (a tempo track after an
 // empty first track, as several programs write it) or spread them over several tracks, before or after
@@ -746,7 +801,7 @@ TEST(SmfReader, ReadsBackThePlainExportLayout) {
                                   QStringLiteral("@set oto=C:\\voice\\表")}));
     EXPECT_EQ(notes.Lyrics, QStringList({QStringLiteral("さ"), "R", QStringLiteral("く")}));
     EXPECT_EQ(notes.Lengths, QList<qint32>({1920, 960, 1920}));
-    EXPECT_EQ(notes.NoteExt[0], "30\t100\t50\t\t\ttempo=150.00") << "the modulation of the note's own text";
+    EXPECT_EQ(notes.NoteExt[0], "30\t100\t0\t\t\ttempo=150.00") << "no notice: the default modulation";
 
     // With more than two tracks the second adds its texts and the third is converted; a channel can
     // be chosen.
