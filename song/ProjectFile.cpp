@@ -241,16 +241,8 @@ QString leadingPitchNumber(const QString& token) {
     return Vb::DoubleText(Vb::Val(token));
 }
 
-void appendNoteSection(QString& out, QStringView header, qint32 length, const QString& lyric, qint32 noteNum,
-                       const QString& ext) {
-    out += u"[#";
-    out += header;
-    out += u']';
-    out += CrLf;
-    appendLine(out, QLatin1StringView("Length="), QString::number(length / 4));
-    appendLine(out, QLatin1StringView("Lyric="), lyric);
-    appendLine(out, QLatin1StringView("NoteNum="), QString::number(qint64(noteNum) + 24));
-
+// The lines of a note section that its extension string gives.
+void appendExtensionLines(QString& out, const QString& ext) {
     const QStringList f = SplitNoteExt(ext);
     if (!f[ExtTiming].isEmpty()) {
         QStringList sub = f[ExtTiming].split(u':');
@@ -292,6 +284,18 @@ void appendNoteSection(QString& out, QStringView header, qint32 length, const QS
             out += CrLf;
         }
     }
+}
+
+void appendNoteSection(QString& out, QStringView header, qint32 length, const QString& lyric, qint32 noteNum,
+                       const QString& ext) {
+    out += u"[#";
+    out += header;
+    out += u']';
+    out += CrLf;
+    appendLine(out, QLatin1StringView("Length="), QString::number(length / 4));
+    appendLine(out, QLatin1StringView("Lyric="), lyric);
+    appendLine(out, QLatin1StringView("NoteNum="), QString::number(qint64(noteNum) + 24));
+    appendExtensionLines(out, ext);
 }
 
 }  // namespace
@@ -533,7 +537,7 @@ QString NoteExtAsRead(const QString& ext, QStringList* problems) {
     const QString pitches = f[ExtPitches];
     f[ExtPitches].clear();
     QString section;
-    appendNoteSection(section, QString(), 4, QString(), 0, f.join(u'\t'));
+    appendExtensionLines(section, f.join(u'\t'));
     qint32 length = 0, noteNum = 0;
     QString lyric, read;
     qsizetype budget = MaxPitchValuesPerFile;

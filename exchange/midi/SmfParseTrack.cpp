@@ -606,6 +606,8 @@ private:
     // the text's order, the tempo the reading took first), each checked as a project file's reading
     // checks it; the pitch data given.
     QStringList exportedFields(const QString& pitch) const {
+        // A note without a text of its own: its velocity, a whole number, is all there is to check.
+        if (noteKeys_.isEmpty()) return {QString(), QString::number(noteVelocity_), QString(), pitch, QString(), noteOptions_};
         QString offset, mod, flags, options;
         bool hasOffset = false, hasMod = false, hasFlags = false;
         for (const QString& entry : noteKeys_) {
