@@ -5,8 +5,7 @@
 // only the notes that carry a tempo numbered ("plain-"), and as the program's own export writes them
 // ("program-"). <folder>/elsewhere: files from elsewhere: the same songs without the export's notice,
 // and songs whose tempo events stand in other tracks than the first.
-#include "exchange/midi/SmfWriter.h"
-#include "platform/Cp932.h"
+#include "ProgramExport.h"
 #include "SmfFixtures.h"
 
 #include <QCoreApplication>
@@ -23,37 +22,6 @@ namespace {
 bool write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// The song as the program's own export writes it.
-QByteArray programExport(const QList<LaidOutEntry>& song) {
-    NoteArrays notes;
-    notes.resizeNotes(qint32(song.size()));
-    for (qsizetype i = 0; i < song.size(); ++i) {
-        notes.Lengths[i] = song[i].length;
-        notes.Lyrics[i] = song[i].lyric.isEmpty() ? QStringLiteral("R") : Cp932::decode(song[i].lyric);
-        notes.NoteNums[i] = 36;
-        notes.NoteExt[i] = QStringLiteral("\t100\t0\t\t\t") +
-                           (song[i].tempo.isEmpty() ? QString() : QStringLiteral("tempo=") + QString::fromLatin1(song[i].tempo));
-    }
-    return SmfFileBytes(120.0f, {QStringLiteral("@set tempo=120")}, notes, QString(), {});
-}
-
-QByteArray withoutNotice(QByteArray bytes) {
-    const QByteArray notice = Cp932::encode(QStringLiteral("このファイル形式は予告無く変更・廃止される可能性があります。"));
-    const qsizetype at = bytes.indexOf(notice);
-    if (at >= 0) bytes.replace(at, notice.size(), QByteArray(notice.size(), 'x'));
-    return bytes;
-}
-
-Track tempoTrack(const QList<QPair<quint32, quint32>>& tempos) {
-    Track t;
-    quint32 at = 0;
-    for (const auto& [tick, us] : tempos) {
-        t.tempo(us, tick - at);
-        at = tick;
-    }
-    return t.end();
 }
 
 }  // namespace
@@ -74,7 +42,7 @@ int main(int argc, char** argv) {
         const QByteArray layout = exportLayout(song, 500000, {"@set tempo=120"}, true, " mod=0");
         ok = ok && write(exports + QStringLiteral("/layout-") + name, layout);
         ok = ok && write(exports + QStringLiteral("/plain-") + name, exportLayout(song, 500000, {"@set tempo=120"}));
-        ok = ok && write(exports + QStringLiteral("/program-") + name, programExport(song));
+        ok = ok && write(exports + QStringLiteral("/program-") + name, programExport(song, QStringLiteral("0")));
         ok = ok && write(elsewhere + QStringLiteral("/layout-") + name, withoutNotice(layout));
     }
     // Tempo maps in other tracks than the first, a voice of twelve notes with changes inside notes.

@@ -8,6 +8,7 @@
 #include "platform/Vb.h"
 #include "song/NoteExtension.h"
 #include "ImportRig.h"
+#include "ProgramExport.h"
 #include "SmfFixtures.h"
 
 #include <gtest/gtest.h>
@@ -77,22 +78,6 @@ QList<LaidOutEntry> changeSong(qint32 length, int before, bool restBefore) {
     return song;
 }
 
-// The same song as the program's own export writes it (positions, not lengths, rounded to file ticks).
-// With `modulation` given, every note has it (and so a text of its own, numbered with its index).
-QByteArray programExport(const QList<LaidOutEntry>& song, const QString& modulation = QString()) {
-    NoteArrays notes;
-    notes.resizeNotes(qint32(song.size()));
-    for (qsizetype i = 0; i < song.size(); ++i) {
-        notes.Lengths[i] = song[i].length;
-        notes.Lyrics[i] = song[i].lyric.isEmpty() ? QStringLiteral("R") : Cp932::decode(song[i].lyric);
-        notes.NoteNums[i] = 36;
-        const QString mod = song[i].lyric.isEmpty() ? QString() : modulation;
-        notes.NoteExt[i] = song[i].tempo.isEmpty() ? QStringLiteral("\t100\t%1\t\t\t").arg(mod)
-                                                   : QStringLiteral("\t100\t%1\t\t\ttempo=").arg(mod) + QString::fromLatin1(song[i].tempo);
-    }
-    return SmfFileBytes(120.0f, {QStringLiteral("@set tempo=120")}, notes, QString(), {});
-}
-
 // The internal length of every entry as the file holds it: the export's layout cuts each length to
 // file ticks; the program's own export rounds positions.
 QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn) {
@@ -139,15 +124,6 @@ void expectEveryEntryAsWritten(const QList<LaidOutEntry>& song, const QStringLis
             }
         }
     }
-}
-
-// The same bytes as a file from elsewhere: the export's notice text made another text of its length.
-QByteArray withoutNotice(QByteArray bytes) {
-    const QByteArray notice = Cp932::encode(QStringLiteral("このファイル形式は予告無く変更・廃止される可能性があります。"));
-    const qsizetype at = bytes.indexOf(notice);
-    EXPECT_GE(at, 0);
-    if (at >= 0) bytes.replace(at, notice.size(), QByteArray(notice.size(), 'x'));
-    return bytes;
 }
 
 }  // namespace

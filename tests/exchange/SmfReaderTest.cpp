@@ -224,6 +224,22 @@ QList<Timed> songTimes(const NoteArrays& notes, float projectTempo) {
     return out;
 }
 
+// A voice track of the notes (note-on, note-off ticks) on note 60, with a text event before the note of
+// each index `texts` names.
+Track voiceOf(const QList<QPair<quint32, quint32>>& notes, const QHash<int, QByteArray>& texts, Track voice = Track()) {
+    quint32 at = 0;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const auto [on, off] = notes[i];
+        if (texts.contains(int(i))) {
+            voice.text(texts.value(int(i)), on - at);
+            at = on;
+        }
+        voice.on(on - at, 60).off(off - on, 60);
+        at = off;
+    }
+    return voice.end();
+}
+
 // A tempo change while a note sounds: the song can change its tempo only where an entry starts, yet
 // every note still starts and ends where the file plays it, and so does every later note.
 TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
@@ -277,26 +293,7 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Track conductorTrack;
-        quint32 at = 0;
-        for (const auto& [t, us] : c.tempos) {
-            conductorTrack.tempo(us, t - at);
-            at = t;
-        }
-        conductorTrack.end();
-        Track voice;
-        at = 0;
-        for (qsizetype i = 0; i < c.notes.size(); ++i) {
-            const auto [on, off] = c.notes[i];
-            if (c.texts.contains(int(i))) {
-                voice.text(c.texts.value(int(i)), on - at);
-                at = on;
-            }
-            voice.on(on - at, 60).off(off - on, 60);
-            at = off;
-        }
-        voice.end();
-        const Import r = importTrack(file(1, c.division, {conductorTrack, voice}), 2);
+        const Import r = importTrack(file(1, c.division, {tempoTrack(c.tempos), voiceOf(c.notes, c.texts)}), 2);
         ASSERT_GT(r.result, 0);
         const QList<Timed> song = songTimes(r.notes, r.tempo);
         ASSERT_EQ(song.size(), c.notes.size());
@@ -395,23 +392,6 @@ TEST(SmfReader, ExtremeTempoChangesInsideShortNotesLeaveEveryEntryALength) {
 
 namespace {
 
-// The export's notice text, the first text of its voice track (CP932).
-QByteArray exportNotice() {
-    return Cp932::encode(QStringLiteral("このファイル形式は予告無く変更・廃止される可能性があります。\n"
-                                        "対応プログラムを作成する場合はそのリスクを覚悟の上作成してください。"));
-}
-
-// A conductor of the tempo map (tick, microseconds per quarter note).
-Track tempoTrack(const QList<QPair<quint32, quint32>>& tempos) {
-    Track t;
-    quint32 at = 0;
-    for (const auto& [tick, us] : tempos) {
-        t.tempo(us, tick - at);
-        at = tick;
-    }
-    return t.end();
-}
-
 // Where every note of `notes` (note-on, note-off ticks) starts and ends in the file and in the song
 // read from it: the worst difference in milliseconds, or a failure when the song lost a note.
 double worstNoteTime(const Import& r, const QList<QPair<quint32, quint32>>& notes,
@@ -460,18 +440,8 @@ TEST(SmfReader, TheExportsTempoRulesStayInsideItsFiles) {
         SCOPED_TRACE(c.what);
         Track voice;
         voice.name("Voice A");
-        if (c.notice) voice.text(exportNotice());
-        quint32 at = 0;
-        for (qsizetype i = 0; i < c.notes.size(); ++i) {
-            const auto [on, off] = c.notes[i];
-            if (c.texts.contains(int(i))) {
-                voice.text(c.texts.value(int(i)), on - at);
-                at = on;
-            }
-            voice.on(on - at, 60).off(off - on, 60);
-            at = off;
-        }
-        const Import r = importTrack(file(1, 480, {tempoTrack(c.tempos), voice.end()}), 2);
+        if (c.notice) voice.text(ExportNotice);
+        const Import r = importTrack(file(1, 480, {tempoTrack(c.tempos), voiceOf(c.notes, c.texts, voice)}), 2);
         ASSERT_GT(r.result, 0);
         EXPECT_LT(worstNoteTime(r, c.notes, c.tempos, 480), 2.0);
     }
