@@ -14,6 +14,8 @@
 #include "song/FreeText.h"
 #include "song/ProjectFile.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -605,7 +607,7 @@ private:
     // modulation, flags and options as its text gives them (each key once, the first; the options in
     // the text's order, the tempo the reading took first), each checked as a project file's reading
     // checks it; the pitch data given.
-    QStringList exportedFields(const QString& pitch) const {
+    QStringList exportedFields(const QString& pitch) {
         // A note without a text of its own: its velocity, a whole number, is all there is to check.
         if (noteKeys_.isEmpty()) return {QString(), QString::number(noteVelocity_), QString(), pitch, QString(), noteOptions_};
         QString offset, mod, flags, options;
@@ -628,8 +630,11 @@ private:
                 options += entry;
             }
         }
-        QStringList f = SplitNoteExt(NoteExtAsRead(offset + Tab + QString::number(noteVelocity_) + Tab + mod + Tab + Tab +
-                                                   flags + Tab + options, problems_));
+        // Notes of a song repeat their values: each set is checked once (and said once).
+        const QString given = offset + Tab + QString::number(noteVelocity_) + Tab + mod + Tab + Tab + flags + Tab + options;
+        auto checked = checkedExts_.constFind(given);
+        if (checked == checkedExts_.cend()) checked = checkedExts_.insert(given, NoteExtAsRead(given, problems_));
+        QStringList f = SplitNoteExt(*checked);
         f[ExtPitches] = pitch;
         if (!noteOptions_.isEmpty())
             f[ExtOptions] = f[ExtOptions].isEmpty() ? noteOptions_ : noteOptions_ + OptionSeparator() + f[ExtOptions];
@@ -793,6 +798,7 @@ private:
     QString noteOffset_, noteMod_, noteFlags_, noteOptions_;
     bool noteExport_ = false;  // it starts in a track with the export's notice
     QStringList noteKeys_;  // the key=value entries of its texts there
+    QHash<QString, QString> checkedExts_;  // the fields a note's text gave, as a project file's reading takes them
     int noteVelocity_ = 0;
     const QString defaultVolume_ = QString::number(settings().DefaultVolume);
     const QString defaultModulation_ = QString::number(settings().DefaultModulation);

@@ -413,7 +413,7 @@ double worstNoteTime(const Import& r, const QList<QPair<quint32, quint32>>& note
 // of the file to its note, nor does a note's tempo text in a file laid out as the export's but without
 // its notice; and in a file with the notice, a note's tempo event that stands farther past the note's
 // start than the export's rounding can place it (three quarters of a tick an entry since the change
-// before, and half a tick) is no part of the note. Every note stays where the file plays it.
+// before, and half a tick an event) is no part of the note. Every note stays where the file plays it.
 TEST(SmfReader, TheExportsTempoRulesStayInsideItsFiles) {
     struct Case {
         const char* what;
