@@ -414,7 +414,15 @@ private:
         if (text.startsWith(ExportNotice)) exportNotice_ = true;
         const qint64 number = entryNumber(text.left(11).toLatin1());
         if (number >= 0) textNumber_ = number;
-        const qsizetype at = text.indexOf(QStringLiteral("pitch="));
+        const qsizetype keysFrom = number >= 0 ? text.indexOf(u':') + 1 : 0;
+        qsizetype at = text.indexOf(QStringLiteral("pitch="));
+        // The export writes a note's pitch line as a text of its own ("0012: pitch=…"): in its track a
+        // key that only ends in "pitch" ("@pitch=") is one of the note's options.
+        if (exportNotice_ && at >= 0) {
+            qsizetype first = keysFrom;
+            while (first < text.size() && text.at(first) == u' ') ++first;
+            if (at != first) at = -1;
+        }
         if (at >= 0) {
             pitchText_ = text.mid(at + 6);
             return;
@@ -424,7 +432,7 @@ private:
         if (exportNotice_) {
             // In the export's own track every key=value of the text is the note's, each whole (a key
             // inside another, "@xmod=", is not "mod="): they are read at its note-off.
-            for (QString entry : text.mid(number >= 0 ? text.indexOf(u':') + 1 : 0).split(u' ', Qt::SkipEmptyParts)) {
+            for (QString entry : text.mid(keysFrom).split(u' ', Qt::SkipEmptyParts)) {
                 const qsizetype eq = entry.indexOf(u'=');
                 if (eq <= 0) continue;
                 entry.replace(Tab, u' ');  // a TAB would split the note's fields

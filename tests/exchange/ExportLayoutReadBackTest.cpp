@@ -152,6 +152,8 @@ TEST(ExportLayoutReadBack, EveryNoteComesBackAsTheExportWroteIt) {
         {"\t\t\t\t\t", "\t100\t\t\t\t"},
         {"\t90\t\t\t\tVBR=65 180 35 20 20 0 0\\nPBS=-40;5\\nPBW=80 40", "\t90\t\t\t\tVBR=65 180 35 20 20 0 0\\nPBS=-40;5\\nPBW=80 40"},
         {"-10\t64\t0\t\tH20\t", "-10::\t64\t0\t\tH20\t"},
+        // Variables whose names end in "pitch" or "mod" are options, not the pitch line or modulation.
+        {"\t80\t50\t\t\t@pitch=5\\n@xmod=3\\nlabel=A", "\t80\t50\t\t\t@pitch=5\\n@xmod=3\\nlabel=A"},
     };
     NoteArrays song;
     const qint32 count = qint32(std::size(notes));
