@@ -196,6 +196,27 @@ void commitSection(const QString& section, qint32& current, NoteArrays& notes, q
     ++current;
 }
 
+// The words of the load message for what reading a note section left out or changed: `each` is given
+// every text, with where in the section text the line that holds its value begins.
+template <class Each>
+void forEachLoss(const SectionLosses& lost, Each each) {
+    const auto shown = [](const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; };
+    const auto say = [&](const LostKeys& kind, const auto& message) {
+        for (qsizetype i = 0; i < kind.keys.size(); ++i) each(message(kind.keys.at(i)), kind.at.at(i));
+    };
+    say(lost.unrendered, [&](const QString& key) { return UnrenderedNoteVariableProblem(shown(key)); });
+    say(lost.unknown, [&](const QString& key) {
+        return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shown(key));
+    });
+    say(lost.refused, [](const QString& key) {
+        return QStringLiteral("%1の値が読めないか範囲外のため、読み込みませんでした。").arg(key);
+    });
+    say(lost.cut, [](const QString& key) {
+        return QStringLiteral("%1の値が長すぎるか範囲外のため、変えて読み込みました。").arg(key);
+    });
+    say(lost.held, [](const QString& what) { return what; });
+}
+
 }  // namespace
 
 namespace {
@@ -220,16 +241,8 @@ QString leadingPitchNumber(const QString& token) {
     return Vb::DoubleText(Vb::Val(token));
 }
 
-void appendNoteSection(QString& out, QStringView header, qint32 length, const QString& lyric, qint32 noteNum,
-                       const QString& ext) {
-    out += u"[#";
-    out += header;
-    out += u']';
-    out += CrLf;
-    appendLine(out, QLatin1StringView("Length="), QString::number(length / 4));
-    appendLine(out, QLatin1StringView("Lyric="), lyric);
-    appendLine(out, QLatin1StringView("NoteNum="), QString::number(qint64(noteNum) + 24));
-
+// The lines of a note section that its extension string gives.
+void appendExtensionLines(QString& out, const QString& ext) {
     const QStringList f = SplitNoteExt(ext);
     if (!f[ExtTiming].isEmpty()) {
         QStringList sub = f[ExtTiming].split(u':');
@@ -271,6 +284,18 @@ void appendNoteSection(QString& out, QStringView header, qint32 length, const QS
             out += CrLf;
         }
     }
+}
+
+void appendNoteSection(QString& out, QStringView header, qint32 length, const QString& lyric, qint32 noteNum,
+                       const QString& ext) {
+    out += u"[#";
+    out += header;
+    out += u']';
+    out += CrLf;
+    appendLine(out, QLatin1StringView("Length="), QString::number(length / 4));
+    appendLine(out, QLatin1StringView("Lyric="), lyric);
+    appendLine(out, QLatin1StringView("NoteNum="), QString::number(qint64(noteNum) + 24));
+    appendExtensionLines(out, ext);
 }
 
 }  // namespace
@@ -506,6 +531,27 @@ void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint3
             if (held->size() < MaxTempoProblems && !held->contains(what)) *held << what;
 }
 
+QString NoteExtAsRead(const QString& ext, QStringList* problems) {
+    // The pitch data is left as it is: how much of it a note takes depends on its length.
+    QStringList f = SplitNoteExt(ext);
+    const QString pitches = f[ExtPitches];
+    f[ExtPitches].clear();
+    QString section;
+    appendExtensionLines(section, f.join(u'\t'));
+    qint32 length = 0, noteNum = 0;
+    QString lyric, read;
+    qsizetype budget = MaxPitchValuesPerFile;
+    SectionLosses lost;
+    parseNoteSection(section, length, lyric, noteNum, read, budget, true, lost);
+    QStringList out = SplitNoteExt(read);
+    out[ExtPitches] = pitches;
+    if (problems)
+        forEachLoss(lost, [&](const QString& what, qsizetype) {
+            if (problems->size() < MaxLossesShown && !problems->contains(what)) *problems << what;
+        });
+    return out.join(u'\t');
+}
+
 namespace {
 
 // ReadProjectText; `settingsTaken` false when the caller keeps none of the settings (an append): what
@@ -553,21 +599,7 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
         SectionLosses lost;
         commitSection(section, current, notes, pitchBudget, lost);
         if (!problems) return;
-        const auto shown = [](const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; };
-        const auto say = [&](const LostKeys& kind, const auto& message) {
-            for (qsizetype i = 0; i < kind.keys.size(); ++i) noteLoss(message(kind.keys.at(i)), lineOf(kind.at.at(i)));
-        };
-        say(lost.unrendered, [&](const QString& key) { return UnrenderedNoteVariableProblem(shown(key)); });
-        say(lost.unknown, [&](const QString& key) {
-            return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shown(key));
-        });
-        say(lost.refused, [](const QString& key) {
-            return QStringLiteral("%1の値が読めないか範囲外のため、読み込みませんでした。").arg(key);
-        });
-        say(lost.cut, [](const QString& key) {
-            return QStringLiteral("%1の値が長すぎるか範囲外のため、変えて読み込みました。").arg(key);
-        });
-        say(lost.held, [](const QString& what) { return what; });
+        forEachLoss(lost, [&](const QString& what, qsizetype at) { noteLoss(what, lineOf(at)); });
     };
     // A header value is kept up to its limit; a longer one is cut, and said so.
     const auto kept = [&](qint64 line, qsizetype limit) {

@@ -57,5 +57,12 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
 void ParseNoteSection(const QString& text, qint32& length, QString& lyric, qint32& noteNum, QString& ext,
                       QStringList* unrendered = nullptr, QStringList* held = nullptr,
                       NoteTempoRule tempos = NoteTempoRule::AsProject);
+// A note's extension string as a project file keeps it: its fields and options are written as a note
+// section and read back, so that every value is checked as a project's is. A value the reading refuses
+// is left out (empty), one it cuts or holds to its range is changed, an option it does not know is left
+// out; a tempo option is kept only when a project carries it (ReadableTempo). The pitch data stays as
+// it is. What the reading left out or changed is added to `problems` (each text once) in the words of a
+// project's reading, naming the key as a project file names it.
+QString NoteExtAsRead(const QString& ext, QStringList* problems = nullptr);
 
 }  // namespace tova

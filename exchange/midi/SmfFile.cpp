@@ -105,6 +105,13 @@ void SmfFile::beginChunkToFileEnd() {
     chunkToFileEnd_ = true;
 }
 
+void SmfFile::moveTo(qint64 position) {
+    if (!device_ || position < 0 || position > size_) throw SmfFormatError();
+    pos_ = position;
+    chunkEnd_ = -1;
+    chunkToFileEnd_ = false;
+}
+
 void SmfFile::endChunk() {
     if (chunkEnd_ < 0) return;
     if (!chunkToFileEnd_) pos_ = chunkEnd_;

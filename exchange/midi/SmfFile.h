@@ -52,6 +52,9 @@ public:
     // Closes the open chunk and moves to its end, however much of it was read (a chunk begun by
     // `beginChunkToFileEnd` ends where it was read to).
     void endChunk();
+    // Closes any open chunk and moves to `position` (bytes from where reading started, 0 up to the end of
+    // the file; SmfFormatError otherwise), to read a part of the file again.
+    void moveTo(qint64 position);
     bool inChunk() const { return chunkEnd_ >= 0; }
     bool chunkRunsToFileEnd() const { return chunkToFileEnd_; }
 
@@ -61,6 +64,9 @@ public:
     quint8 RunningStatus = 0;
     // The text of the last track-name event of the chunk that the chunk reader read last.
     QString LastTrackName;
+    // Whether a data byte without a usable running status is said ("Invalid status."); a reading that
+    // looks the file over quietly turns it off.
+    bool SayInvalidStatus = true;
 
 private:
     // Makes the byte at the position available in the read-ahead buffer.

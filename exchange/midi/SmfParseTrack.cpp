@@ -12,6 +12,9 @@
 #include "song/PitchText.h"
 #include "song/ProjectSettings.h"
 #include "song/FreeText.h"
+#include "song/ProjectFile.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cfloat>
@@ -46,11 +49,12 @@ bool keptTempo(qint32 microseconds, NoteTempoRule rule, QStringList* problems) {
 class TrackParser {
 public:
     TrackParser(qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes, int channel,
-                QStringList* problems, NoteTempoRule tempoRule)
+                QStringList* problems, NoteTempoRule tempoRule, bool ownTemposListed)
         : division_(division), scale_(1920.0 / double(division)), count_(count), tempos_(tempos), notes_(notes),
-          channelFilter_(channel - 1), problems_(problems), tempoRule_(tempoRule) {}
+          channelFilter_(channel - 1), problems_(problems), tempoRule_(tempoRule), ownTemposListed_(ownTemposListed) {}
 
     void start() {
+        anchor_ = {0, 0, 0, count_, 0};
         if (!tempos_.isEmpty()) {
             tempo_ = tempoAt(0);
             pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
@@ -66,8 +70,9 @@ public:
         if (time_ > MaxLong || delta_ > MaxLong) throw SmfFormatError();
         const int kind = status & 0xF0;
         const int channel = status & 0x0F;
-        applyTempoChanges(status != 0xFF && kind == 0x90 && data2 > 0 && (channelFilter_ < 0 || channel == channelFilter_),
-                          status == 0xFF && data1 == 0x01 ? entryNumber(bytes) : -1);
+        const bool atNoteOn = status != 0xFF && kind == 0x90 && data2 > 0 && (channelFilter_ < 0 || channel == channelFilter_);
+        applyTempoChanges(atNoteOn, status == 0xFF && data1 == 0x01 ? entryNumber(bytes) : -1,
+                          atNoteOn && !noteTextTempo_.isEmpty());
         if (status == 0xFF) return meta(data1, bytes);
         if (channelFilter_ >= 0 && channel != channelFilter_) {
             otherChannel_ = true;
@@ -225,17 +230,35 @@ private:
     // Between notes, a change on the tick of the event in hand goes with the note that starts there
     // (`atNoteOn`); before any other event on that tick (a lyric, a controller, another channel's
     // note) it waits for the next event, which tells whether a note starts there or a rest goes on.
-    // `nextEntry` is the entry number of the event in hand when it is a note's numbered text.
-    void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1) {
+    // `nextEntry` is the entry number of the event in hand when it is a note's numbered text;
+    // `noteClaims` tells that the note starting here carries a tempo text of its own.
+    void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1, bool noteClaims = false) {
         while (tempoIndex_ < tempos_.size()) {
             qint32 tick = 0, us = 0;
             SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
             if (tick > time_ || (tick == time_ && !pending_ && !atNoteOn)) break;
             const float newTempo = SmfTempoBpm(us, problems_);
-            if (tick < time_ && !pending_ && tick > time_ - delta_ && oneRestGap(nextEntry)) tick = qint32(time_ - delta_);
+            const qint64 gapStart = time_ - delta_;
+            // The rest's own change, which the export's rounding placed past the rest's start, is taken
+            // where the rest starts: within the gap, or on the tick of the note after it when that note
+            // does not claim it as its own.
+            const qint64 rest = pending_ || tick <= gapStart || (tick == time_ && noteClaims)
+                                    ? -1
+                                    : restOfGap(nextEntry >= 0 ? nextEntry : textNumber_);
+            if (rest >= 0 && withinRounding(anchor_, tempoIndex_, tick, gapStart, rest, count_)) {
+                anchor_ = {tick, gapStart, rest, count_, tempoIndex_};
+                restAhead_.valid = false;
+                tick = qint32(gapStart);
+            } else if (pending_ && !noteOptions_.contains(QStringLiteral("tempo=")) && takeRestChange(tick, us, newTempo)) {
+                noteSongTempo_ = songTempoOf(newTempo);  // the pending note plays at it too
+                ++tempoIndex_;
+                continue;
+            } else {
+                recordChange(tick, atNoteOn && noteClaims);
+            }
             lastChangeTick_ = tick;
             lastChangeUs_ = us;
-            if (tick < time_ && !pending_ && tick <= time_ - delta_) {
+            if (tick < time_ && !pending_ && tick <= gapStart) {
                 tempo_ = newTempo;
                 pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
                 lastTempo_ = tempo_;
@@ -261,15 +284,80 @@ private:
         }
     }
 
+    // A tempo change that the reading placed on the entry the export wrote it for, from which the
+    // export's rounding of later changes is reckoned: its event (file tick, and its place in the tempo
+    // list), where its entry starts in the track (file tick), the entry's number in the export's
+    // numbering (-1 when not known) and the reading's index of that entry.
+    struct Anchor {
+        qint64 fileTick = 0;
+        qint64 at = 0;
+        qint64 number = 0;
+        qint64 index = 0;
+        qsizetype event = 0;
+    };
+    // Notes a change applied where the file has it (`noteOwn`: on the tick of the note starting there,
+    // which carries it as its own text). The first entry's at the start, or the note's, is an anchor.
+    // No rest before it can take a later change.
+    void recordChange(qint64 tick, bool noteOwn) {
+        if (tick <= 0) anchor_ = {0, 0, 0, count_, tempoIndex_};
+        else if (noteOwn && tick == time_ && !pending_ && textNumber_ >= 0)
+            anchor_ = {tick, tick, textNumber_, count_ + (delta_ > 0 ? 1 : 0), tempoIndex_};
+        restAhead_.valid = false;
+    }
+
+    // The plain export places each tempo event at the rounded sum of the exact lengths (in file ticks)
+    // since the event before it, while its voice track sums the lengths cut to whole file ticks: the
+    // event of an entry stands after the entry's start by what the cuts lost, under three quarters of a
+    // tick for each entry (lengths are whole internal ticks, four to a file tick), and by the rounding,
+    // half a tick at most for each event. Whether the event `event` of the tempo list, at `eventTick`,
+    // can so be the export's event of the entry that starts at `start` (file ticks), numbered `number`
+    // (-1 when not known), the reading's entry `index`, reckoned from the anchor `from`. The entries
+    // between are counted by their numbers, or else by the reading's entries (never more than the
+    // export's: rests run together).
+    static bool withinRounding(const Anchor& from, qsizetype event, qint64 eventTick, qint64 start, qint64 number,
+                               qint64 index) {
+        const qint64 entries = number >= 0 && from.number >= 0 ? number - from.number : index - from.index;
+        const qint64 ahead = (eventTick - from.fileTick) - (start - from.at);
+        return entries >= 0 && ahead >= 0 &&
+               double(ahead) <= 0.75 * double(entries) + 0.5 * double(std::max<qsizetype>(event - from.event, 1));
+    }
+
     // The plain export writes no event for a rest, and a rest's tempo only as a tempo event, at the
     // rounded sum of the exact lengths before it: after lengths that are not whole file ticks, a few
-    // ticks into the rest. It numbers each note's texts with the note's entry ("0012: ..."). A gap
-    // between two notes numbered two entries apart, in a track with the export's notice, holds one rest,
-    // which starts where the gap starts: a change inside that gap is that rest's (or one of an entry
-    // before it, which stands later still), and it is taken where the gap starts.
+    // ticks into the rest, and after many of them past its end. It numbers each note's texts with the
+    // note's entry ("0012: ..."). A gap between two notes numbered two entries apart, in a track with
+    // the export's notice, holds one rest, which starts where the gap starts. The rest's number when
+    // the open gap is such a gap and `nextEntry` the number of the note after it, else -1.
+    qint64 restOfGap(qint64 nextEntry) const { return oneRestGap(nextEntry) ? lastNoteNumber_ + 1 : -1; }
     bool oneRestGap(qint64 nextEntry) const {
         return exportNotice_ && nextEntry >= 0 && lastNoteNumber_ >= 0 && lastNoteEntry_ == count_ - 1 &&
                nextEntry == lastNoteNumber_ + 2;
+    }
+    // A change (`us` microseconds at `tick`) that comes while a note without a tempo of its own sounds,
+    // or that stands past the start of a note about to start, is the change of the last such rest when
+    // its event can stand there by the export's rounding, no change came since, and only notes follow
+    // the rest: it is taken on the rest. The rest and the notes after it played at the tempo before, in
+    // the song as in the file, so no length changes: the song plays them at the new tempo from the rest
+    // on. False, with nothing changed, when it is not the rest's.
+    bool takeRestChange(qint64 tick, qint32 us, float newTempo) {
+        RestAhead& r = restAhead_;
+        if (!r.valid || tick < r.gapStart || !withinRounding(anchor_, tempoIndex_, tick, r.gapStart, r.number, r.index))
+            return false;
+        Segment& last = segments_.back();
+        if (last.tick > r.gapStart || last.songTempo != last.fileTempo) return false;
+        const double t = songTempoOf(newTempo);
+        if (last.tick < r.gapStart)
+            segments_.push_back({r.gapStart, exactPosition(r.gapStart), t, t});
+        else
+            last.fileTempo = last.songTempo = t;
+        tempo_ = lastTempo_ = newTempo;
+        notes_.NoteExt[r.index] = QString(5, Tab) + QStringLiteral("tempo=") + tempoText(tempo_);
+        entrySongTempo_ = t;
+        anchor_ = {tick, r.gapStart, r.number, r.index, tempoIndex_};
+        lastChangeTick_ = r.gapStart;
+        lastChangeUs_ = us;
+        r.valid = false;
+        return true;
     }
     // The entry number a text of the export begins with (four digits or more and ":"), or -1.
     static qint64 entryNumber(const QByteArray& bytes) {
@@ -299,7 +387,8 @@ private:
             return false;
         case 0x51: {
             const qint32 us = SmfTempoMicroseconds(bytes);
-            if (keptTempo(us, tempoRule_, problems_)) tempos_.append(QString::number(time_) + u' ' + QString::number(us));
+            if (!ownTemposListed_ && keptTempo(us, tempoRule_, problems_))
+                tempos_.append(QString::number(time_) + u' ' + QString::number(us));
             break;
         }
         case 0x01:
@@ -325,39 +414,56 @@ private:
         if (text.startsWith(ExportNotice)) exportNotice_ = true;
         const qint64 number = entryNumber(text.left(11).toLatin1());
         if (number >= 0) textNumber_ = number;
-        const qsizetype at = text.indexOf(QStringLiteral("pitch="));
+        const qsizetype keysFrom = number >= 0 ? text.indexOf(u':') + 1 : 0;
+        qsizetype at = text.indexOf(QStringLiteral("pitch="));
+        // The export writes a note's pitch line as a text of its own ("0012: pitch=…"): in its track a
+        // key that only ends in "pitch" ("@pitch=") is one of the note's options.
+        if (exportNotice_ && at >= 0) {
+            qsizetype first = keysFrom;
+            while (first < text.size() && text.at(first) == u' ') ++first;
+            if (at != first) at = -1;
+        }
         if (at >= 0) {
             pitchText_ = text.mid(at + 6);
             return;
         }
-        // A text of these keys is the note's own, written by the export, which leaves out what the
-        // note has empty (and a modulation of 100).
-        if (GetTextKeyValue(text, QStringLiteral("offset"), offsetText_)) ownText_ = true;
-        if (GetTextKeyValue(text, QStringLiteral("mod"), modText_)) ownText_ = true;
-        if (GetTextKeyValue(text, QStringLiteral("flag"), flagText_)) ownText_ = true;
         QString value;
+        bool hasTempo = false;
+        if (exportNotice_) {
+            // In the export's own track every key=value of the text is the note's, each whole (a key
+            // inside another, "@xmod=", is not "mod="): they are read at its note-off.
+            for (QString entry : text.mid(keysFrom).split(u' ', Qt::SkipEmptyParts)) {
+                const qsizetype eq = entry.indexOf(u'=');
+                if (eq <= 0) continue;
+                entry.replace(Tab, u' ');  // a TAB would split the note's fields
+                if (!hasTempo && QStringView(entry).left(eq) == u"tempo") {
+                    hasTempo = true;
+                    value = entry.mid(eq + 1);
+                }
+                exportKeys_ << entry;
+            }
+        } else {
+            // The keys the reading of any file takes from a text, found anywhere in it.
+            GetTextKeyValue(text, QStringLiteral("offset"), offsetText_);
+            GetTextKeyValue(text, QStringLiteral("mod"), modText_);
+            GetTextKeyValue(text, QStringLiteral("flag"), flagText_);
+            hasTempo = GetTextKeyValue(text, QStringLiteral("tempo"), value);
+        }
         // A tempo of 0 (or no number) is none: the note keeps the tempo in force. One beyond what a
         // song takes is held to it, and said.
-        const bool hasTempo = GetTextKeyValue(text, QStringLiteral("tempo"), value);
-        ownText_ = ownText_ || hasTempo;
         const double t = hasTempo ? NoteTempoAsRead(Vb::Val(value), tempoRule_, problems_) : 0;
         if (t != 0) {
             // The tempo of the note that follows (the export writes its note's text just before the
             // note-on, so a change of the conductor's on this tick is that note's too, and gives way to
             // the text); a rest before that note keeps the tempo of the conductor's time line.
-            applyTempoChanges(true);
+            applyTempoChanges(true, -1, true);
             tempo_ = float(t);
             noteTextValue_ = t;
             noteTextTempo_ = QStringLiteral("tempo=") + tempoText(tempo_);
         }
-        if (GetTextKeyValue(text, QStringLiteral("env"), value)) {
-            envOption_ = QStringLiteral(" env=") + value;
-            ownText_ = true;
-        }
-        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) {
-            stpOption_ = QStringLiteral(" stp=") + value;
-            ownText_ = true;
-        }
+        if (exportNotice_) return;
+        if (GetTextKeyValue(text, QStringLiteral("env"), value)) envOption_ = QStringLiteral(" env=") + value;
+        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) stpOption_ = QStringLiteral(" stp=") + value;
     }
 
     void noteOn(qint32 note, int velocity) {
@@ -369,9 +475,14 @@ private:
             if (gap < 40 && count_ > 0 && (pending_ || pendingTempoOption_.isEmpty())) {
                 // A gap too short for a rest (or a note too short to keep) lengthens the previous entry,
                 // unless the tempo changes where the gap starts: then it is a rest with that tempo.
+                if (!pending_) restAhead_.valid = false;
                 extendLast();
                 delta_ = 0;
             } else if (!pending_) {
+                // The one rest of a gap between numbered notes, without a tempo of its own here, can
+                // still take a change whose event the export's rounding placed past it.
+                restAhead_ = {pendingTempoOption_.isEmpty() && oneRestGap(textNumber_), count_, time_ - delta_,
+                              lastNoteNumber_ + 1};
                 put(entryLength(time_, pendingTempoOption_), QStringLiteral("R"), lastNote_,
                     QString(5, Tab) + pendingTempoOption_);
                 pendingTempoOption_.clear();
@@ -410,7 +521,8 @@ private:
         noteVelocity_ = velocity;
         noteMod_ = modText_;
         noteFlags_ = flagText_;
-        noteOwnText_ = ownText_;
+        noteExport_ = exportNotice_;
+        noteKeys_ = exportKeys_;
         noteNumber_ = textNumber_;
         noteOptions_ = options;
         pitchPoints_.clear();
@@ -419,29 +531,59 @@ private:
     // The plain export writes a note's tempo twice: as the note's own text and as a tempo event of the
     // conductor. It cuts each length to whole file ticks in the voice track but places the tempo event
     // at the rounded sum of the exact lengths before it, so the event can fall a few ticks after the
-    // note's start, or, after many notes, into a later note. The note's own event is the one on the
-    // note's tick, or else the next tempo change due, when it states the tempo of the note's text: it
-    // takes effect where the note starts, and no note is stretched for it. That holds as well for a
-    // note that states the tempo already in force (its event, taken, leaves the next change to the
-    // note it belongs to). The file then plays the note's tempo as the note states it: the event's
-    // whole microseconds, cut to hundredths, can read a little off (599.01 for 599.00, 123.45 for
-    // 123.456), and the song would otherwise stretch every note after it by that difference. A change
-    // that states another tempo is left where the file has it.
+    // note's start, or, after many notes, into a later note (withinRounding). In a track with the
+    // export's notice, the note's own event is the one on the note's tick, or else the next tempo change
+    // due, when it states the tempo of the note's text and stands no farther on than the export's
+    // rounding can place it: it takes effect where the note starts, and no note is stretched for it.
+    // That holds as well for a note that states the tempo already in force (its event, taken, leaves
+    // the next change to the note it belongs to). The file then plays the note's tempo as the note
+    // states it: the event's whole microseconds, cut to hundredths, can read a little off (599.01 for
+    // 599.00, 123.45 for 123.456), and the song would otherwise stretch every note after it by that
+    // difference. A change that states another tempo or stands farther on, and every change of a file
+    // from elsewhere, is left where the file has it.
     void takeOwnTempoChange() {
+        if (!exportNotice_) return;
         const double textTempo = songTempoOf(tempo_);
         if (lastChangeTick_ == time_ && segments_.back().tick == time_ && statesTextTempo(lastChangeUs_)) {
             segments_.back().fileTempo = textTempo;
             return;
         }
+        takeRestChangeAhead();
         if (tempoIndex_ >= tempos_.size()) return;
         qint32 tick = 0, us = 0;
         SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
-        if (tick <= time_ || !statesTextTempo(us)) return;
+        if (tick <= time_ || !statesTextTempo(us) ||
+            !withinRounding(anchor_, tempoIndex_, tick, time_, textNumber_, count_))
+            return;
         SmfTempoBpm(us, problems_);  // what a change held to the song's range says, as where it stands
+        anchor_ = {tick, time_, textNumber_, count_, tempoIndex_};
+        restAhead_.valid = false;
         lastChangeTick_ = time_;
         lastChangeUs_ = us;
         setFileTempo(time_, textTempo);
         ++tempoIndex_;
+    }
+    // Before a note after a rest takes its own change: the next change due, when the rest can own it
+    // (takeRestChange) and it is not the note's (it states another tempo, or the change after it states
+    // the note's tempo too and can be the note's), is the rest's.
+    void takeRestChangeAhead() {
+        const RestAhead& r = restAhead_;
+        if (!r.valid || tempoIndex_ >= tempos_.size()) return;
+        qint32 tick = 0, us = 0;
+        SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
+        if (tick <= time_) return;
+        if (statesTextTempo(us)) {
+            qint32 nextTick = 0, nextUs = 0;
+            if (tempoIndex_ + 1 >= tempos_.size()) return;
+            SmfSplitTempoEntry(tempos_.at(tempoIndex_ + 1), nextTick, nextUs);
+            if (!statesTextTempo(nextUs) ||
+                !withinRounding({tick, r.gapStart, r.number, r.index, tempoIndex_}, tempoIndex_ + 1, nextTick, time_,
+                                textNumber_, count_))
+                return;
+        }
+        const float textTempo = tempo_;
+        if (takeRestChange(tick, us, SmfTempoBpm(us, problems_))) ++tempoIndex_;
+        tempo_ = textTempo;
     }
     // Whether a tempo event of `us` microseconds states the tempo of the pending note's text: the same
     // to two decimals, or the microseconds an export writes for it (the tempo cut to hundredths, with
@@ -469,6 +611,44 @@ private:
                             noteFlags_ + Tab + noteOptions_);
     }
 
+    // The six fields of a pending note of the export's own track: its offset, velocity as intensity,
+    // modulation, flags and options as its text gives them (each key once, the first; the options in
+    // the text's order, the tempo the reading took first), each checked as a project file's reading
+    // checks it; the pitch data given.
+    QStringList exportedFields(const QString& pitch) {
+        // A note without a text of its own: its velocity, a whole number, is all there is to check.
+        if (noteKeys_.isEmpty()) return {QString(), QString::number(noteVelocity_), QString(), pitch, QString(), noteOptions_};
+        QString offset, mod, flags, options;
+        bool hasOffset = false, hasMod = false, hasFlags = false;
+        for (const QString& entry : noteKeys_) {
+            const qsizetype eq = entry.indexOf(u'=');
+            const QStringView key = QStringView(entry).left(eq);
+            const QString value = entry.mid(eq + 1);
+            if (key == u"offset") {
+                if (!hasOffset) offset = value;
+                hasOffset = true;
+            } else if (key == u"mod") {
+                if (!hasMod) mod = value;
+                hasMod = true;
+            } else if (key == u"flag") {
+                if (!hasFlags) flags = value;
+                hasFlags = true;
+            } else if (key != u"tempo") {
+                if (!options.isEmpty()) options += OptionSeparator();
+                options += entry;
+            }
+        }
+        // Notes of a song repeat their values: each set is checked once (and said once).
+        const QString given = offset + Tab + QString::number(noteVelocity_) + Tab + mod + Tab + Tab + flags + Tab + options;
+        auto checked = checkedExts_.constFind(given);
+        if (checked == checkedExts_.cend()) checked = checkedExts_.insert(given, NoteExtAsRead(given, problems_));
+        QStringList f = SplitNoteExt(*checked);
+        f[ExtPitches] = pitch;
+        if (!noteOptions_.isEmpty())
+            f[ExtOptions] = f[ExtOptions].isEmpty() ? noteOptions_ : noteOptions_ + OptionSeparator() + f[ExtOptions];
+        return f;
+    }
+
     // Writes the pending note with the length of the time since its note-on. A note of no length is
     // dropped, as it would still sound: its time (if any) goes to what follows, and so does its tempo.
     void writePending() {
@@ -488,6 +668,7 @@ private:
                 if (count_ > b.count) notes_.resizeNotes(b.count);
                 if (b.count > 0) notes_.Lengths[b.count - 1] = b.previousLength;
                 count_ = b.count;
+                if (restAhead_.index >= count_) restAhead_.valid = false;  // the rest before it is taken back
                 songPos_ = b.songPos;
                 delta_ = time_ - b.gapStart;
                 pendingTempoOption_ = b.tempoOption;
@@ -506,26 +687,33 @@ private:
             pitch = BuildPitchPointText(pitchPoints_, division_, qint16(bendRange_), tempo_, delta_, pitchBudget_);
             if (!pitch.isEmpty()) pitchBudget_ -= pitch.count(u' ') + 1;
         }
-        QStringList f = extensionFields(pitch);
+        QStringList f = noteExport_ ? exportedFields(pitch) : extensionFields(pitch);
         put(length, savedLyric_, lastNote_, QString());
         entrySongTempo_ = noteSongTempo_;
         const qint32 c = count_;
-        if (s.Mode2 && !s.Mode2PBS.isEmpty() && !s.Mode2PBW.isEmpty() && c > 0 && !IsRestLyric(notes_.Lyrics[c - 1])) {
+        // The import's portamento and vibrato; in the export's track a note keeps the points its text
+        // gives.
+        const auto given = [&](const QString& key) {
+            return noteExport_ && !GetListValue(f[ExtOptions], key).isEmpty();
+        };
+        if (s.Mode2 && !s.Mode2PBS.isEmpty() && !s.Mode2PBW.isEmpty() && c > 0 && !IsRestLyric(notes_.Lyrics[c - 1]) &&
+            !given(QStringLiteral("PBS")) && !given(QStringLiteral("PBW"))) {
             // Portamento into this note: wider for larger leaps, kept within half of either note.
             SetImportPortamento(f[ExtOptions], notes_.NoteNums[c - 1], notes_.NoteNums[c], notes_.Lengths[c - 1],
                                 notes_.Lengths[c], double(tempo_), double(tempo_));
         }
-        if (s.Mode2 && !IsRestLyric(savedLyric_) && length > s.Mode2VBRExclude)
+        if (s.Mode2 && !IsRestLyric(savedLyric_) && length > s.Mode2VBRExclude && !given(QStringLiteral("VBR")))
             SetListValue(f[ExtOptions], QStringLiteral("VBR"), s.Mode2VBR);
-        // The envelope, modulation and flags of a note with a text of its own (the plain export writes
-        // them there, leaving out what is empty) are the note's as the text gives them; a note without
-        // one (every note of a file from elsewhere) takes the defaults. The intensity is the default's.
-        if (!noteOwnText_) {
+        // A note of a file from elsewhere takes the default envelope, intensity, modulation and flags.
+        // A note of the export's own track is as the export wrote it: its intensity the velocity, and
+        // what its text leaves out empty (the export leaves out what is empty, and a modulation of 100,
+        // which an empty one plays as).
+        if (!noteExport_) {
             SetListValue(f[ExtOptions], QStringLiteral("env"), s.DefaultEnv);
             f[ExtModulation] = defaultModulation_;
             f[ExtFlags] = s.DefaultFlags;
+            f[ExtIntensity] = defaultVolume_;
         }
-        f[ExtIntensity] = defaultVolume_;
         notes_.NoteExt[c] = f.join(Tab);
         lastNoteEntry_ = c;
         lastNoteNumber_ = noteNumber_;
@@ -534,15 +722,17 @@ private:
         ++count_;
         delta_ = 0;
         pending_ = false;
-        // A tempo change while the note sounded, or at its end, starts with the entry that follows.
-        if (tempo_ != lastTempo_) {
+        // A tempo change while the note sounded, or at its end, starts with the entry that follows; in
+        // the export's track one at its end is that entry's even when it states the tempo in force (the
+        // export writes an event for every entry that carries a tempo, a rest's among them).
+        if (tempo_ != lastTempo_ || (exportNotice_ && lastChangeTick_ == time_)) {
             pendingTempoOption_ = QStringLiteral("tempo=") + tempoText(tempo_);
             lastTempo_ = tempo_;
         }
     }
 
     void clearNoteTexts() {
-        ownText_ = false;
+        exportKeys_.clear();
         textNumber_ = -1;
         offsetText_.clear();
         modText_.clear();
@@ -560,6 +750,7 @@ private:
     const int channelFilter_;  // -1: every channel
     QStringList* problems_;  // what the reading held to a song's range, said to the user
     const NoteTempoRule tempoRule_;
+    const bool ownTemposListed_;  // the track's own tempo events are in `tempos_` already
 
     std::vector<Segment> segments_{{0, 0.0, 120.0, 120.0}};
     qint64 songPos_ = 0;  // the end of the last entry written, internal ticks (the sum of the lengths)
@@ -592,19 +783,30 @@ private:
     QString noteTextTempo_;  // "tempo=" and the value of a text event, for the next note
     double noteTextValue_ = 0;  // that value as the text gives it
     QString offsetText_, modText_, flagText_, envOption_, stpOption_, pitchText_;
-    bool ownText_ = false;  // a text of the export's keys came for the next note
+    QStringList exportKeys_;  // in the export's track: the key=value entries of the texts for the next note
     qint64 textNumber_ = -1;  // the entry number of the texts for the next note, -1 for none
     qint64 noteNumber_ = -1;  // the same for the pending note
     qint32 lastNoteEntry_ = -1;  // the index of the last note written
     qint64 lastNoteNumber_ = -1;  // the entry number of its texts
     bool exportNotice_ = false;  // the track carries the plain export's notice text
+    Anchor anchor_;              // the last tempo change placed on its own entry
+    // The last rest that a gap between notes numbered two entries apart holds, without a tempo of its
+    // own (takeRestChange): valid while only notes follow it and no change came since.
+    struct RestAhead {
+        bool valid = false;
+        qint32 index = 0;      // its entry
+        qint64 gapStart = 0;   // file ticks
+        qint64 number = 0;     // its number in the export's numbering
+    } restAhead_;
     QString pitchPoints_;
     int bendRange_ = 2;
     int rpnMsb_ = 0;
     int rpnLsb_ = 0;
     // The pending note's extension fields taken at its note-on.
     QString noteOffset_, noteMod_, noteFlags_, noteOptions_;
-    bool noteOwnText_ = false;  // it has a text of its own
+    bool noteExport_ = false;  // it starts in a track with the export's notice
+    QStringList noteKeys_;  // the key=value entries of its texts there
+    QHash<QString, QString> checkedExts_;  // the fields a note's text gave, as a project file's reading takes them
     int noteVelocity_ = 0;
     const QString defaultVolume_ = QString::number(settings().DefaultVolume);
     const QString defaultModulation_ = QString::number(settings().DefaultModulation);
@@ -614,7 +816,7 @@ private:
 }  // namespace
 
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
-                     int channel, QStringList* problems, NoteTempoRule tempoRule) {
+                     int channel, QStringList* problems, NoteTempoRule tempoRule, bool ownTemposListed) {
     if (division <= 0) throw SmfFormatError();
     if (count < 0 || count > notes.noteCount()) throw InvalidCallError();
     if (!SmfBeginTrack(file)) return -1;
@@ -624,7 +826,7 @@ qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList&
             SmfSplitTempoEntry(entry, tick, us);
             return !keptTempo(us, tempoRule, problems);
         });
-    TrackParser parser(division, count, tempos, notes, channel, problems, tempoRule);
+    TrackParser parser(division, count, tempos, notes, channel, problems, tempoRule, ownTemposListed);
     parser.start();
     quint8 status = 0, data1 = 0, data2 = 0;
     QByteArray bytes;

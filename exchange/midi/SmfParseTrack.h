@@ -12,13 +12,22 @@ class SmfFile;
 // Turns the track chunk at the file's position into notes and rests from index `count` on: lengths in
 // internal ticks (1920 a quarter note), lyrics from lyric events ("あ" before the first), note numbers
 // (the MIDI number minus 24; 12..23 lose 12, 0..11 stay), and extension strings built from the text
-// events of the plain export (offset, mod, flag, tempo, env, stp, "pitch=" lines) or from pitch bends
-// under the RPN 0 bend range, then given the default intensity, and the default modulation, flags and
-// envelope when the note has no text of its own (one of those keys); a note with one keeps them as it
-// gives them, what it leaves out empty. Tempo changes of `tempos` (and the track's own,
-// appended to it) cut rests and become tempo options; one inside a note stretches the note to last as
-// long as the file plays it, unless the note carries that tempo as its own text: the change then
-// starts at the note (the export's tempo event may stand a few ticks later).
+// events of the plain export or from pitch bends under the RPN 0 bend range.
+//
+// In a track that carries the export's notice text, a note is as the export wrote it: its intensity is
+// its velocity, and its offset, modulation, flags and every other key=value of its text (its options)
+// are the note's, checked as a project file's reading checks them (NoteExtAsRead, which says what it
+// leaves out or changes in `problems`); what its text leaves out is empty. The import's portamento and
+// vibrato (mode 2) go to a note whose text gives none. In any other track the offset, tempo, start
+// point ("stp") and "pitch=" lines of a text are read, found anywhere in it, and every note takes the
+// default intensity, modulation, flags and envelope.
+//
+// Tempo changes of `tempos` (and the track's own, appended to it) cut rests and become tempo options;
+// one inside a note stretches the note to last as long as the file plays it. In a track with the
+// export's notice, the export's own tempo events are read where the export meant them, as far as its
+// rounding can place them past their entry: a note's that carries that tempo as its own text starts at
+// the note, and a rest's, where the rest is the one rest between two notes numbered two entries apart,
+// starts at the rest.
 //
 // `channel` 1..16 takes only that MIDI channel's events, 0 all channels. Each entry written grows the
 // four arrays to its index + 1. Returns the count after the track (also in `count`), or -1 when the file
@@ -32,8 +41,11 @@ class SmfFile;
 // With `tempoRule` AsProject (the older project form, ".wsq", which keeps its notes in such a file) such
 // a tempo is not used instead, as a project file's note tempo: a tempo event beyond it is dropped from
 // `tempos` (the tempo in force goes on), a note text's is none, and `problems` says so.
+//
+// `ownTemposListed`: `tempos` already holds the track's own tempo events (the tempo events of every
+// track, merged by tick), so the track's events are not appended again.
 qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes,
                      int channel = 0, QStringList* problems = nullptr,
-                     NoteTempoRule tempoRule = NoteTempoRule::AsImport);
+                     NoteTempoRule tempoRule = NoteTempoRule::AsImport, bool ownTemposListed = false);
 
 }  // namespace tova

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 namespace tova {
 
@@ -127,6 +128,53 @@ QStringList listTracks(SmfFile& file, QList<qint32>* noteCounts) {
     return list;
 }
 
+// The tempo events of the tracks of a format 1 file, read quietly from the first track chunk on.
+struct FileTempos {
+    QStringList merged;       // of every track, merged by tick (at one tick in the order of the tracks)
+    bool outsideFirst = false;  // a track other than the first holds one
+    qint64 chosenAt = -1;     // where the chosen track starts, -1 when the reading did not reach it
+};
+
+FileTempos tempoEventsOfEveryTrack(SmfFile& file, qint32 tracks, qint32 chosen) {
+    struct Event {
+        qint64 tick;
+        QString entry;
+    };
+    std::vector<Event> events;
+    FileTempos out;
+    file.SayInvalidStatus = false;
+    for (qint32 i = 1; i <= tracks; ++i) {
+        const qint64 at = file.pos();
+        if (file.remaining() < 8 || file.readBytes(4) != QByteArrayLiteral("MTrk")) break;
+        file.moveTo(at);
+        if (i == chosen) out.chosenAt = at;
+        // A track whose events cannot all be read gives those before the fault.
+        try {
+            SmfBeginTrack(file);
+            qint64 time = 0;
+            quint8 status = 0, data1 = 0, data2 = 0;
+            QByteArray bytes;
+            while (!file.atEnd()) {
+                const qint32 delta = SmfReadEvent(file, status, data1, data2, bytes);
+                if (delta < 0) break;
+                time += delta;
+                if (time > MaxLong || (status == 0xFF && data1 == 0x2F)) break;
+                if (status == 0xFF && data1 == 0x51) {
+                    events.push_back({time, tempoEntry(time, SmfTempoMicroseconds(bytes))});
+                    out.outsideFirst = out.outsideFirst || i > 1;
+                }
+            }
+        } catch (const SmfFormatError&) {
+        } catch (const OverflowError&) {
+        }
+        file.endChunk();
+    }
+    file.SayInvalidStatus = true;
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    for (const Event& e : events) out.merged.append(e.entry);
+    return out;
+}
+
 qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
                    QStringList* problems, NoteTempoRule tempoRule) {
     return readOrFail(file, qint32(-1), [&]() -> qint32 {
@@ -138,27 +186,39 @@ qint32 importTrack(SmfFile& file, qint16 trackNo, qint32& count, float& tempo, N
         qint32 newCount = count;
         qint32 result = 0;
         if (header.format == 1) {
-            for (qint32 i = 1; i != trackNo && i <= header.tracks; ++i) {
-                if (i == 1) {
-                    // The first track conducts: its tempo events time every other track.
-                    QStringList texts;
-                    SmfNoteCounts counts{};
-                    if (SmfReadChunk(file, tempos, texts, counts) < 0) {
-                        file.close();
+            // Players take the tempo events of every track: a file may keep them in a track of their
+            // own after the first (an empty first track), or spread over several. A file whose tempo
+            // events all stand in the first track is read as the first track conducting.
+            const qint64 tracksAt = file.pos();
+            FileTempos every = tempoEventsOfEveryTrack(file, header.tracks, trackNo);
+            if (every.outsideFirst && every.chosenAt >= 0) {
+                tempos = std::move(every.merged);
+                file.moveTo(every.chosenAt);
+                result = SmfParseTrack(file, header.division, newCount, tempos, work, 0, &found, tempoRule, true);
+            } else {
+                file.moveTo(tracksAt);
+                for (qint32 i = 1; i != trackNo && i <= header.tracks; ++i) {
+                    if (i == 1) {
+                        // The first track conducts: its tempo events time every other track.
+                        QStringList texts;
+                        SmfNoteCounts counts{};
+                        if (SmfReadChunk(file, tempos, texts, counts) < 0) {
+                            file.close();
+                            return -1;
+                        }
+                    } else if (!skipTrack(file)) {
                         return -1;
                     }
-                } else if (!skipTrack(file)) {
-                    return -1;
                 }
-            }
-            if (tempos.isEmpty()) {
-                const double us = 60000000.0 / double(tempo);
-                if (std::isfinite(us) && us >= 1 && us < double(MaxLong)) {
-                    tempos.append(tempoEntry(0, Vb::CLng(us)));
-                    startedFromCaller = true;
+                if (tempos.isEmpty()) {
+                    const double us = 60000000.0 / double(tempo);
+                    if (std::isfinite(us) && us >= 1 && us < double(MaxLong)) {
+                        tempos.append(tempoEntry(0, Vb::CLng(us)));
+                        startedFromCaller = true;
+                    }
                 }
+                result = SmfParseTrack(file, header.division, newCount, tempos, work, 0, &found, tempoRule);
             }
-            result = SmfParseTrack(file, header.division, newCount, tempos, work, 0, &found, tempoRule);
         } else {
             // Format 0: the chooser listed channels, so the choice is a channel number.
             result = SmfParseTrack(file, header.division, newCount, tempos, work, trackNo, &found, tempoRule);
@@ -285,7 +345,7 @@ qint32 SmfReadEvent(SmfFile& file, quint8& status, quint8& data1, quint8& data2,
         status = first;
     } else {
         if (file.RunningStatus < 0x80 || file.RunningStatus >= 0xF0) {
-            Ports::msgBox(QStringLiteral("Invalid status."));
+            if (file.SayInvalidStatus) Ports::msgBox(QStringLiteral("Invalid status."));
             return -1;
         }
         data1 = first;

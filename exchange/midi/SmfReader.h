@@ -101,10 +101,13 @@ QStringList ListSmfTracks(QIODevice& device, QList<qint32>* noteCounts = nullptr
 // Imports track `trackNo` (format 1) or MIDI channel `trackNo` 1..16 (format 0) into the note arrays
 // from index `count` on. Returns the new note count (also stored in `count`), or -1 for a file that is
 // not a readable format 0/1 file or a malformed track; on failure the arrays, `count` and `tempo` are
-// left as they were. `tempo` (beats per minute) comes in as the project tempo and goes out as the
-// file's first tempo; it stays when the file has no tempo event or when the tempo list was started from
-// it (format 1 with no tempo in track 1, or track 1 chosen). On success, `problems` receives what the
-// reading changed (a tempo held to the song's range, with the values found and used).
+// left as they were. In a format 1 file the tempo events of the first track time the chosen track, and
+// when another track holds tempo events too, those of every track, merged by tick (the tracks are looked
+// over quietly first: a damaged one gives the tempo events before its fault, and says nothing). `tempo`
+// (beats per minute) comes in as the project tempo and goes out as the file's first tempo; it stays
+// when the file has no tempo event or when the tempo list was started from it (format 1 with no tempo
+// in any track, or the first track chosen and the only one with tempo events). On success, `problems`
+// receives what the reading changed (a tempo held to the song's range, with the values found and used).
 qint32 ImportSmfTrack(const QString& path, qint16 trackNo, qint32& count, float& tempo, NoteArrays& notes,
                       QStringList* problems = nullptr,
                    NoteTempoRule tempoRule = NoteTempoRule::AsImport);

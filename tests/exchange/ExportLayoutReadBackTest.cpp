@@ -8,6 +8,7 @@
 #include "platform/Vb.h"
 #include "song/NoteExtension.h"
 #include "ImportRig.h"
+#include "ProgramExport.h"
 #include "SmfFixtures.h"
 
 #include <gtest/gtest.h>
@@ -77,22 +78,6 @@ QList<LaidOutEntry> changeSong(qint32 length, int before, bool restBefore) {
     return song;
 }
 
-// The same song as the program's own export writes it (positions, not lengths, rounded to file ticks).
-// With `modulation` given, every note has it (and so a text of its own, numbered with its index).
-QByteArray programExport(const QList<LaidOutEntry>& song, const QString& modulation = QString()) {
-    NoteArrays notes;
-    notes.resizeNotes(qint32(song.size()));
-    for (qsizetype i = 0; i < song.size(); ++i) {
-        notes.Lengths[i] = song[i].length;
-        notes.Lyrics[i] = song[i].lyric.isEmpty() ? QStringLiteral("R") : Cp932::decode(song[i].lyric);
-        notes.NoteNums[i] = 36;
-        const QString mod = song[i].lyric.isEmpty() ? QString() : modulation;
-        notes.NoteExt[i] = song[i].tempo.isEmpty() ? QStringLiteral("\t100\t%1\t\t\t").arg(mod)
-                                                   : QStringLiteral("\t100\t%1\t\t\ttempo=").arg(mod) + QString::fromLatin1(song[i].tempo);
-    }
-    return SmfFileBytes(120.0f, {QStringLiteral("@set tempo=120")}, notes, QString(), {});
-}
-
 // The internal length of every entry as the file holds it: the export's layout cuts each length to
 // file ticks; the program's own export rounds positions.
 QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn) {
@@ -111,10 +96,14 @@ QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn
 
 // Reads `song` as both writers lay it out (the export's layout and the program's own export), on every
 // road: no message, and every entry with the length the file gives it and the tempo option
-// `expectedTempo` names ("" for none). `what` names the song in a failure.
-void expectEveryEntryAsWritten(const QList<LaidOutEntry>& song, const QStringList& expectedTempo, const std::string& what) {
+// `expectedTempo` names ("" for none). `what` names the song in a failure. With `numbered`, every note
+// has a text of its own (a modulation of 0), numbered with its index.
+void expectEveryEntryAsWritten(const QList<LaidOutEntry>& song, const QStringList& expectedTempo, const std::string& what,
+                               bool numbered = false) {
     for (const bool programsOwn : {false, true}) {
-        const QByteArray bytes = programsOwn ? programExport(song) : exportLayout(song, 500000, {"@set tempo=120"});
+        const QByteArray bytes = programsOwn ? programExport(song, numbered ? QStringLiteral("0") : QString())
+                                             : exportLayout(song, 500000, {"@set tempo=120"}, true,
+                                                            numbered ? QByteArray(" mod=0") : QByteArray());
         const QList<qint32> expected = lengthsAsWritten(song, programsOwn);
         for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
             SCOPED_TRACE(testing::Message() << roadName(road) << (programsOwn ? ", the program's export" : ", the export's layout")
@@ -139,50 +128,125 @@ void expectEveryEntryAsWritten(const QList<LaidOutEntry>& song, const QStringLis
 
 }  // namespace
 
-// A note's own settings read back as the export writes them: its modulation, flags and envelope
-// (its intensity is the default's, as for every imported note). The export leaves out of a note's text
-// what is empty, and a modulation of 100 (which an empty one plays as): a note with a text of its own
-// gets those as the text leaves them, not the defaults. Every note without such a text, as every note of
-// a file from elsewhere, takes the defaults.
-TEST(ExportLayoutReadBack, ANotesOwnSettingsAreKept) {
+// A song read back from the plain export, as an import or as the older project form, has every note as
+// the export wrote it: its intensity is the velocity; its offset, modulation, flags and every option of
+// its text (the envelope, a label, "@" and "$" variables, vibrato and portamento points) are the note's;
+// what its text leaves out is empty (the export leaves out what is empty, and a modulation of 100,
+// which an empty one plays as). The import's own portamento and vibrato (mode 2) go only to notes whose
+// text gives none. The same file without the export's notice, as a file from elsewhere, gives every
+// note the default intensity, modulation, flags and envelope, whatever its texts say.
+TEST(ExportLayoutReadBack, EveryNoteComesBackAsTheExportWroteIt) {
     Settings defaults;
     defaults.DefaultEnv = QStringLiteral("0 10 35 0 100 100 0");
     defaults.DefaultVolume = 80;
     defaults.DefaultModulation = 20;
     defaults.DefaultFlags = QStringLiteral("B40");
+    const struct {
+        const char* written;
+        const char* read;
+    } notes[] = {
+        {"\t120\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10",
+         "\t120\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"},
+        {"\t70\t50\t\t\tlabel=サビ 1\\n@my=1\\n$region=A", "\t70\t50\t\t\tlabel=サビ 1\\n@my=1\\n$region=A"},
+        {"\t100\t100\t\t\t", "\t100\t\t\t\t"},
+        {"\t\t\t\t\t", "\t100\t\t\t\t"},
+        {"\t90\t\t\t\tVBR=65 180 35 20 20 0 0\\nPBS=-40;5\\nPBW=80 40", "\t90\t\t\t\tVBR=65 180 35 20 20 0 0\\nPBS=-40;5\\nPBW=80 40"},
+        {"-10\t64\t0\t\tH20\t", "-10::\t64\t0\t\tH20\t"},
+        // Variables whose names end in "pitch" or "mod" are options, not the pitch line or modulation.
+        {"\t80\t50\t\t\t@pitch=5\\n@xmod=3\\nlabel=A", "\t80\t50\t\t\t@pitch=5\\n@xmod=3\\nlabel=A"},
+    };
     NoteArrays song;
-    song.resizeNotes(6);
-    song.Lengths = {1920, 960, 1920, 480, 960, 960};
-    song.Lyrics = QStringList({QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"), QStringLiteral("あ"),
-                               QStringLiteral("さ"), QStringLiteral("く")});
-    song.NoteNums = {36, 38, 40, 41, 43, 45};
-    song.NoteExt = QStringList({QStringLiteral("\t120\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
-                                QStringLiteral("\t100\t0\t\t\t"), QStringLiteral("\t100\t\t\tH20\t"),
-                                QStringLiteral("\t100\t\t\t\t"), QStringLiteral("\t100\t100\t\t\tstp=5"),
-                                QStringLiteral("-10\t100\t\t\t\t")});
+    const qint32 count = qint32(std::size(notes));
+    song.resizeNotes(count);
+    for (qint32 i = 0; i < count; ++i) {
+        song.Lengths[i] = 960 + 480 * (i % 3);
+        song.Lyrics[i] = QStringLiteral("さ");
+        song.NoteNums[i] = 36 + i;
+        song.NoteExt[i] = QString::fromUtf8(notes[i].written);
+    }
     const QByteArray exported = SmfFileBytes(120.0f, {QStringLiteral("@set tempo=130")}, song, QString(), {});
-    const QStringList expected = {QStringLiteral("\t80\t40\t\tg-5B50\ttempo=130.00\\nenv=0 5 30 0 90 100 0\\nstp=10"),
-                                  QStringLiteral("\t80\t0\t\t\t"), QStringLiteral("\t80\t\t\tH20\t"),
-                                  QStringLiteral("\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0"),
-                                  QStringLiteral("\t80\t\t\t\tstp=5"), QStringLiteral("-10\t80\t\t\t\t")};
-    // The same notes from elsewhere: the notes and lyrics alone.
-    Track voice;
-    voice.name("Voice").lyric(Sa).on(0, 60, 120).off(480, 60).lyric(Ku).on(0, 62).off(240, 62);
-    voice.lyric(Ra).on(0, 64).off(480, 64).lyric("\x82\xa0").on(0, 65).off(120, 65).end();
-    const QByteArray elsewhere = file(1, 480, {conductor(461538), voice});
+    Settings mode2 = defaults;
+    mode2.Mode2 = true;
+    mode2.Mode2PBS = QStringLiteral("-40");
+    mode2.Mode2PBW = QStringLiteral("80");
+    mode2.Mode2VBR = QStringLiteral("65");
+    mode2.Mode2VBRExclude = 0;
     for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
         SCOPED_TRACE(roadName(road));
-        const NoteArrays own = readOn(road, exported, nullptr, &defaults);
-        ASSERT_EQ(own.noteCount(), 6);
-        for (qint32 i = 0; i < 6; ++i) EXPECT_EQ(own.NoteExt[i].toStdString(), expected[i].toStdString()) << "note " << i;
-        const NoteArrays other = readOn(road, elsewhere, nullptr, &defaults);
-        ASSERT_EQ(other.noteCount(), 4);
-        for (qint32 i = 0; i < 4; ++i) {
+        QString said;
+        const NoteArrays own = readOn(road, exported, &said, &defaults);
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        ASSERT_EQ(own.noteCount(), count);
+        for (qint32 i = 0; i < count; ++i) EXPECT_EQ(own.NoteExt[i].toStdString(), notes[i].read) << "note " << i;
+
+        // With the import's portamento and vibrato: the note that carries its own keeps them, the others
+        // get the import's.
+        const NoteArrays withPoints = readOn(road, exported, nullptr, &mode2);
+        ASSERT_EQ(withPoints.noteCount(), count);
+        EXPECT_EQ(withPoints.NoteExt[4].toStdString(), notes[4].read);
+        EXPECT_FALSE(GetNoteOption(withPoints.NoteExt[3], QStringLiteral("PBS")).isEmpty());
+        EXPECT_EQ(GetNoteOption(withPoints.NoteExt[3], QStringLiteral("VBR")), "65");
+
+        const NoteArrays other = readOn(road, withoutNotice(exported), nullptr, &defaults);
+        ASSERT_EQ(other.noteCount(), count);
+        for (qint32 i = 0; i < count; ++i) {
             const QStringList f = SplitNoteExt(other.NoteExt[i]);
-            EXPECT_EQ(f[ExtIntensity], "80");
-            EXPECT_EQ(f[ExtModulation], "20");
-            EXPECT_EQ(f[ExtFlags], "B40");
-            EXPECT_EQ(GetNoteOption(other.NoteExt[i], QStringLiteral("env")), defaults.DefaultEnv);
+            EXPECT_EQ(f[ExtIntensity], "80") << "note " << i;
+            EXPECT_EQ(f[ExtModulation], "20") << "note " << i;
+            EXPECT_EQ(f[ExtFlags], "B40") << "note " << i;
+            EXPECT_EQ(GetNoteOption(other.NoteExt[i], QStringLiteral("env")), defaults.DefaultEnv) << "note " << i;
+        }
+    }
+}
+
+// In the export's own track, the values a note's text gives are checked as a project file's reading
+// checks them, and what it does is said in its words: a value it cannot read is left out, one beyond its
+// range or too long is held to it, a key it does not know is left out. A file from elsewhere takes none
+// of them: its notes have the defaults, and nothing is said.
+TEST(ExportLayoutReadBack, ANotesTextIsCheckedAsAProjectFilesNoteIs) {
+    const struct {
+        QString written;
+        QString read;
+        const char* said;
+    } notes[] = {
+        {QStringLiteral("\t100\t\t\t\t"), QStringLiteral("\t100\t\t\t\ttempo=120.00"), ""},  // with the start tempo
+        {QStringLiteral("\t100\tabc\t\t\t"), QStringLiteral("\t100\t\t\t\t"), "Modurationの値が読めないか範囲外のため、読み込みませんでした。"},
+        {QStringLiteral("\t100\t99999\t\t\t"), QStringLiteral("\t100\t200\t\t\t"), "Modurationの値が長すぎるか範囲外のため、変えて読み込みました。"},
+        {QStringLiteral("\t100\t\t\t") + QString(3000, u'g') + u'\t', QStringLiteral("\t100\t\t\t") + QString(1024, u'g') + u'\t',
+         "Flagsの値が長すぎるか範囲外のため、変えて読み込みました。"},
+        {QStringLiteral("\t100\t\t\t\tenv=1 2\\nlabel=A"), QStringLiteral("\t100\t\t\t\tlabel=A"),
+         "Envelopeの値が読めないか範囲外のため、読み込みませんでした。"},
+        {QStringLiteral("\t100\t\t\t\tstp=99999999"), QStringLiteral("\t100\t\t\t\t"), "StartPointの値が読めないか範囲外のため、読み込みませんでした。"},
+        {QStringLiteral("\t100\t\t\t\tfoo=1\\n@x=2"), QStringLiteral("\t100\t\t\t\t@x=2"), "「foo」は読み込めない項目のため、読み込みませんでした。"},
+    };
+    NoteArrays song;
+    const qint32 count = qint32(std::size(notes));
+    song.resizeNotes(count);
+    for (qint32 i = 0; i < count; ++i) {
+        song.Lengths[i] = 960;
+        song.Lyrics[i] = QStringLiteral("さ");
+        song.NoteNums[i] = 36;
+        song.NoteExt[i] = notes[i].written;
+    }
+    const QByteArray exported = SmfFileBytes(120.0f, {QStringLiteral("@set tempo=120")}, song, QString(), {});
+    for (const Road road : {Road::Import, Road::OpenWsq, Road::AppendWsq}) {
+        SCOPED_TRACE(roadName(road));
+        QString said;
+        const NoteArrays own = readOn(road, exported, &said);
+        ASSERT_EQ(own.noteCount(), count);
+        for (qint32 i = 0; i < count; ++i) {
+            EXPECT_EQ(own.NoteExt[i].toStdString(), notes[i].read.toStdString()) << "note " << i;
+            EXPECT_TRUE(said.contains(QString::fromUtf8(notes[i].said))) << "note " << i << ": " << said.toStdString();
+        }
+        QString saidElsewhere;
+        const NoteArrays other = readOn(road, withoutNotice(exported), &saidElsewhere);
+        ASSERT_EQ(other.noteCount(), count);
+        EXPECT_TRUE(saidElsewhere.isEmpty()) << saidElsewhere.toStdString();
+        const Settings defaults;
+        for (qint32 i = 0; i < count; ++i) {
+            const QStringList f = SplitNoteExt(other.NoteExt[i]);
+            EXPECT_EQ(f[ExtModulation], QString::number(defaults.DefaultModulation)) << "note " << i;
+            EXPECT_EQ(f[ExtFlags], defaults.DefaultFlags) << "note " << i;
         }
     }
 }
@@ -379,5 +443,19 @@ TEST(ExportLayoutReadBack, ATempoChangeOnARestBetweenNumberedNotesStaysOnTheRest
                 }
             }
         }
+    }
+}
+
+// In a long song laid out as the export writes it, a rest's tempo event (placed at the rounded sum of the
+// exact lengths since the change before) can stand past the rest, inside the note after it or a later
+// one. Between notes whose texts number them two entries apart, the change is the rest's as far as the
+// export's rounding can place it: every entry comes back with the length the file gives it and every
+// tempo on its entry, the note's own and the rest's alike.
+TEST(ExportLayoutReadBack, ARestsChangeThatTheRoundingPlacedPastTheRestStaysOnIt) {
+    for (quint32 seed = 0; seed < 100; ++seed) {
+        const QList<LaidOutEntry> song = longSongWithRestTempos(seed);
+        QStringList expectedTempo;
+        for (const LaidOutEntry& e : song) expectedTempo << QString::fromLatin1(e.tempo);
+        expectEveryEntryAsWritten(song, expectedTempo, "a long song made from " + std::to_string(seed), true);
     }
 }

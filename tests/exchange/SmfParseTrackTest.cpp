@@ -186,18 +186,15 @@ TEST_F(SmfParseTrackTest, TextEventsOfTheExportCarryNoteParameters) {
     t.text("0003: flag=h10").on(0, 64).off(480, 64).on(0, 65).off(480, 65).end();
     const Parsed p = parse(t, 480, {"0 500000"});
     ASSERT_EQ(p.result, 5);
-    // The modulation, flags and envelope a note's own text gives are the note's, and so are those it
-    // leaves out (the export leaves out what is empty); the intensity comes from the settings.
+    // In a track without the export's notice (a file from elsewhere) the offset, tempo, start point and
+    // pitch of a text are the note's; intensity, modulation, flags and envelope come from the settings.
     EXPECT_EQ(p.notes.NoteExt[0],
-              "25\t80\t40\t0Q140.00 5 10\tg-5\ttempo=140.00\\nenv=0 5 35 0 100 100 0\\nstp=12");
+              "25\t80\t20\t0Q140.00 5 10\tB40\ttempo=140.00\\nenv=0 10 35 0 100 100 0\\nstp=12");
     const QStringList second = SplitNoteExt(p.notes.NoteExt[1]);
     EXPECT_EQ(second[0], "$pitch$") << "only the pitch field is filled in";
     EXPECT_EQ(second[3], "0Q140.00 0 0 0 0 0 0 0 0 0 100 100 100") << "sampled at the tempo of the text";
-    EXPECT_EQ(second[5], "");
-    EXPECT_EQ(p.notes.NoteExt[2], "\t80\t0\t\t\tenv=0 20 35 0 100 100 0");
-    EXPECT_EQ(p.notes.NoteExt[3], "\t80\t\t\th10\t");
-    // A note without a text of its own (every note of a file from elsewhere) takes the defaults.
-    EXPECT_EQ(p.notes.NoteExt[4], "\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0");
+    EXPECT_EQ(second[5], "env=0 10 35 0 100 100 0");
+    for (int i : {2, 3, 4}) EXPECT_EQ(p.notes.NoteExt[i], "\t80\t20\t\tB40\tenv=0 10 35 0 100 100 0") << i;
 
     // A TAB inside a text value shifts the fields, but the string keeps its six fields.
     Track tab;

@@ -224,6 +224,22 @@ QList<Timed> songTimes(const NoteArrays& notes, float projectTempo) {
     return out;
 }
 
+// A voice track of the notes (note-on, note-off ticks) on note 60, with a text event before the note of
+// each index `texts` names.
+Track voiceOf(const QList<QPair<quint32, quint32>>& notes, const QHash<int, QByteArray>& texts, Track voice = Track()) {
+    quint32 at = 0;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const auto [on, off] = notes[i];
+        if (texts.contains(int(i))) {
+            voice.text(texts.value(int(i)), on - at);
+            at = on;
+        }
+        voice.on(on - at, 60).off(off - on, 60);
+        at = off;
+    }
+    return voice.end();
+}
+
 // A tempo change while a note sounds: the song can change its tempo only where an entry starts, yet
 // every note still starts and ends where the file plays it, and so does every later note.
 TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
@@ -277,26 +293,7 @@ TEST(SmfReader, TempoChangesInsideNotesKeepEveryNoteWhereTheFilePlaysIt) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Track conductorTrack;
-        quint32 at = 0;
-        for (const auto& [t, us] : c.tempos) {
-            conductorTrack.tempo(us, t - at);
-            at = t;
-        }
-        conductorTrack.end();
-        Track voice;
-        at = 0;
-        for (qsizetype i = 0; i < c.notes.size(); ++i) {
-            const auto [on, off] = c.notes[i];
-            if (c.texts.contains(int(i))) {
-                voice.text(c.texts.value(int(i)), on - at);
-                at = on;
-            }
-            voice.on(on - at, 60).off(off - on, 60);
-            at = off;
-        }
-        voice.end();
-        const Import r = importTrack(file(1, c.division, {conductorTrack, voice}), 2);
+        const Import r = importTrack(file(1, c.division, {tempoTrack(c.tempos), voiceOf(c.notes, c.texts)}), 2);
         ASSERT_GT(r.result, 0);
         const QList<Timed> song = songTimes(r.notes, r.tempo);
         ASSERT_EQ(song.size(), c.notes.size());
@@ -390,6 +387,103 @@ TEST(SmfReader, ExtremeTempoChangesInsideShortNotesLeaveEveryEntryALength) {
             worst = std::max({worst, std::fabs(song[i].on - on), off});
         }
         EXPECT_LT(worst, 5.0);
+    }
+}
+
+namespace {
+
+// Where every note of `notes` (note-on, note-off ticks) starts and ends in the file and in the song
+// read from it: the worst difference in milliseconds, or a failure when the song lost a note.
+double worstNoteTime(const Import& r, const QList<QPair<quint32, quint32>>& notes,
+                     const QList<QPair<quint32, quint32>>& tempos, int division) {
+    const QList<Timed> song = songTimes(r.notes, r.tempo);
+    EXPECT_EQ(song.size(), notes.size());
+    if (song.size() != notes.size()) return 1e9;
+    double worst = 0;
+    for (qsizetype i = 0; i < song.size(); ++i)
+        worst = std::max({worst, std::fabs(song[i].on - fileMs(notes[i].first, tempos, division)),
+                          std::fabs(song[i].off - fileMs(notes[i].second, tempos, division))});
+    return worst;
+}
+
+}  // namespace
+
+// The rules by which the plain export's own files read back as written stay inside them. A tempo text
+// in a file from elsewhere (a comment "Allegro tempo=120" before the first note) takes no tempo event
+// of the file to its note, nor does a note's tempo text in a file laid out as the export's but without
+// its notice; and in a file with the notice, a note's tempo event that stands farther past the note's
+// start than the export's rounding can place it (three quarters of a tick an entry since the change
+// before, and half a tick an event) is no part of the note. Every note stays where the file plays it.
+TEST(SmfReader, TheExportsTempoRulesStayInsideItsFiles) {
+    struct Case {
+        const char* what;
+        QList<QPair<quint32, quint32>> tempos;  // tick, microseconds per quarter note
+        QList<QPair<quint32, quint32>> notes;   // note-on, note-off tick
+        QHash<int, QByteArray> texts;           // a text before the note of that index
+        bool notice;                            // the voice track carries the export's notice
+    };
+    QList<QPair<quint32, quint32>> contiguous;
+    for (quint32 i = 0; i < 60; ++i) contiguous.append({i * 480, i * 480 + 480});
+    QList<QPair<quint32, quint32>> withRest = contiguous.mid(0, 1);
+    for (quint32 i = 2; i < 12; ++i) withRest.append({i * 480, i * 480 + 480});
+    const Case cases[] = {
+        {"a comment with a tempo before the first note, the change to it at beat 40", {{0, 1000000}, {19200, 500000}},
+         contiguous, {{0, "Allegro tempo=120"}}, false},
+        {"the export's layout without its notice, a note's change 25 ticks into it", {{0, 500000}, {24025, 1000000}},
+         contiguous, {{50, "0050: tempo=60.00"}}, false},
+        {"a note's change 30 ticks into it, one entry after the change before", {{0, 500000}, {510, 1000000}},
+         contiguous, {{0, "0000: mod=0"}, {1, "0001: tempo=60.00 mod=0"}, {2, "0002: mod=0"}}, true},
+        {"a rest's change 40 ticks into the note after it", {{0, 500000}, {1000, 1000000}}, withRest,
+         {{0, "0000: mod=0"}, {1, "0002: mod=0"}, {2, "0003: mod=0"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track voice;
+        voice.name("Voice A");
+        if (c.notice) voice.text(ExportNotice);
+        const Import r = importTrack(file(1, 480, {tempoTrack(c.tempos), voiceOf(c.notes, c.texts, voice)}), 2);
+        ASSERT_GT(r.result, 0);
+        EXPECT_LT(worstNoteTime(r, c.notes, c.tempos, 480), 2.0);
+    }
+}
+
+// A format 1 file may keep its tempo events in a track other than the first (a tempo track after an
+// empty first track, as several programs write it) or spread them over several tracks, before or after
+// the track chosen: they are taken from every track, merged by tick, and every note plays where the file
+// plays it, as players play it. A damaged track beside them is passed over without a word.
+TEST(SmfReader, TempoEventsInAnyTrackTimeTheNotes) {
+    const QList<QPair<quint32, quint32>> tempos = {{0, 400000}, {1200, 1000000}, {2000, 600000}, {3100, 300000}};
+    QList<QPair<quint32, quint32>> notes;
+    Track voice;
+    voice.name("Voice");
+    for (quint32 i = 0; i < 12; ++i) {
+        notes.append({i * 400, i * 400 + 300});
+        voice.on(i == 0 ? 0 : 100, 60).off(300, 60);
+    }
+    voice.end();
+    const Track empty = Track().name("Song").end();
+    const Track damaged = Track().name("broken").raw(0, bytes({60, 100})).end();  // a data byte with no status
+    // The tempo map in two pieces: its first two events and its last two.
+    const Track firstHalf = tempoTrack(tempos.mid(0, 2));
+    const Track secondHalf = tempoTrack(tempos.mid(2));
+    const struct {
+        const char* what;
+        QList<Track> tracks;
+        qint16 chosen;
+    } cases[] = {
+        {"a tempo track after an empty first track", {empty, tempoTrack(tempos), voice}, 3},
+        {"a tempo track after the voice", {empty, voice, tempoTrack(tempos)}, 2},
+        {"the tempo map split between the first track and a later one", {firstHalf, voice, secondHalf}, 2},
+        {"the tempo map split, a damaged track after it", {empty, firstHalf, voice, secondHalf, damaged}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedFakePorts ports;
+        const Import r = importTrack(file(1, 480, c.tracks), c.chosen);
+        ASSERT_GT(r.result, 0);
+        EXPECT_FLOAT_EQ(r.tempo, 150.0f) << "the file's first tempo";
+        EXPECT_LT(worstNoteTime(r, notes, tempos, 480), 2.0);
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty());
     }
 }
 
@@ -677,7 +771,7 @@ TEST(SmfReader, ReadsBackThePlainExportLayout) {
                                   QStringLiteral("@set oto=C:\\voice\\表")}));
     EXPECT_EQ(notes.Lyrics, QStringList({QStringLiteral("さ"), "R", QStringLiteral("く")}));
     EXPECT_EQ(notes.Lengths, QList<qint32>({1920, 960, 1920}));
-    EXPECT_EQ(notes.NoteExt[0], "30\t100\t50\t\t\ttempo=150.00") << "the modulation of the note's own text";
+    EXPECT_EQ(notes.NoteExt[0], "30\t100\t0\t\t\ttempo=150.00") << "no notice: the default modulation";
 
     // With more than two tracks the second adds its texts and the third is converted; a channel can
     // be chosen.
