@@ -149,6 +149,11 @@ void fillOverlap(SampleRow& row) {
     if (row.item(6).isEmpty() && !row.item(5).isEmpty()) row.item(6) = defaultOverlap(row.item(5));
 }
 
+// Why a file that did not decode cleanly when it was read is not written.
+QString uncleanFile(const QString& path) {
+    return GetMessage(QStringLiteral("{1}は読み込んだときに文字化けがありました。上書きすると内容が失われるため、保存を中止しました。"), path);
+}
+
 OtoSaveResult refused(const QString& message) {
     OtoSaveResult r;
     r.status = OtoSaveResult::Refused;
@@ -178,6 +183,7 @@ OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target) {
         if (!why.isEmpty()) return refused(why);
         file.append(line);
     }
+    file.keepReadingAsWritten();  // a new file: every line decoded cleanly
     QString reason;
     if (!ReplaceFile(target, file.bytes(), &reason))
         return refused(GetMessage(QStringLiteral("{1}を保存できませんでした。"), target) + u'\n' + reason);
@@ -241,10 +247,7 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         QString rest = line.text.mid(eq + 1);
         rest.replace(u'\t', u',');
         const QStringList fields = rest.split(u',');
-        if (!line.clean)
-            return refused(GetMessage(
-                QStringLiteral("{1}は読み込んだときに文字化けがありました。上書きすると内容が失われるため、保存を中止しました。"),
-                files[o.file].path));
+        if (!line.clean) return refused(uncleanFile(files[o.file].path));
         fillOverlap(row);
         const QString text = entryLine(o.name, row, fields.mid(6));
         const QString why = lineRefusal(row, o.name, text, files[o.file]);
@@ -303,7 +306,7 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
     }
 
     for (KeptTextFile& f : files)
-        if (f.edited) f.keepReadingAsUtf8();
+        if (f.edited && !f.keepReadingAsWritten()) return refused(uncleanFile(f.path));
 
     RecoverOtoSave(base);  // a set another save left half done is settled before the disk is compared
     // Only the files an edit reached are put together and compared; every other one keeps the bytes it

@@ -264,25 +264,32 @@ TEST_F(BankKept, AfterASaveAFileChangedOnDiskMeanwhileIsShownAsItNowStands) {
     EXPECT_EQ(OtoTable()[OtoIndex().Value(u"か"_s).toInt()].section(u'\t', 2, 2), u"11"_s);
 }
 
-// A UTF-8 file without the byte-order mark is told from code page 932 by bytes that do not read as code
-// page 932. An edit that takes away the last such line gets the mark written before the file, so that
-// its other lines still read as they were written; an edit that leaves the file UTF-8 by its bytes adds
-// no mark.
-TEST_F(BankKept, AUtf8FileWithoutTheMarkStillReadsAsUtf8AfterAnEdit) {
-    // "ああ" in UTF-8 is also clean code page 932; "か" in UTF-8 followed by "," is not.
-    const QString text = u"ab.wav=ああ,1,2,3,4,5\r\nb.wav=か,1,2,3,4,5\r\nc.wav=か,1,2,3,4,5\r\n"_s;
+// A UTF-8 file without the byte-order mark stays so after an edit: only the edited lines change, and it
+// still reads as UTF-8 (valid UTF-8 holding bytes above 7F), also when the lines left are also clean code
+// page 932 ("ああ" in UTF-8). A code page 932 file whose edit leaves only bytes that are UTF-8 too ("ﾃｧ" is
+// C3 A7, the UTF-8 "ç") becomes UTF-8 after the mark, so that it still reads as it was written.
+TEST_F(BankKept, AFileKeepsReadingAsWrittenAfterAnEdit) {
+    const QString utf = u"ab.wav=ああ,1,2,3,4,5\r\nb.wav=か,1,2,3,4,5\r\nc.wav=か,1,2,3,4,5\r\n"_s;
+    const QString cp = u"ab.wav=ﾃｧ,1,2,3,4,5\r\nb.wav=か,1,2,3,4,5\r\nc.wav=か,1,2,3,4,5\r\n"_s;
+    const auto asUtf8 = [](const QString& t) { return t.toUtf8(); };
+    const auto asCp932 = [](const QString& t) { return Cp932::encode(t); };
     const struct {
         const char* what;
+        QString text;
+        std::function<QByteArray(const QString&)> written;
         QStringList edited;  // the samples whose alias becomes ASCII
-        QByteArray mark;
+        std::function<QByteArray(const QString&)> saved;
+        QString kept;  // the alias of ab.wav, read again
     } cases[] = {
-        {"one of two such lines", {u"b.wav"_s}, QByteArray()},
-        {"both such lines", {u"b.wav"_s, u"c.wav"_s}, Cp932::utf8Mark()},
+        {"UTF-8, one of two kana lines", utf, asUtf8, {u"b.wav"_s}, asUtf8, u"ああ"_s},
+        {"UTF-8, both kana lines", utf, asUtf8, {u"b.wav"_s, u"c.wav"_s}, asUtf8, u"ああ"_s},
+        {"code page 932, one of two kana lines", cp, asCp932, {u"b.wav"_s}, asCp932, u"ﾃｧ"_s},
+        {"code page 932, both kana lines", cp, asCp932, {u"b.wav"_s, u"c.wav"_s}, utf8Marked, u"ﾃｧ"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        bank.file(u"utf/oto.ini"_s, text.toUtf8());
-        QString expected = text;
+        bank.file(u"utf/oto.ini"_s, c.written(c.text));
+        QString expected = c.text;
         ASSERT_TRUE(open([&] {
             for (const QString& s : c.edited) {
                 m.rows[row(u"utf\\"_s + s)].item(1) = u"x"_s;
@@ -290,17 +297,17 @@ TEST_F(BankKept, AUtf8FileWithoutTheMarkStillReadsAsUtf8AfterAnEdit) {
             }
             m.cmdOK_Click();
         }));
-        EXPECT_EQ(bank.bytes(u"utf/oto.ini"_s), c.mark + expected.toUtf8());
+        EXPECT_EQ(bank.bytes(u"utf/oto.ini"_s), c.saved(expected));
         VoiceBankManager read;
         read.VoiceFolder = bank.root();
         read.LoadEntries(u"RELOAD"_s);
         for (VoiceBankManager* manager : {&m, &read}) {
             const int r = manager->rowOfKey(u"utf\\ab.wav"_s);
             ASSERT_GE(r, 0);
-            EXPECT_EQ(manager->rows[r].item(1).toStdString(), "ああ");
+            EXPECT_EQ(manager->rows[r].item(1).toStdString(), c.kept.toStdString());
         }
         LoadOtoIni(bank.root());
-        EXPECT_EQ(lookup(u"ああ"_s), u"utf\\ab.wav"_s);
+        EXPECT_EQ(lookup(c.kept), u"utf\\ab.wav"_s);
     }
 }
 
