@@ -347,6 +347,34 @@ TEST_F(SettingsFileTest, LinesOfOtherProgramsAreKept) {
     EXPECT_FALSE(savedBytes().contains("FutureOption"));
 }
 
+// The settings file is written back in the encoding it was read in: one saved as UTF-8 without the mark
+// (by an editor on this desktop) reads its paths as written (code page 932 would read "息" as "諱ｯ") and
+// stays UTF-8, one with the mark keeps it, one in code page 932 stays so.
+TEST_F(SettingsFileTest, TheFileKeepsTheEncodingItWasReadIn) {
+    const QString lines = QStringLiteral("SharpFlat=b\r\nHistory1=/曲/息.tvx\r\n");
+    const struct {
+        const char* what;
+        QByteArray (*encoded)(const QString&);
+        bool marked;
+    } cases[] = {
+        {"UTF-8 without the mark", [](const QString& t) { return t.toUtf8(); }, false},
+        {"UTF-8 with the mark", [](const QString& t) { return t.toUtf8(); }, true},
+        {"code page 932", [](const QString& t) { return Cp932::encode(t); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSettings((c.marked ? Cp932::utf8Mark() : QByteArray()) + c.encoded(lines));
+        settings() = Settings{};
+        ASSERT_TRUE(LoadSettings());
+        ASSERT_EQ(settings().History.size(), 2);
+        EXPECT_EQ(settings().History[1].toStdString(), "/曲/息.tvx");
+        ASSERT_TRUE(SaveSettings());
+        const QByteArray saved = savedBytes();
+        EXPECT_TRUE(saved.contains(c.encoded(QStringLiteral("\r\nHistory1=/曲/息.tvx\r\n"))));
+        EXPECT_EQ(saved.startsWith(Cp932::utf8Mark()), c.marked);
+    }
+}
+
 TEST_F(SettingsFileTest, FailedSaveIsReportedAndLeavesNoFile) {
     // A folder standing where the file should go makes the save fail.
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("setting.ini")));
