@@ -53,8 +53,7 @@ void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out,
         if (line.isEmpty()) continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0 || line.indexOf(u'=', eq + 1) >= 0) continue;
-        QString entry = prefix;
-        entry += QStringView(line).left(eq);
+        QString entry = OtoEntryFile(prefix + line.left(eq));
         const QStringView rest = QStringView(line).mid(eq + 1);
         if (!rest.isEmpty()) {
             entry += u'\t';
