@@ -349,29 +349,30 @@ TEST_F(SettingsFileTest, LinesOfOtherProgramsAreKept) {
 
 // The settings file is written back in the encoding it was read in: one saved as UTF-8 without the mark
 // (by an editor on this desktop) reads its paths as written (code page 932 would read "息" as "諱ｯ") and
-// stays UTF-8, one with the mark keeps it, one in code page 932 stays so.
+// stays UTF-8, one with the mark keeps it, one in code page 932 stays so (UTF-8 after the mark only when
+// a value needs a character it lacks, as a home folder of such a name does).
 TEST_F(SettingsFileTest, TheFileKeepsTheEncodingItWasReadIn) {
     const QString lines = QStringLiteral("SharpFlat=b\r\nHistory1=/曲/息.tvx\r\n");
     const struct {
         const char* what;
         QByteArray (*encoded)(const QString&);
-        bool marked;
     } cases[] = {
-        {"UTF-8 without the mark", [](const QString& t) { return t.toUtf8(); }, false},
-        {"UTF-8 with the mark", [](const QString& t) { return t.toUtf8(); }, true},
-        {"code page 932", [](const QString& t) { return Cp932::encode(t); }, false},
+        {"UTF-8 without the mark", [](const QString& t) { return t.toUtf8(); }},
+        {"UTF-8 with the mark", [](const QString& t) { return Cp932::utf8Mark() + t.toUtf8(); }},
+        {"code page 932", [](const QString& t) { return Cp932::encodeMarked(t); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeSettings((c.marked ? Cp932::utf8Mark() : QByteArray()) + c.encoded(lines));
+        writeSettings(c.encoded(lines));
         settings() = Settings{};
         ASSERT_TRUE(LoadSettings());
         ASSERT_EQ(settings().History.size(), 2);
         EXPECT_EQ(settings().History[1].toStdString(), "/曲/息.tvx");
         ASSERT_TRUE(SaveSettings());
         const QByteArray saved = savedBytes();
-        EXPECT_TRUE(saved.contains(c.encoded(QStringLiteral("\r\nHistory1=/曲/息.tvx\r\n"))));
-        EXPECT_EQ(saved.startsWith(Cp932::utf8Mark()), c.marked);
+        const QString text = Cp932::decodeMarked(saved);
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nHistory1=/曲/息.tvx\r\n")));
+        EXPECT_EQ(saved, c.encoded(text));
     }
 }
 
