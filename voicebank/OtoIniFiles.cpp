@@ -160,6 +160,15 @@ OtoSaveResult refused(const QString& message) {
     return r;
 }
 
+// A row's full name as its file writes it: a TAB in the name part of its line stands as U+2409 in the
+// row (OtoEntryFile), the line's own name holds the TAB.
+QString fullNameAsWritten(const SampleRow& row) {
+    const OtoOrigin& o = row.origin;
+    if (o.file < 0 || !o.name.contains(u'\t')) return row.text;
+    const QString shown = OtoEntryFile(o.name);
+    return row.text.endsWith(shown) ? row.text.chopped(shown.size()) + o.name : row.text;
+}
+
 // Every row into one new file under its full name.
 OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target) {
     QList<int> order(rows.size());
@@ -177,8 +186,9 @@ OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target) {
     for (const int i : order) {
         SampleRow& row = rows[i];
         fillOverlap(row);
-        const QString line = entryLine(row.text, row);
-        const QString why = lineRefusal(row, row.text, line, file);
+        const QString name = fullNameAsWritten(row);
+        const QString line = entryLine(name, row);
+        const QString why = lineRefusal(row, name, line, file);
         if (!why.isEmpty()) return refused(why);
         file.append(line);
     }

@@ -72,9 +72,9 @@ struct OtoSaveResult {
 // change is not written, so an unedited bank is not touched and no file is created for it. Each file
 // keeps the encoding it was read in; an edited code page 932 file whose bytes would then read as UTF-8
 // (KeptTextFile::keepReadingAsWritten) becomes UTF-8 after the byte-order mark.
-// Any other target receives every row under its full name, in the order of the files and lines they
-// came from, then the rest in list order, as a new code page 932 file with CR LF line ends (UTF-8 after
-// the mark when its bytes would read as UTF-8).
+// Any other target receives every row under its full name (a TAB in the name as its line has it), in
+// the order of the files and lines they came from, then the rest in list order, as a new code page 932
+// file with CR LF line ends (UTF-8 after the mark when its bytes would read as UTF-8).
 //
 // A row whose overlap is empty and whose pre-utterance is not gets the overlap half the rounded
 // pre-utterance (halves to even, then divided toward zero) when its line is written; the row takes it.
