@@ -374,6 +374,16 @@ TEST_F(SettingsFileTest, TheFileKeepsTheEncodingItWasReadIn) {
         EXPECT_TRUE(text.contains(QStringLiteral("\r\nHistory1=/曲/息.tvx\r\n")));
         EXPECT_EQ(saved, c.encoded(text));
     }
+    // No file after a UTF-8 one: a new file, in code page 932.
+    writeSettings(lines.toUtf8());
+    ASSERT_TRUE(LoadSettings());
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("setting.ini"))));
+    EXPECT_FALSE(LoadSettings());
+    settings().History = QStringList{QString(), QStringLiteral("/曲/息.tvx")};
+    ASSERT_TRUE(SaveSettings());
+    const QString text = Cp932::decodeMarked(savedBytes());
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nHistory1=/曲/息.tvx\r\n")));
+    EXPECT_EQ(savedBytes(), Cp932::encodeMarked(text));
 }
 
 TEST_F(SettingsFileTest, FailedSaveIsReportedAndLeavesNoFile) {

@@ -110,7 +110,8 @@ TEST_F(IniFile, SaveWritesPresentKeysInFirstAddOrder) {
 
 // A file is written back in the encoding it was read in: one saved as UTF-8 without the mark (by an
 // editor on this desktop; code page 932 would read "息=強" as "諱ｯ=蠑ｷ") reads as written and stays
-// UTF-8, one in code page 932 stays so; a file of another name that was not read is code page 932.
+// UTF-8, one in code page 932 stays so; a file gone when read again, and a file of another name that
+// was not read, are code page 932.
 TEST_F(IniFile, AFileIsWrittenBackInTheEncodingItWasReadIn) {
     const QString before = QStringLiteral("息=強\r\nMul=1\r\n"), after = QStringLiteral("息=強\r\nMul=2\r\n");
     const struct {
@@ -130,6 +131,13 @@ TEST_F(IniFile, AFileIsWrittenBackInTheEncodingItWasReadIn) {
         ini.setValue("Mul", "2");
         EXPECT_TRUE(ini.Save());
         EXPECT_EQ(test::readFile(settingsFile("omakase")), c.encoded(after));
+        // Read again once the file is gone, it is a new file.
+        ASSERT_TRUE(QFile::remove(settingsFile("omakase")));
+        ASSERT_EQ(ini.Load(), 0);
+        ini.setValue(QStringLiteral("息"), QStringLiteral("強"));
+        ini.setValue("Mul", "2");
+        EXPECT_TRUE(ini.Save());
+        EXPECT_EQ(test::readFile(settingsFile("omakase")), Cp932::encode(after));
         ini.setName("other");
         EXPECT_TRUE(ini.Save());
         EXPECT_EQ(test::readFile(settingsFile("other")), Cp932::encode(after));
