@@ -9,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QSysInfo>
 
 #include <fcntl.h>
@@ -39,7 +38,7 @@ QString markerFirstLine(const QString& path) {
     QFile f;
     if (!FileSystem::openRegularFile(f, path)) return QString();
     // The token is one short line: a marker that is something else is not read whole.
-    const QString text = Cp932::decode(f.read(4096));
+    const QString text = Cp932::decodeMarked(f.read(4096));
     const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     return end < 0 ? text : text.left(end);
 }
@@ -96,12 +95,8 @@ QString ReadProgramReadme() {
     if (!fileFound(path)) return QString();
     QFile f(FileSystem::resolve(path));
     if (!f.open(QIODevice::ReadOnly)) return QString();
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // The program's readme is UTF-8; one saved by an older editor of the user may be CP932.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = Cp932::decode(bytes);
+    QString text = Cp932::decodeMarked(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text.isNull() ? QStringLiteral("") : text;

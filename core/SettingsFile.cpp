@@ -124,6 +124,12 @@ QStringList& otherLines() {
     return lines;
 }
 
+// The encoding the settings file was read in, which it is written back in (a new file: code page 932).
+Cp932::TextEncoding& fileEncoding() {
+    static Cp932::TextEncoding encoding = Cp932::TextEncoding::Cp932;
+    return encoding;
+}
+
 void applyLine(Settings& s, const QString& line, MainWindowPlacement* window) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq >= 0) {
@@ -207,11 +213,12 @@ bool LoadSettings(MainWindowPlacement* window) {
 
     bool read = false;
     otherLines().clear();
+    fileEncoding() = Cp932::TextEncoding::Cp932;
     SettleInterruptedSave(FileSystem::resolve(path));
     if (fileFound(path)) {
         QFile f(FileSystem::resolve(path));
         if (f.open(QIODevice::ReadOnly)) {
-            const QString text = Cp932::decodeMarked(f.readAll());
+            const QString text = Cp932::decodeMarked(f.readAll(), nullptr, &fileEncoding());
             f.close();
             for (QStringView line : TextLines(text))
                 if (!line.isEmpty()) applyLine(s, line.toString(), window);
@@ -310,7 +317,7 @@ void reportSaveFailure(const QString& path, const QString& reason) {
 bool SaveSettings(const MainWindowPlacement* window) {
     const QString path = settingsPath();
     try {
-        const QByteArray bytes = Cp932::encodeMarked(settingsText(window));
+        const QByteArray bytes = Cp932::encodeAs(settingsText(window), fileEncoding());
         QString reason;
         if (!ReplaceFile(path, bytes, &reason)) {
             reportSaveFailure(path, reason);

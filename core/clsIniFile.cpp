@@ -59,7 +59,7 @@ bool clsIniFile::Save() {
     QString text;
     for (const auto& [key, value] : now) text += key + u'=' + value + QStringLiteral("\r\n");
     QString reason;
-    if (!ReplaceFile(filePath(), Cp932::encodeMarked(text), &reason)) {
+    if (!ReplaceFile(filePath(), Cp932::encodeAs(text, encoding_), &reason)) {
         lastError_ = filePath() + QStringLiteral(": ") + reason;
         return false;
     }
@@ -78,12 +78,13 @@ int clsIniFile::Load() {
     map_.Clear();
     loadedFrom_.clear();
     loaded_.clear();
+    encoding_ = Cp932::TextEncoding::Cp932;
     if (!FileSystem::isFile(path)) return 0;
     SettleInterruptedSave(FileSystem::resolve(path));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("ファイルを開けません: ") + path, 75);
-    const QString text = Cp932::decodeMarked(file.readAll());
+    const QString text = Cp932::decodeMarked(file.readAll(), nullptr, &encoding_);
     if (file.error() != QFileDevice::NoError) throw IoError(QStringLiteral("ファイルを読めません: ") + path);
 
     int lines = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clsMap.h"
+#include "platform/Cp932.h"
 
 #include <QList>
 #include <QString>
@@ -12,12 +13,16 @@
 namespace tova {
 
 // A named key/value store kept as "<name>.ini" in the "settings" folder of the program folder: one
-// line per entry, key "=" value, nothing trimmed, no sections, in the system code page (932; UTF-8 after the mark EF BB BF when an
-// entry holds a character it lacks) with
-// CR LF line ends. Dialogs use one each for their presets and tool settings.
+// line per entry, key "=" value, nothing trimmed, no sections, with CR LF line ends. A new file is in
+// the system code page (932; UTF-8 after the mark EF BB BF when an entry holds a character it lacks);
+// a file read is written back in the encoding it was read in (Cp932::encodingOf: a UTF-8 file stays
+// UTF-8). Dialogs use one each for their presets and tool settings.
 class clsIniFile {
 public:
-    void setName(const QString& name) { name_ = name; }
+    void setName(const QString& name) {
+        if (name != name_) encoding_ = Cp932::TextEncoding::Cp932;  // another file, not read yet
+        name_ = name;
+    }
     QString getName() const { return name_; }
 
     void Clear() { map_.Clear(); }
@@ -58,6 +63,7 @@ private:
     QString name_;
     QString loadedFrom_;  // the file the entries were last loaded from or saved to ("" when none)
     QList<std::pair<QString, QString>> loaded_;  // the entries as they stood then
+    Cp932::TextEncoding encoding_ = Cp932::TextEncoding::Cp932;  // what the file was last read in
     QString lastError_;
 };
 

@@ -252,6 +252,7 @@ void MainWindow::NewProject() {
     song.ProjectPath.clear();
     song.CacheDir.clear();
     song.ProjectFlags.clear();
+    song.ProjectEncoding = lean::TextEncoding::Cp932;
     UpdateCaption();
     song.ResetUndoHistory();
     view_.setText(QStringLiteral("txtTempo"), QStringLiteral("120.0"));

@@ -145,32 +145,38 @@ bool Cp932::canEncode(const QString& text) {
     return lossless;
 }
 
+Cp932::TextEncoding Cp932::encodingOf(const QByteArray& bytes) {
+    return lean::textEncodingOf(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
 QByteArray Cp932::encodeMarked(const QString& text) {
     bool lossless = true;
     QByteArray bytes = encodeText(text, &lossless);
-    if (lossless) return bytes;
+    // Half-width katakana and some kanji pair into bytes that are also UTF-8 ("ﾃｧ" is C3 A7, "ç"):
+    // such a text is written with the mark, so the reader takes it as written.
+    if (lossless && encodingOf(bytes) == TextEncoding::Cp932) return bytes;
     return utf8Mark() + text.toUtf8();
 }
 
-QString Cp932::decodeMarked(const QByteArray& bytes, bool* clean) {
-    auto utf8 = [](QByteArrayView b, bool* valid) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder(b);
-        if (valid) *valid = !decoder.hasError();
-        return text;
-    };
-    if (bytes.startsWith(utf8Mark())) return utf8(QByteArrayView(bytes).sliced(3), clean);
-    bool cp932Clean = true;
-    QString text = decode(bytes, &cp932Clean);
-    if (!cp932Clean) {
-        bool valid = false;
-        QString asUtf8 = utf8(bytes, &valid);
-        if (valid) {
-            if (clean) *clean = true;
-            return asUtf8;
-        }
+QByteArray Cp932::encodeAs(const QString& text, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::MarkedUtf8:
+        return utf8Mark() + text.toUtf8();
+    case TextEncoding::Cp932:
+        break;
     }
-    if (clean) *clean = cp932Clean;
+    return encodeMarked(text);
+}
+
+QString Cp932::decodeMarked(const QByteArray& bytes, bool* clean, TextEncoding* encoding) {
+    const TextEncoding found = encodingOf(bytes);
+    if (encoding) *encoding = found;
+    if (found == TextEncoding::Cp932) return decode(bytes, clean);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(found == TextEncoding::MarkedUtf8 ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes));
+    if (clean) *clean = !utf8.hasError();
     return text;
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/lean/Cp932Text.h"
+
 namespace tova {
 
 // The system's ANSI code page: Japanese code page 932 (Shift_JIS with the Windows extensions).
@@ -21,14 +23,22 @@ public:
     // Whether every character of `text` has a CP932 byte sequence.
     static bool canEncode(const QString& text);
 
-    // Text of our own files and tool arguments: CP932 (byte for byte what `encode` gives) when the
-    // code page holds every character; otherwise the whole text in UTF-8 after the byte-order mark
-    // EF BB BF (no CP932 text starts with those bytes), so no character is ever lost as "?".
+    // How the bytes of a text file are read: the one rule of lean::textEncodingOf (after EF BB BF
+    // UTF-8; valid UTF-8 holding a byte above 7F is UTF-8; any other text CP932).
+    using TextEncoding = lean::TextEncoding;
+    static TextEncoding encodingOf(const QByteArray& bytes);
+
+    // Text of our own new files and tool arguments: CP932 (byte for byte what `encode` gives) when the
+    // code page holds every character and its bytes read back as CP932; otherwise the whole text in
+    // UTF-8 after the byte-order mark EF BB BF (no CP932 text starts with those bytes), so no character
+    // is ever lost as "?" or read back as another.
     static QByteArray encodeMarked(const QString& text);
-    // Reads such text: after EF BB BF the rest is UTF-8; otherwise CP932, except that text which does
-    // not decode cleanly as CP932 but is valid UTF-8 is read as UTF-8 (files saved on this desktop).
-    // `clean` (when given) is false when the chosen decoding met invalid bytes.
-    static QString decodeMarked(const QByteArray& bytes, bool* clean = nullptr);
+    // Text for a file that was read in `encoding`, so that it is written back as it was: UTF-8 for a
+    // UTF-8 file (after the mark when it had one), encodeMarked for a CP932 file or a new one.
+    static QByteArray encodeAs(const QString& text, TextEncoding encoding);
+    // Reads text as encodingOf says. `clean` (when given) is false when the chosen decoding met invalid
+    // bytes; `encoding` (when given) receives what was chosen, for writing the file back.
+    static QString decodeMarked(const QByteArray& bytes, bool* clean = nullptr, TextEncoding* encoding = nullptr);
     static QString decodeMarked(const char* data, qsizetype size, bool* clean = nullptr);
     // Whether the bytes start with the mark EF BB BF.
     static bool isMarked(const char* data, qsizetype size);

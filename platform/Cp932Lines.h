@@ -7,11 +7,12 @@
 
 namespace tova {
 
-// Text files in code page 932, as the voice-bank files (profile, oto.ini, prefix.map) are written.
+// Text files in code page 932, as the voice-bank files (profile, oto.ini, prefix.map) are written, or
+// in UTF-8, as Cp932::encodingOf tells them apart: text after the UTF-8 byte-order mark (our own batches
+// and projects that hold characters CP932 lacks are written that way), and text that is valid UTF-8
+// holding a byte above 7F (files saved on this desktop), is UTF-8.
 // The path goes through FileSystem::resolve, so "\" separators and loosely spelled letter case are
-// accepted. A file that cannot be opened or read raises FileError or IoError. Text after the UTF-8
-// byte-order mark, and unmarked text that is valid UTF-8 but not clean CP932, is read as UTF-8
-// (our own batches and projects that hold characters CP932 lacks are written that way).
+// accepted. A file that cannot be opened or read raises FileError or IoError.
 
 // The whole text of a file. `clean` (when given) is set to false when a byte sequence did not decode
 // (it became U+FFFD).

@@ -84,6 +84,7 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
         if (eq < 0 || line.indexOf(u'=', eq + 1) >= 0) continue;
         QString file = prefix;
         file += line.left(eq);
+        file = OtoEntryFile(std::move(file));
         const QStringView rest = line.mid(eq + 1);
         if (rest.isEmpty()) {
             setEntry(table, n, file);  // the file alone: an entry without fields, not indexed or checked
@@ -111,6 +112,11 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
 }
 
 }  // namespace
+
+QString OtoEntryFile(QString file) {
+    if (file.contains(u'\t')) file.replace(u'\t', QChar(0x2409));
+    return file;
+}
 
 QStringList& OtoTable() {
     static QStringList table{QString()};

@@ -59,6 +59,13 @@ private:
     qsizetype lines_ = 0;
 };
 
+// The file field of an entry for the file name of an oto.ini line (with its sub-folder prefix). A TAB
+// in it (a line indented with a TAB, a name aligned with TABs before its "=") would split the entry
+// into two fields and shift every value of the line, so it stands as U+2409, the symbol for a TAB,
+// which shows where the TAB is and which no sample name uses; the line itself keeps its TAB (the
+// manager writes a line back under the name as the file has it).
+QString OtoEntryFile(QString file);
+
 // Entry i of the table; one empty entry when the table is empty.
 QStringList& OtoTable();
 // File or alias -> entry index as decimal text.

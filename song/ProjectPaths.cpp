@@ -119,6 +119,7 @@ ProjectSettings StoredProjectSettings(const Song& song, const QString& projectPa
     s.Flags = song.ProjectFlags;
     s.Tempo = song.Tempo;
     s.Mode2 = mode2;
+    s.Encoding = song.ProjectEncoding;
     return s;
 }
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "platform/lean/Cp932Text.h"
+
 namespace tova {
 
 // What a reader keeps of one settings value (a name or a path): far beyond any real path, and a bound
@@ -50,6 +52,8 @@ inline constexpr qsizetype MaxTempoProblems = 20;
 
 // The settings section of a project file, as written and as read.
 struct ProjectSettings {
+    // The encoding the file was read in, which it is written back in (a new project: code page 932).
+    lean::TextEncoding Encoding = lean::TextEncoding::Cp932;
     QString ProjectName;
     QString VoiceDir;
     QString OutFile;

@@ -81,6 +81,7 @@ ProjectSettings Song::projectSettings() const {
     s.Flags = ProjectFlags;
     s.Tempo = Tempo;
     s.Mode2 = Mode2;
+    s.Encoding = ProjectEncoding;
     return s;
 }
 
@@ -94,6 +95,7 @@ void Song::setProjectSettings(const ProjectSettings& s) {
     ProjectFlags = s.Flags;
     Tempo = s.Tempo;
     Mode2 = s.Mode2;
+    ProjectEncoding = s.Encoding;
 }
 
 void Song::redraw() {

@@ -41,6 +41,8 @@ public:
     QString ProjectFlags;                             // render flags of the whole project
     float Tempo = 120.0f;                             // beats per minute, single precision
     bool Mode2 = false;                               // mode-2 pitch curves (mirrored by the Mode2 check box)
+    // The encoding the project file was read in, which saving writes it in (a new project: code page 932).
+    lean::TextEncoding ProjectEncoding = lean::TextEncoding::Cp932;
 
     // ---- editing state ----
     bool IsModified = false;   // unsaved changes

@@ -31,19 +31,11 @@ KeptTextFile KeptTextFile::fromBytes(const QByteArray& bytes) {
     KeptTextFile f;
     f.original = bytes;
     qsizetype start = 0;
-    if (Cp932::isMarked(bytes.constData(), bytes.size())) {
-        f.encoding = Encoding::Utf8;
+    const Cp932::TextEncoding found = Cp932::encodingOf(bytes);
+    if (found != Cp932::TextEncoding::Cp932) f.encoding = Encoding::Utf8;
+    if (found == Cp932::TextEncoding::MarkedUtf8) {
         f.mark = Cp932::utf8Mark();
         start = f.mark.size();
-    } else {
-        // Text that is not clean code page 932 but is valid UTF-8 was saved as UTF-8 without a mark.
-        bool clean = true;
-        Cp932::decode(bytes, &clean);
-        if (!clean) {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            const QString text = utf8.decode(bytes);
-            if (!utf8.hasError()) f.encoding = Encoding::Utf8;
-        }
     }
     // Bytes 0D and 0A never occur inside a double-byte character of code page 932 or of UTF-8, so the
     // lines can be cut before they are decoded.
@@ -122,12 +114,9 @@ bool KeptTextFile::convertToUtf8() {
     return true;
 }
 
-void KeptTextFile::keepReadingAsUtf8() {
-    if (encoding != Encoding::Utf8 || !mark.isEmpty()) return;
-    const QByteArray now = bytes();
-    bool clean = true;
-    const QString asCp932 = Cp932::decode(now, &clean);
-    if (clean && asCp932 != QString::fromUtf8(now)) mark = Cp932::utf8Mark();
+bool KeptTextFile::keepReadingAsWritten() {
+    if (encoding != Encoding::Cp932 || Cp932::encodingOf(bytes()) == Cp932::TextEncoding::Cp932) return true;
+    return convertToUtf8();
 }
 
 QByteArray KeptTextFile::bytes() const {

@@ -60,10 +60,11 @@ public:
     // Turns the file into UTF-8 after the byte-order mark (for a text code page 932 cannot hold); every
     // line is encoded again from its text. False, changing nothing, when a line did not decode cleanly.
     bool convertToUtf8();
-    // A UTF-8 file without the byte-order mark is told from code page 932 by bytes that code page 932
-    // does not read: when its lines no longer hold any but read as other characters in code page 932,
-    // the mark is put before them, so that the file still reads as it was written.
-    void keepReadingAsUtf8();
+    // A code page 932 file whose lines now give bytes that read as UTF-8 (half-width katakana pair into
+    // bytes that are also UTF-8, and the lines that were not UTF-8 are gone) is turned into UTF-8 after
+    // the byte-order mark, so that it still reads as it was written. False, changing nothing, when it
+    // would need that and a line did not decode cleanly.
+    bool keepReadingAsWritten();
     // The file's bytes as they now stand.
     QByteArray bytes() const;
     // True when the lines give other bytes than the file had when it was read (or it is new with lines).

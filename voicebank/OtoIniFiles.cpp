@@ -53,8 +53,7 @@ void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out,
         if (line.isEmpty()) continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0 || line.indexOf(u'=', eq + 1) >= 0) continue;
-        QString entry = prefix;
-        entry += QStringView(line).left(eq);
+        QString entry = OtoEntryFile(prefix + line.left(eq));
         const QStringView rest = QStringView(line).mid(eq + 1);
         if (!rest.isEmpty()) {
             entry += u'\t';
@@ -149,11 +148,25 @@ void fillOverlap(SampleRow& row) {
     if (row.item(6).isEmpty() && !row.item(5).isEmpty()) row.item(6) = defaultOverlap(row.item(5));
 }
 
+// Why a file that did not decode cleanly when it was read is not written.
+QString uncleanFile(const QString& path) {
+    return GetMessage(QStringLiteral("{1}は読み込んだときに文字化けがありました。上書きすると内容が失われるため、保存を中止しました。"), path);
+}
+
 OtoSaveResult refused(const QString& message) {
     OtoSaveResult r;
     r.status = OtoSaveResult::Refused;
     r.message = message;
     return r;
+}
+
+// A row's full name as its file writes it: a TAB in the name part of its line stands as U+2409 in the
+// row (OtoEntryFile), the line's own name holds the TAB.
+QString fullNameAsWritten(const SampleRow& row) {
+    const OtoOrigin& o = row.origin;
+    if (o.file < 0 || !o.name.contains(u'\t')) return row.text;
+    const QString shown = OtoEntryFile(o.name);
+    return row.text.endsWith(shown) ? row.text.chopped(shown.size()) + o.name : row.text;
 }
 
 // Every row into one new file under its full name.
@@ -173,11 +186,13 @@ OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target) {
     for (const int i : order) {
         SampleRow& row = rows[i];
         fillOverlap(row);
-        const QString line = entryLine(row.text, row);
-        const QString why = lineRefusal(row, row.text, line, file);
+        const QString name = fullNameAsWritten(row);
+        const QString line = entryLine(name, row);
+        const QString why = lineRefusal(row, name, line, file);
         if (!why.isEmpty()) return refused(why);
         file.append(line);
     }
+    file.keepReadingAsWritten();  // a new file: every line decoded cleanly
     QString reason;
     if (!ReplaceFile(target, file.bytes(), &reason))
         return refused(GetMessage(QStringLiteral("{1}を保存できませんでした。"), target) + u'\n' + reason);
@@ -241,10 +256,7 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         QString rest = line.text.mid(eq + 1);
         rest.replace(u'\t', u',');
         const QStringList fields = rest.split(u',');
-        if (!line.clean)
-            return refused(GetMessage(
-                QStringLiteral("{1}は読み込んだときに文字化けがありました。上書きすると内容が失われるため、保存を中止しました。"),
-                files[o.file].path));
+        if (!line.clean) return refused(uncleanFile(files[o.file].path));
         fillOverlap(row);
         const QString text = entryLine(o.name, row, fields.mid(6));
         const QString why = lineRefusal(row, o.name, text, files[o.file]);
@@ -303,7 +315,7 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
     }
 
     for (KeptTextFile& f : files)
-        if (f.edited) f.keepReadingAsUtf8();
+        if (f.edited && !f.keepReadingAsWritten()) return refused(uncleanFile(f.path));
 
     RecoverOtoSave(base);  // a set another save left half done is settled before the disk is compared
     // Only the files an edit reached are put together and compared; every other one keeps the bytes it

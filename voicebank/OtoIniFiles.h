@@ -13,13 +13,13 @@ namespace tova {
 
 // The voice-bank manager's own reading and writing of oto.ini.
 //
-// oto.ini is code page 932 text, one entry a line: file name, "=", then alias, offset, consonant,
-// cutoff, pre-utterance and overlap separated by ",". A line must hold exactly one "=". A bank keeps one
-// oto.ini in its folder and may keep one in each direct sub-folder; the row sub\ka.wav is stored as
-// ka.wav in the oto.ini of sub.
+// oto.ini is text in code page 932 (or UTF-8, as Cp932::encodingOf tells), one entry a line: file name,
+// "=", then alias, offset, consonant, cutoff, pre-utterance and overlap separated by ",". A line must
+// hold exactly one "=". A bank keeps one oto.ini in its folder and may keep one in each direct
+// sub-folder; the row sub\ka.wav is stored as ka.wav in the oto.ini of sub.
 //
-// In memory an entry is the file name, then (when the text after "=" is not empty) TAB and the fields
-// joined by TAB. A folder without oto.ini contributes its ".wav" files (its ".aiff" files when it has
+// In memory an entry is the file name (OtoEntryFile: a TAB in it stands as U+2409), then (when the text
+// after "=" is not empty) TAB and the fields joined by TAB. A folder without oto.ini contributes its ".wav" files (its ".aiff" files when it has
 // none), each as the name followed by one TAB.
 //
 // Banks are kept for years and under version control, so the files read are kept line by line
@@ -69,17 +69,19 @@ struct OtoSaveResult {
 // gave are appended: a copy to its source's file, a sample found in the folder (only once it has a
 // value) to the oto.ini of the direct sub-folder its name begins with, else to base's own oto.ini.
 // Lines no entry came from (comments, blank and broken lines) stay. A file whose bytes would not
-// change is not written, so an unedited bank is not touched and no file is created for it. An edited
-// UTF-8 file without the byte-order mark whose lines would then read as code page 932 gets the mark.
-// Any other target receives every row under its full name, in the order of the files and lines they
-// came from, then the rest in list order, as a new code page 932 file with CR LF line ends.
+// change is not written, so an unedited bank is not touched and no file is created for it. Each file
+// keeps the encoding it was read in; an edited code page 932 file whose bytes would then read as UTF-8
+// (KeptTextFile::keepReadingAsWritten) becomes UTF-8 after the byte-order mark.
+// Any other target receives every row under its full name (a TAB in the name as its line has it), in
+// the order of the files and lines they came from, then the rest in list order, as a new code page 932
+// file with CR LF line ends (UTF-8 after the mark when its bytes would read as UTF-8).
 //
 // A row whose overlap is empty and whose pre-utterance is not gets the overlap half the rounded
 // pre-utterance (halves to even, then divided toward zero) when its line is written; the row takes it.
 //
 // Nothing is written when `base` is empty (NoFolder), when a text to be written cannot be held by its
 // file's encoding or would break its line (a "=" anywhere, a "," in a value, a line break), when an
-// edited line had bytes that did not decode, when a file changed on disk since it was read and the user
+// edited line had bytes that did not decode (or a file that must become UTF-8 has one), when a file changed on disk since it was read and the user
 // does not want it overwritten (asked through the message box), or when any file cannot be written
 // (Refused, with the message). The files are replaced as a set (FileSetCommit): all or none.
 OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QString& target,

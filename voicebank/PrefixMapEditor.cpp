@@ -160,7 +160,10 @@ void PrefixMapEditor::cmdOK_Click() {
             }
             out.setLine(r.line, text);
         }
-        out.keepReadingAsUtf8();
+        if (!out.keepReadingAsWritten()) {
+            Ports::msgBox(unclean, MsgButtons::OK, MsgIcon::Exclamation);
+            return;
+        }
         if (!out.changed()) {
             accept();
             return;

@@ -42,7 +42,7 @@ constexpr qint64 kRatioAskFromBytes = qint64(16) << 20;
 const QString kUnsupported = QStringLiteral("未対応のインストールタイプです。");
 
 QStringList linesOf(const QByteArray& bytes) {
-    const QString text = Cp932::decode(bytes);
+    const QString text = Cp932::decodeMarked(bytes);
     QStringList lines;
     for (QStringView line : TextLines(text)) lines << line.toString();
     return lines;

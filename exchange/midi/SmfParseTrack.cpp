@@ -392,13 +392,13 @@ private:
             break;
         }
         case 0x01:
-            text(Cp932::decode(bytes));
+            text(Cp932::decodeMarked(bytes));
             break;
         case 0x05: {
             // Control characters (a bare carriage return ending a line of a lyric sheet) are no part
             // of a lyric; a lyric event of nothing else, or of blanks alone (which would make the note
             // a rest), is no lyric, and the notes keep the last one.
-            QString lyric = Cp932::decode(bytes);
+            QString lyric = Cp932::decodeMarked(bytes);
             lyric.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
             if (!TrimBlanks(lyric).isEmpty()) lyric_ = lyric;
             break;

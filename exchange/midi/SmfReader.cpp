@@ -408,7 +408,7 @@ qint32 SmfReadChunk(SmfFile& file, QStringList& tempos, QStringList& texts, SmfN
             if (data1 == 0x51) {
                 tempos.append(tempoEntry(time, SmfTempoMicroseconds(bytes)));
             } else if (data1 >= 1 && data1 <= 7) {
-                const QString text = Cp932::decode(bytes);
+                const QString text = Cp932::decodeMarked(bytes);
                 if (data1 == 1) {
                     texts.append(text);
                     if (rawTexts) rawTexts->append(bytes);

@@ -81,7 +81,7 @@ qint32 SmfTempoValue(double beatsPerMinute) {
 QStringList ReadExportConfig(const QString& path) {
     QFile file(FileSystem::resolve(path));
     if (!FileSystem::isFile(path) || !file.open(QIODevice::ReadOnly)) return {};
-    QString text = Cp932::decode(file.readAll());
+    QString text = Cp932::decodeMarked(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();

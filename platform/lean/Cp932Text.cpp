@@ -27,12 +27,11 @@ Decoder& decoder() {
     return d;
 }
 
-// CP932 to UTF-8 one character at a time; false when a byte did not decode (it became U+FFFD).
-bool decodeCp932(std::string_view bytes, std::string& out) {
+// CP932 to UTF-8 one character at a time; a byte that does not decode becomes U+FFFD.
+void decodeCp932(std::string_view bytes, std::string& out) {
     static const char replacement[] = "\xEF\xBF\xBD";
     Decoder& d = decoder();
     std::lock_guard<std::mutex> guard(d.lock);
-    bool clean = d.cd != iconv_t(-1);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char b = p[i];
@@ -45,7 +44,7 @@ bool decodeCp932(std::string_view bytes, std::string& out) {
         const std::size_t length = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
         if (length == 2 && i + 1 >= bytes.size()) {
             out += replacement;
-            return false;
+            return;
         }
         char buffer[8];
         char* in = const_cast<char*>(bytes.data() + i);
@@ -61,22 +60,35 @@ bool decodeCp932(std::string_view bytes, std::string& out) {
         const std::size_t r = iconv(d.cd, &in, &inLeft, &o, &outLeft);
         if (r == std::size_t(-1) || inLeft != 0) {
             out += replacement;
-            clean = false;
             ++i;  // resynchronise on the next byte
             continue;
         }
         out.append(buffer, std::size_t(o - buffer));
         i += length;
     }
-    return clean;
 }
 
 }  // namespace
 
+TextEncoding textEncodingOf(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return TextEncoding::MarkedUtf8;
+    std::size_t i = 0;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    if (i == bytes.size()) return TextEncoding::Cp932;  // ASCII reads alike in both
+    return isValidUtf8(bytes.substr(i)) ? TextEncoding::Utf8 : TextEncoding::Cp932;
+}
+
 std::string decodeMarkedCp932(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return toUtf8(toUtf16(bytes.substr(3)));
+    switch (textEncodingOf(bytes)) {
+    case TextEncoding::MarkedUtf8:
+        return toUtf8(toUtf16(bytes.substr(3)));
+    case TextEncoding::Utf8:
+        return std::string(bytes);
+    case TextEncoding::Cp932:
+        break;
+    }
     std::string text;
-    if (!decodeCp932(bytes, text) && isValidUtf8(bytes)) return std::string(bytes);
+    decodeCp932(bytes, text);
     return text;
 }
 

@@ -347,6 +347,45 @@ TEST_F(SettingsFileTest, LinesOfOtherProgramsAreKept) {
     EXPECT_FALSE(savedBytes().contains("FutureOption"));
 }
 
+// The settings file is written back in the encoding it was read in: one saved as UTF-8 without the mark
+// (by an editor on this desktop) reads its paths as written (code page 932 would read "息" as "諱ｯ") and
+// stays UTF-8, one with the mark keeps it, one in code page 932 stays so (UTF-8 after the mark only when
+// a value needs a character it lacks, as a home folder of such a name does).
+TEST_F(SettingsFileTest, TheFileKeepsTheEncodingItWasReadIn) {
+    const QString lines = QStringLiteral("SharpFlat=b\r\nHistory1=/曲/息.tvx\r\n");
+    const struct {
+        const char* what;
+        QByteArray (*encoded)(const QString&);
+    } cases[] = {
+        {"UTF-8 without the mark", [](const QString& t) { return t.toUtf8(); }},
+        {"UTF-8 with the mark", [](const QString& t) { return Cp932::utf8Mark() + t.toUtf8(); }},
+        {"code page 932", [](const QString& t) { return Cp932::encodeMarked(t); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSettings(c.encoded(lines));
+        settings() = Settings{};
+        ASSERT_TRUE(LoadSettings());
+        ASSERT_EQ(settings().History.size(), 2);
+        EXPECT_EQ(settings().History[1].toStdString(), "/曲/息.tvx");
+        ASSERT_TRUE(SaveSettings());
+        const QByteArray saved = savedBytes();
+        const QString text = Cp932::decodeMarked(saved);
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nHistory1=/曲/息.tvx\r\n")));
+        EXPECT_EQ(saved, c.encoded(text));
+    }
+    // No file after a UTF-8 one: a new file, in code page 932.
+    writeSettings(lines.toUtf8());
+    ASSERT_TRUE(LoadSettings());
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("setting.ini"))));
+    EXPECT_FALSE(LoadSettings());
+    settings().History = QStringList{QString(), QStringLiteral("/曲/息.tvx")};
+    ASSERT_TRUE(SaveSettings());
+    const QString text = Cp932::decodeMarked(savedBytes());
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nHistory1=/曲/息.tvx\r\n")));
+    EXPECT_EQ(savedBytes(), Cp932::encodeMarked(text));
+}
+
 TEST_F(SettingsFileTest, FailedSaveIsReportedAndLeavesNoFile) {
     // A folder standing where the file should go makes the save fail.
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("setting.ini")));

@@ -1,4 +1,5 @@
 #include "core/clsIniFile.h"
+#include "platform/Cp932.h"
 #include "platform/SystemPaths.h"
 #include "support/TestSupport.h"
 
@@ -107,6 +108,42 @@ TEST_F(IniFile, SaveWritesPresentKeysInFirstAddOrder) {
     EXPECT_EQ(again.Item("x"), "9");
 }
 
+// A file is written back in the encoding it was read in: one saved as UTF-8 without the mark (by an
+// editor on this desktop; code page 932 would read "息=強" as "諱ｯ=蠑ｷ") reads as written and stays
+// UTF-8, one in code page 932 stays so; a file gone when read again, and a file of another name that
+// was not read, are code page 932.
+TEST_F(IniFile, AFileIsWrittenBackInTheEncodingItWasReadIn) {
+    const QString before = QStringLiteral("息=強\r\nMul=1\r\n"), after = QStringLiteral("息=強\r\nMul=2\r\n");
+    const struct {
+        const char* name;
+        QByteArray (*encoded)(const QString&);
+    } cases[] = {
+        {"UTF-8 without the mark", [](const QString& t) { return t.toUtf8(); }},
+        {"code page 932", [](const QString& t) { return Cp932::encode(t); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(settingsFile("omakase"), c.encoded(before));
+        clsIniFile ini;
+        ini.setName("omakase");
+        ASSERT_EQ(ini.Load(), 2);
+        EXPECT_EQ(ini.Item(QStringLiteral("息")).toStdString(), "強");
+        ini.setValue("Mul", "2");
+        EXPECT_TRUE(ini.Save());
+        EXPECT_EQ(test::readFile(settingsFile("omakase")), c.encoded(after));
+        // Read again once the file is gone, it is a new file.
+        ASSERT_TRUE(QFile::remove(settingsFile("omakase")));
+        ASSERT_EQ(ini.Load(), 0);
+        ini.setValue(QStringLiteral("息"), QStringLiteral("強"));
+        ini.setValue("Mul", "2");
+        EXPECT_TRUE(ini.Save());
+        EXPECT_EQ(test::readFile(settingsFile("omakase")), Cp932::encode(after));
+        ini.setName("other");
+        EXPECT_TRUE(ini.Save());
+        EXPECT_EQ(test::readFile(settingsFile("other")), Cp932::encode(after));
+    }
+}
+
 // Saving what was loaded, unchanged, writes nothing: a file with comments, lone LF line ends, a
 // repeated key or a byte-order mark keeps its bytes. A change writes the file as Save lays it out.
 TEST_F(IniFile, AnUnchangedSaveKeepsTheFileAsItIs) {
@@ -122,7 +159,7 @@ TEST_F(IniFile, AnUnchangedSaveKeepsTheFileAsItIs) {
     EXPECT_EQ(QFileInfo(settingsFile("omakase")).lastModified(), written);
     ini.setValue("Mul", "3");
     EXPECT_TRUE(ini.Save());
-    EXPECT_EQ(test::readFile(settingsFile("omakase")), QByteArray("Mul=3\r\nName=\x8F\xAC\r\n"));
+    EXPECT_EQ(test::readFile(settingsFile("omakase")), QByteArray("\xEF\xBB\xBFMul=3\r\nName=\xE5\xB0\x8F\r\n"));
     // Saved once, an unchanged second save writes nothing either, even when the disk changed since.
     test::writeFile(settingsFile("omakase"), "by hand");
     EXPECT_TRUE(ini.Save());

@@ -140,6 +140,15 @@ TEST(VsqReader, TrackChoiceHandlesAndLineEnds) {
     EXPECT_EQ(read(cut).notes.Lyrics, QStringList({"さく"}));
 }
 
+// The sequence text is read as the program reads text files: in UTF-8 (as written on this desktop) or in
+// code page 932, whichever it was written in.
+TEST(VsqReader, LyricsReadInTheEncodingTheyWereWrittenIn) {
+    RestoreSettings restore;
+    const QString lyric = QStringLiteral("強");
+    for (const QByteArray& bytes : {Cp932::encode(lyric), lyric.toUtf8()})
+        EXPECT_EQ(read(vsqFile({vsqText({{0, 480, 60, bytes}})})).notes.Lyrics, QStringList({lyric}));
+}
+
 TEST(VsqReader, TempoChangesFallOnTheElementsAtOrAfterThem) {
     RestoreSettings restore;
     Track master;

@@ -389,6 +389,51 @@ TEST(ProjectFiles, TemposComeBackAsWrittenAfterOpenAndSave) {
     }
 }
 
+// A project opened in the window is saved in the encoding it was read in, as is its recovery copy: one
+// saved as UTF-8 without the mark keeps its bytes unedited and stays UTF-8 after an edit. Opening a code
+// page 932 project after it, or a new project, writes code page 932 again.
+TEST(ProjectFiles, AProjectIsSavedInTheEncodingItWasOpenedIn) {
+    FilesRig r;
+    Song& s = r.song();
+    const QString utf = r.writeFixture(u"utf.tvx"_s), cp = r.writeFixture(u"cp.tvx"_s);
+    for (const QString& path : {utf, cp}) {  // as the program saves them
+        ASSERT_TRUE(r.files.OpenFileByType(r.w(), path));
+        ASSERT_TRUE(r.files.SaveProject(r.w()));
+    }
+    writeFile(utf, Cp932::decodeMarked(readFile(utf)).toUtf8());
+    const QByteArray utfBytes = readFile(utf), cpBytes = readFile(cp);
+    ASSERT_EQ(Cp932::encodingOf(utfBytes), Cp932::TextEncoding::Utf8);
+    ASSERT_EQ(Cp932::encodingOf(cpBytes), Cp932::TextEncoding::Cp932);
+
+    ASSERT_TRUE(r.files.OpenFileByType(r.w(), utf));
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    EXPECT_EQ(readFile(utf), utfBytes);
+    s.Lyrics[0] = u"い"_s;
+    s.SetModified(true);
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    EXPECT_EQ(readFile(utf), Cp932::decodeMarked(utfBytes).replace(u"Lyric=あ"_s, u"Lyric=い"_s).toUtf8());
+    // A change without an undo step writes the recovery copy, in the project's encoding too.
+    r.dialog.edit = [](ProjectSettingsValues& v) { v.Flags = u"B50"_s; };
+    r.files.mnProjSetting_Click(r.w());
+    ASSERT_FALSE(s.RecoveryFilePath().isEmpty());
+    s.WaitForRecoveryFile();
+    EXPECT_EQ(Cp932::encodingOf(readFile(s.RecoveryFilePath())), Cp932::TextEncoding::Utf8);
+
+    r.box().answers.enqueue(MsgResult::No);  // the change is not saved
+    ASSERT_TRUE(r.files.OpenFileByType(r.w(), cp));
+    s.SetModified(true);
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    EXPECT_EQ(readFile(cp), cpBytes);
+
+    ASSERT_TRUE(r.files.OpenFileByType(r.w(), utf));
+    r.dialog.edit = [](ProjectSettingsValues& v) { v.ProjectName = u"新しい歌"_s; };
+    r.files.mnNew_Click(r.w());
+    r.fileDialog().answers.enqueue(r.work + u"/new.tvx"_s);
+    ASSERT_TRUE(r.files.SaveProjectAs(r.w()));
+    const QByteArray fresh = readFile(r.work + u"/new.tvx"_s);
+    EXPECT_TRUE(fresh.contains(Cp932::encode(u"\r\nProjectName=新しい歌\r\n"_s))) << fresh.toStdString();
+}
+
 // A save the system refuses for a reason the user can act on (a full disk, a name too long) is said as
 // a warning under the program's own title, with the file and the reason, not as an unexpected failure;
 // the old file stays, the project stays modified and keeps its name and cache folder.

@@ -1,10 +1,12 @@
 #include "platform/Cp932.h"
+#include "platform/lean/Cp932Text.h"
 
 #include <gtest/gtest.h>
 
 #include <iconv.h>
 
 using tova::Cp932;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -143,20 +145,52 @@ TEST(Cp932, MarkedTextKeepsCp932AndSwitchesWholeTextToUtf8) {
     }
 }
 
-TEST(Cp932, MarkedReaderTakesUnmarkedUtf8OnlyWhenCp932FailsOnIt) {
-    bool clean = true;
-    // Valid UTF-8 without the mark that is not clean CP932: read as UTF-8.
-    EXPECT_EQ(Cp932::decodeMarked(QByteArray("zo\xC3\xAB-\xC3\x9F"), &clean), QStringLiteral("zo\u00EB-\u00DF"));
-    EXPECT_TRUE(clean);
-    // Clean CP932 stays CP932 even where it is also valid UTF-8 ("\xC3\xAB" is two half-width katakana).
-    const QByteArray both("\xC3\xAB");
-    EXPECT_EQ(Cp932::decodeMarked(both), Cp932::decode(both));
-    // Neither: CP932 with its replacement characters, reported.
-    EXPECT_EQ(Cp932::decodeMarked(QByteArray("a\x81"), &clean), QStringLiteral("a\uFFFD"));
-    EXPECT_FALSE(clean);
-    // A broken UTF-8 body after the mark is reported too.
-    EXPECT_EQ(Cp932::decodeMarked(Cp932::utf8Mark() + QByteArray("a\xFF"), &clean), QStringLiteral("a\uFFFD"));
-    EXPECT_FALSE(clean);
+// The one rule for text files, the program's and the tools' alike: after the mark EF BB BF the text is
+// UTF-8; text that is valid UTF-8 and holds a byte above 7F is UTF-8; any other is code page 932.
+// Japanese text in code page 932 is not valid UTF-8 and reads as written: kana, kanji of both levels,
+// half-width katakana, characters whose second byte is 5C, and bytes that begin like UTF-8 ("縺あ" is
+// E3 81 82 A0, the UTF-8 "あ" and a stray byte; "ﾃｧ" among other text is C3 A7, the UTF-8 "ç").
+// Only such bytes alone are UTF-8 too: they read as UTF-8, and the program's own writer gives that
+// text the mark, so it comes back as written.
+TEST(Cp932, OneRuleTellsUtf8FromJapaneseInCodePage932) {
+    const auto cp932 = [](const char16_t* text) { return Cp932::encode(QString::fromUtf16(text)); };
+    const auto utf8 = [](const char16_t* text) { return QString::fromUtf16(text).toUtf8(); };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+        bool clean = true;
+    } cases[] = {
+        {"ASCII", "Tempo=120.00\r\n", u"Tempo=120.00\r\n"_s},
+        {"hiragana", cp932(u"あいうえお、がぎぐ"), u"あいうえお、がぎぐ"_s},
+        {"katakana and kanji with a 5C second byte", cp932(u"ソース表示"), u"ソース表示"_s},
+        {"kanji of both levels", cp932(u"息強漢字鶯"), u"息強漢字鶯"_s},
+        {"half-width katakana", cp932(u"ｱｲｳｴｵ ｶﾞｷﾞ ﾃｽﾄ"), u"ｱｲｳｴｵ ｶﾞｷﾞ ﾃｽﾄ"_s},
+        {"bytes that begin UTF-8 hiragana", cp932(u"縺あ陟あ"), u"縺あ陟あ"_s},
+        {"a UTF-8 pair among other text", cp932(u"ﾃｧ,ﾄｱ,か"), u"ﾃｧ,ﾄｱ,か"_s},
+        {"an oto.ini", cp932(u"あ.wav=あ,10,60,-100,50,20\r\nｶ.wav=ｶ,1,2,3,4,5\r\n"),
+         u"あ.wav=あ,10,60,-100,50,20\r\nｶ.wav=ｶ,1,2,3,4,5\r\n"_s},
+        {"a UTF-8 pair alone", cp932(u"ﾃｧ"), u"ç"_s},
+        {"UTF-8 kanji without the mark", utf8(u"a.wav=息,1\r\nb.wav=強,2\r\n"), u"a.wav=息,1\r\nb.wav=強,2\r\n"_s},
+        {"UTF-8 kana without the mark", utf8(u"あ"), u"あ"_s},
+        {"UTF-8 Latin without the mark", "zo\xC3\xAB-\xC3\x9F", u"zoë-ß"_s},
+        {"UTF-8 after the mark", Cp932::utf8Mark() + utf8(u"表"), u"表"_s},
+        {"the mark alone", Cp932::utf8Mark(), u""_s},
+        {"neither", "a\x81", u"a\uFFFD"_s, false},
+        {"broken UTF-8 after the mark", Cp932::utf8Mark() + "a\xFF", u"a\uFFFD"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool clean = !c.clean;
+        EXPECT_EQ(Cp932::decodeMarked(c.bytes, &clean).toStdString(), c.text.toStdString());
+        EXPECT_EQ(clean, c.clean);
+        // The tools take the same rule.
+        EXPECT_EQ(tova::lean::decodeMarkedCp932(std::string_view(c.bytes.constData(), std::size_t(c.bytes.size()))),
+                  c.text.toStdString());
+        // What the program writes of the text reads back as the text.
+        EXPECT_EQ(Cp932::decodeMarked(Cp932::encodeMarked(c.text)).toStdString(), c.text.toStdString());
+    }
+    EXPECT_EQ(Cp932::decodeMarked(Cp932::encodeMarked(u"ﾃｧ"_s)).toStdString(), "ﾃｧ");
 }
 
 }  // namespace

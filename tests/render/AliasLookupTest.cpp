@@ -66,6 +66,23 @@ TEST_F(AliasLookupTest, ApplyPrefixMapTable) {
             << c.note << " " << QString::fromUtf16(c.lyric).toStdString();
 }
 
+// A prefix.map and an oto.ini saved as UTF-8 without the byte-order mark, whose bytes are also clean
+// code page 932 ("強" is E5 BC B7, which code page 932 reads "蠑ｷ"): a lyric sung at a mapped note takes
+// the suffix and prefix as written and finds its sample.
+TEST_F(AliasLookupTest, AUtf8PrefixMapGivesItsKanjiSuffix) {
+    put(u"utf/prefix.map"_qs, u"C4\t\t強\r\nD4\t息\t\r\n"_qs.toUtf8());
+    put(u"utf/oto.ini"_qs, u"strong.wav=あ強,1,2,3,40,20\r\nbreath.wav=息あ,1,2,3,30,10\r\n"_qs.toUtf8());
+    LoadOtoIni(file(u"utf"_qs));
+    ASSERT_EQ(LoadPrefixMap(file(u"utf"_qs)), 2);
+    EXPECT_EQ(ApplyPrefixMap(36, u"あ"_qs).toStdString(), "あ強");
+    EXPECT_EQ(ApplyPrefixMap(38, u"あ"_qs).toStdString(), "息あ");
+    float preutterance = 0, overlap = 0;
+    EXPECT_EQ(LookupNoteOto(36, u"あ"_qs, preutterance, overlap).value(0), u"strong.wav"_qs);
+    EXPECT_EQ(preutterance, 40.0f);
+    EXPECT_EQ(LookupNoteOto(38, u"あ"_qs, preutterance, overlap).value(0), u"breath.wav"_qs);
+    EXPECT_EQ(StripPrefixMap(36, u"あ強"_qs).toStdString(), "あ");
+}
+
 TEST_F(AliasLookupTest, StripPrefixMapTable) {
     loadBank();
     const struct {

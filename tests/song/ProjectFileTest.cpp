@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -108,6 +110,38 @@ TEST(ProjectFile, FixtureReadsAndWritesBackByteIdentical) {
 
     WriteProjectFile(out, s, notes);
     EXPECT_EQ(test::readFile(out), bytes);
+}
+
+// A project is read in the encoding it was saved in, also UTF-8 without the byte-order mark (as editors
+// on this desktop save it, whose "テスト曲" code page 932 would misread), and written back in it: saved
+// unedited it keeps its bytes, saved after an edit it differs in that line alone.
+TEST(ProjectFile, AProjectIsWrittenBackInTheEncodingItWasReadIn) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(u"in.tvx"_s), out = dir.filePath(u"out.tvx"_s);
+    const QString text = Cp932::decode(QByteArray(kFixture));
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QString&)> encoded;
+    } cases[] = {
+        {"code page 932", [](const QString& t) { return Cp932::encode(t); }},
+        {"UTF-8 without the mark", [](const QString& t) { return t.toUtf8(); }},
+        {"UTF-8 with the mark", [](const QString& t) { return Cp932::utf8Mark() + t.toUtf8(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(in, c.encoded(text));
+        ProjectSettings s;
+        NoteArrays notes = emptySong();
+        qint32 index = 0;
+        ASSERT_EQ(ReadProjectFile(in, s, index, notes), 3);
+        EXPECT_EQ(s.ProjectName.toStdString(), "テスト曲");
+        EXPECT_EQ(notes.Lyrics, QStringList({u"R"_s, u"きゃ"_s, u"ソ"_s}));
+        WriteProjectFile(out, s, notes);
+        EXPECT_EQ(test::readFile(out), c.encoded(text));
+        notes.Lyrics[2] = u"強"_s;
+        WriteProjectFile(out, s, notes);
+        EXPECT_EQ(test::readFile(out), c.encoded(QString(text).replace(u"Lyric=ソ\r\n"_s, u"Lyric=強\r\n"_s)));
+    }
 }
 
 // What a note section leaves out or changes is said in the load message, once a key and kind, at the

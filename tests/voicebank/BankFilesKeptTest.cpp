@@ -264,25 +264,32 @@ TEST_F(BankKept, AfterASaveAFileChangedOnDiskMeanwhileIsShownAsItNowStands) {
     EXPECT_EQ(OtoTable()[OtoIndex().Value(u"か"_s).toInt()].section(u'\t', 2, 2), u"11"_s);
 }
 
-// A UTF-8 file without the byte-order mark is told from code page 932 by bytes that do not read as code
-// page 932. An edit that takes away the last such line gets the mark written before the file, so that
-// its other lines still read as they were written; an edit that leaves the file UTF-8 by its bytes adds
-// no mark.
-TEST_F(BankKept, AUtf8FileWithoutTheMarkStillReadsAsUtf8AfterAnEdit) {
-    // "ああ" in UTF-8 is also clean code page 932; "か" in UTF-8 followed by "," is not.
-    const QString text = u"ab.wav=ああ,1,2,3,4,5\r\nb.wav=か,1,2,3,4,5\r\nc.wav=か,1,2,3,4,5\r\n"_s;
+// A UTF-8 file without the byte-order mark stays so after an edit: only the edited lines change, and it
+// still reads as UTF-8 (valid UTF-8 holding bytes above 7F), also when the lines left are also clean code
+// page 932 ("ああ" in UTF-8). A code page 932 file whose edit leaves only bytes that are UTF-8 too ("ﾃｧ" is
+// C3 A7, the UTF-8 "ç") becomes UTF-8 after the mark, so that it still reads as it was written.
+TEST_F(BankKept, AFileKeepsReadingAsWrittenAfterAnEdit) {
+    const QString utf = u"ab.wav=ああ,1,2,3,4,5\r\nb.wav=か,1,2,3,4,5\r\nc.wav=か,1,2,3,4,5\r\n"_s;
+    const QString cp = u"ab.wav=ﾃｧ,1,2,3,4,5\r\nb.wav=か,1,2,3,4,5\r\nc.wav=か,1,2,3,4,5\r\n"_s;
+    const auto asUtf8 = [](const QString& t) { return t.toUtf8(); };
+    const auto asCp932 = [](const QString& t) { return Cp932::encode(t); };
     const struct {
         const char* what;
+        QString text;
+        std::function<QByteArray(const QString&)> written;
         QStringList edited;  // the samples whose alias becomes ASCII
-        QByteArray mark;
+        std::function<QByteArray(const QString&)> saved;
+        QString kept;  // the alias of ab.wav, read again
     } cases[] = {
-        {"one of two such lines", {u"b.wav"_s}, QByteArray()},
-        {"both such lines", {u"b.wav"_s, u"c.wav"_s}, Cp932::utf8Mark()},
+        {"UTF-8, one of two kana lines", utf, asUtf8, {u"b.wav"_s}, asUtf8, u"ああ"_s},
+        {"UTF-8, both kana lines", utf, asUtf8, {u"b.wav"_s, u"c.wav"_s}, asUtf8, u"ああ"_s},
+        {"code page 932, one of two kana lines", cp, asCp932, {u"b.wav"_s}, asCp932, u"ﾃｧ"_s},
+        {"code page 932, both kana lines", cp, asCp932, {u"b.wav"_s, u"c.wav"_s}, utf8Marked, u"ﾃｧ"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        bank.file(u"utf/oto.ini"_s, text.toUtf8());
-        QString expected = text;
+        bank.file(u"utf/oto.ini"_s, c.written(c.text));
+        QString expected = c.text;
         ASSERT_TRUE(open([&] {
             for (const QString& s : c.edited) {
                 m.rows[row(u"utf\\"_s + s)].item(1) = u"x"_s;
@@ -290,17 +297,112 @@ TEST_F(BankKept, AUtf8FileWithoutTheMarkStillReadsAsUtf8AfterAnEdit) {
             }
             m.cmdOK_Click();
         }));
-        EXPECT_EQ(bank.bytes(u"utf/oto.ini"_s), c.mark + expected.toUtf8());
+        EXPECT_EQ(bank.bytes(u"utf/oto.ini"_s), c.saved(expected));
         VoiceBankManager read;
         read.VoiceFolder = bank.root();
         read.LoadEntries(u"RELOAD"_s);
         for (VoiceBankManager* manager : {&m, &read}) {
             const int r = manager->rowOfKey(u"utf\\ab.wav"_s);
             ASSERT_GE(r, 0);
-            EXPECT_EQ(manager->rows[r].item(1).toStdString(), "ああ");
+            EXPECT_EQ(manager->rows[r].item(1).toStdString(), c.kept.toStdString());
         }
         LoadOtoIni(bank.root());
-        EXPECT_EQ(lookup(u"ああ"_s), u"utf\\ab.wav"_s);
+        EXPECT_EQ(lookup(c.kept), u"utf\\ab.wav"_s);
+    }
+}
+
+// The oto.ini files users and this program make, each through the program's loading (every alias finds
+// its line's values as the file writes them), the manager (it opens on the bank without a name to look
+// for, and its rows hold the same values), an unedited save (the same bytes) and one alias edit (that
+// line alone changes, in the file's own encoding). A TAB in a name part stands as U+2409 in the table
+// and the rows; the line keeps its TAB.
+TEST(BankFileLayouts, EachLoadsAsWrittenSavesUneditedAndTakesOneAliasEdit) {
+    const auto cp932 = [](const QString& t) { return Cp932::encode(t); };
+    const auto utf8 = [](const QString& t) { return t.toUtf8(); };
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QString&)> encoded;
+        QString before;
+        QStringList entries;  // the entry each alias finds (file, alias and values joined by TAB)
+        QString edited;       // the row whose alias is changed, and its line before and after
+        QString line, after;
+    } cases[] = {
+        {"the program's own writer", cp932, u"a.wav=あ,10,60,-100,50,20\r\nka.wav=か,,,,,\r\n"_s,
+         {u"a.wav\tあ\t10\t60\t-100\t50\t20"_s, u"ka.wav\tか\t\t\t\t\t"_s},
+         u"a.wav"_s, u"a.wav=あ,"_s, u"a.wav=い,"_s},
+        {"the lines the format names", cp932,
+         u"a.wav=\r\nka.wav=か,1,2,3,4,5\r\n\r\nbad=line=x\r\nnoequals\r\nsa.wav=さ\r\ni.wav=い,1\r\n"
+         u"k2.wav=か,9,9,9,9,9\r\nu.wav=う,,30,,50,\r\nx.wav=x,1,2,3,4,5,extra\n"_s,
+         {u"ka.wav\tか\t1\t2\t3\t4\t5"_s, u"sa.wav\tさ"_s, u"i.wav\tい\t1"_s, u"u.wav\tう\t\t30\t\t50\t"_s,
+          u"x.wav\tx\t1\t2\t3\t4\t5\textra"_s},
+         u"x.wav"_s, u"x.wav=x,"_s, u"x.wav=y,"_s},
+        {"a TAB-indented line first", cp932, u"\ta.wav=タブ,1,2,3,4,5\r\nka.wav=か,1,2,3,4,5\r\n"_s,
+         {u"\u2409a.wav\tタブ\t1\t2\t3\t4\t5"_s, u"ka.wav\tか\t1\t2\t3\t4\t5"_s},
+         u"\u2409a.wav"_s, u"\ta.wav=タブ,"_s, u"\ta.wav=たぶ,"_s},
+        {"TABs in later names", cp932, u"ka.wav=か,1,2,3,4,5\r\n\tb.wav=び,1,2,3,4,5\r\nc.wav\t=ち,6,7,8,9,10\r\n"_s,
+         {u"ka.wav\tか\t1\t2\t3\t4\t5"_s, u"\u2409b.wav\tび\t1\t2\t3\t4\t5"_s,
+          u"c.wav\u2409\tち\t6\t7\t8\t9\t10"_s},
+         u"ka.wav"_s, u"ka.wav=か,"_s, u"ka.wav=き,"_s},
+        {"UTF-8 without the mark, kanji aliases", utf8, u"iki.wav=息,1,2,3,4,5\r\ntuyo.wav=強,5,6,7,8,9\r\n"_s,
+         {u"iki.wav\t息\t1\t2\t3\t4\t5"_s, u"tuyo.wav\t強\t5\t6\t7\t8\t9"_s},
+         u"iki.wav"_s, u"iki.wav=息,"_s, u"iki.wav=呼,"_s},
+        {"UTF-8 with the mark", utf8Marked, u"a.wav=あ,1,2,3,4,5\r\nb.wav=한,1,2,3,4,5\r\n"_s,
+         {u"a.wav\tあ\t1\t2\t3\t4\t5"_s, u"b.wav\t한\t1\t2\t3\t4\t5"_s},
+         u"a.wav"_s, u"a.wav=あ,"_s, u"a.wav=い,"_s},
+        {"code page 932 kana, kanji and half-width kana", cp932,
+         u"ka.wav=か,1,2,3,4,5\r\nkan.wav=漢字,1,2,3,4,5\r\nhw.wav=ｶﾞ,1,2,3,4,5\r\nso.wav=ソ表,1,2,3,4,5\r\n"_s,
+         {u"ka.wav\tか\t1\t2\t3\t4\t5"_s, u"kan.wav\t漢字\t1\t2\t3\t4\t5"_s, u"hw.wav\tｶﾞ\t1\t2\t3\t4\t5"_s,
+          u"so.wav\tソ表\t1\t2\t3\t4\t5"_s},
+         u"kan.wav"_s, u"kan.wav=漢字,"_s, u"kan.wav=感じ,"_s},
+        {"code page 932 whose bytes begin like UTF-8", cp932,
+         u"te.wav=ﾃｧ,1,2,3,4,5\r\nmo.wav=縺あ,1,2,3,4,5\r\n"_s,
+         {u"te.wav\tﾃｧ\t1\t2\t3\t4\t5"_s, u"mo.wav\t縺あ\t1\t2\t3\t4\t5"_s},
+         u"te.wav"_s, u"te.wav=ﾃｧ,"_s, u"te.wav=ﾄｱ,"_s},
+    };
+    ScopedFakePorts ports;
+    settings() = Settings{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BankFolder bank;
+        const QByteArray before = c.encoded(c.before);
+        bank.file(u"oto.ini"_s, before);
+        LoadOtoIni(bank.root());
+        for (const QString& entry : c.entries) {
+            const QString index = OtoIndex().Value(entry.section(u'\t', 1, 1));
+            EXPECT_EQ(index.isEmpty() ? std::string() : OtoTable()[index.toInt()].toStdString(), entry.toStdString());
+        }
+        // Opened without a name to look for, saved unedited.
+        VoiceBankManager m;
+        bool shown = false;
+        m.ShowDialog(bank.root(), QString(), QString(), bank.path(u"cache"_s), false, [&] {
+            shown = true;
+            for (const QString& entry : c.entries) {
+                QStringList f = entry.split(u'\t');
+                f.resize(7);
+                const int r = m.rowOfKey(f[0]);
+                ASSERT_GE(r, 0) << entry.toStdString();
+                QStringList row{m.rows[r].text};
+                for (int n = 1; n <= 6; ++n) row << m.rows[r].item(n);
+                EXPECT_EQ(row.join(u'|').toStdString(), f.join(u'|').toStdString());
+            }
+            m.cmdOK_Click();
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(bank.bytes(u"oto.ini"_s), before);
+        // One alias edited: its line alone changes, in the file's encoding.
+        VoiceBankManager edit;
+        edit.ShowDialog(bank.root(), QString(), QString(), bank.path(u"cache"_s), false, [&] {
+            const int r = edit.rowOfKey(c.edited);
+            ASSERT_GE(r, 0);
+            edit.rows[r].item(1) = c.after.section(u'=', 1).chopped(1);
+            edit.cmdOK_Click();
+        });
+        QString after = c.before;
+        after.replace(c.line, c.after);
+        EXPECT_EQ(bank.bytes(u"oto.ini"_s), c.encoded(after));
+        LoadOtoIni(bank.root());
+        EXPECT_FALSE(OtoIndex().Value(c.after.section(u'=', 1).chopped(1)).isEmpty());
+        ClearOtoTable();
     }
 }
 

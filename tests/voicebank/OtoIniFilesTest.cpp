@@ -269,6 +269,26 @@ TEST(OtoIniSave, RowsGoToTheirSubFolderFileWhereverTheyStand) {
     EXPECT_EQ(SaveOtoIni(rows, bank.root(), bank.path(u"oto.ini"_s), {}).written.size(), 2);
 }
 
+// Save As to another file writes a line whose name part holds a TAB under its name as its file has it
+// (the list shows the TAB as U+2409, which code page 932 cannot hold), in the sub-folder file and in a
+// copy of its row alike.
+TEST(OtoIniSave, SaveAsWritesANameWithATabAsItsFileHasIt) {
+    ScopedFakePorts ports;
+    BankFolder bank;
+    QDir().mkpath(bank.path(u"sub"_s));
+    bank.oto(u"oto.ini"_s, u"\ta.wav=タブ,1,2,3,4,5\r\nka.wav=か,1,2,3,4,5\r\n"_s);
+    bank.oto(u"sub/oto.ini"_s, u"b.wav\t=び,1,2,3,4,5\r\n"_s);
+    LoadedManager loaded(bank.root());
+    const int tab = loaded.m.rowOfKey(u"\u2409a.wav"_s);
+    ASSERT_GE(tab, 0);
+    loaded.m.selectRow(tab);
+    loaded.m.cmdCopy_Click();
+    ASSERT_EQ(SaveOtoIni(loaded.m.rows, bank.root(), bank.path(u"all.ini"_s), loaded.m.OtoFiles).status,
+              OtoSaveResult::Saved);
+    EXPECT_EQ(Cp932::decodeMarked(bank.bytes(u"all.ini"_s)).toStdString(),
+              "\ta.wav=タブ,1,2,3,4,5\r\nka.wav=か,1,2,3,4,5\r\nsub\\b.wav\t=び,1,2,3,4,5\r\n\ta.wav=タブ,1,2,3,4,5\r\n");
+}
+
 // A bank as strangers hand it out keeps symbolic links: a sub-folder's oto.ini may be a link to a file
 // elsewhere, and a sub-folder a link to a folder elsewhere. A save of an edit there leaves every file
 // outside the bank as it was: the linked oto.ini is replaced by the bank's own file with the edit, and

@@ -142,17 +142,16 @@ TEST_F(PrefixMapEditorTest, AReadOnlyBankSavesNothingThroughALinkOutOfIt) {
     EXPECT_TRUE(QFileInfo(place.path(u"bank/prefix.map"_s)).isSymLink());
 }
 
-// A UTF-8 file without the byte-order mark: an edit that takes away its last line that code page 932
-// cannot read gets the mark written before the file, so its other lines read as before.
+// A UTF-8 file without the byte-order mark stays so after an edit, also when the lines left are also
+// clean code page 932 ("ああ" in UTF-8): valid UTF-8 holding bytes above 7F reads as UTF-8.
 TEST_F(PrefixMapEditorTest, AUtf8FileWithoutTheMarkStillReadsAsUtf8AfterAnEdit) {
-    // "ああ" in UTF-8 is also clean code page 932; "か" in UTF-8 followed by a TAB is not.
     const QString text = u"C4\tああ\t\r\nD4\tか\t\r\n"_s;
     bank.file(u"prefix.map"_s, text.toUtf8());
     m.Load(bank.root());
     ASSERT_EQ(shown(), (QStringList{u"C4|ああ|"_s, u"D4|か|"_s}));
     m.rows[1].prefix = u"x"_s;
     m.cmdOK_Click();
-    EXPECT_EQ(bank.bytes(u"prefix.map"_s), Cp932::utf8Mark() + QString(text).replace(u"か"_s, u"x"_s).toUtf8());
+    EXPECT_EQ(bank.bytes(u"prefix.map"_s), QString(text).replace(u"か"_s, u"x"_s).toUtf8());
     PrefixMapEditor again;
     again.Load(bank.root());
     EXPECT_EQ(again.rows[0].prefix.toStdString(), "ああ");
