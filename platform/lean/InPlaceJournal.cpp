@@ -424,26 +424,26 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 // True when `now` is what the save of `r` can have left: a size the save passes through (the old one,
 // the new one, the old one and a byte, the mark that a file which does not grow is about to be
 // written, or from the old one up to the larger of the two while room is taken, which a file system
-// that allocates none ahead gives by zeros written past the old end), and every block new, old, old
-// followed by zeros (room taken past the old end), zeros past the old end, or, in the block the new
-// content ends in when it is the shorter, new followed by the old rest.
+// that allocates none ahead gives by zeros written past the old end), and every block new, old
+// followed by zeros past the old end (room taken, or the mark), zeros past the old end, or, in the
+// block the new content ends in, new up to its end followed by the old rest (a content that shrinks,
+// not yet cut) and zeros past the old end (the mark after a content of the old size).
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
     const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
     if (s != n && s != o + 1 && (s < o || s > std::max(o, n))) return false;
     for (std::size_t start = 0; start < s; start += kBlock) {
         const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
         if (end <= n && sameBytes(now, start, end, fresh)) continue;
-        if (start < o) {
-            const std::size_t oldEnd = std::min(start + kBlock, o);
-            if (end < oldEnd) return false;
-            const bool zerosAfter = allZero(now.data() + oldEnd, end - oldEnd);
-            if (zerosAfter && InPlaceJournal::digest(now.data() + start, oldEnd - start) == r.sums[b]) continue;
-            if (zerosAfter && r.hasTail && n < o && start < n && n < start + kBlock && sameBytes(now, start, n, fresh) &&
-                InPlaceJournal::digest(now.data() + n, oldEnd - n) == r.tail)
-                continue;
-            return false;
-        }
-        if (!allZero(now.data() + start, end - start)) return false;
+        // The old bytes of this block, and the zeros that may follow them.
+        const std::size_t oldEnd = std::max(start, std::min(start + kBlock, o));
+        if (end < oldEnd || !allZero(now.data() + oldEnd, end - oldEnd)) return false;
+        if (start == oldEnd) continue;  // wholly past the old end: zeros
+        if (InPlaceJournal::digest(now.data() + start, oldEnd - start) == r.sums[b]) continue;
+        // The block the new content ends in: new up to its end, then what is left of the old block.
+        if (start < n && n < end && sameBytes(now, start, n, fresh) &&
+            (n >= oldEnd || (r.hasTail && InPlaceJournal::digest(now.data() + n, oldEnd - n) == r.tail)))
+            continue;
+        return false;
     }
     return true;
 }

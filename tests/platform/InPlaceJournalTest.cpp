@@ -7,11 +7,13 @@
 #include "platform/lean/Files.h"
 #include "platform/lean/InPlaceJournal.h"
 #include "support/FullDisk.h"
+#include "support/KillSweep.h"
 #include "support/StoppedSave.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
+#include <map>
 
 using namespace tova;
 using namespace tova::test;
@@ -138,6 +142,51 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
         }
         EXPECT_EQ(journal.entries(), QStringList());
         EXPECT_TRUE(Journal::settle(onDisk(path)).empty());  // settled once
+    }
+}
+
+// A content of the old size (the common save: a value edited to one of the same width) stopped where a
+// save marks the file one byte longer before writing it: once marked, after its first block, and
+// written whole before its end was set back. In one file and in a set of three (the others marked,
+// as the save marks every file before it writes the first), with every block differing and with only
+// the last partial block differing: the next settle leaves each file exactly new.
+TEST(InPlaceJournal, AContentOfTheOldSizeStoppedAnywhereIsFinishedExactlyNew) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    QByteArray lastBlockOnly = old;
+    for (qsizetype i = 3 * 4096; i < lastBlockOnly.size(); ++i) lastBlockOnly[i] = 'z';
+    const QList<QByteArray> fresh{content(3 * 4096 + 100, 'n'), lastBlockOnly};
+    struct Stop {
+        const char* what;
+        std::function<QByteArray(const QByteArray& old, const QByteArray& fresh)> left;
+    } stops[] = {
+        {"once marked", [](auto& o, auto&) { return o + '\0'; }},
+        {"after its first block", [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + '\0'; }},
+        {"written whole before its end was set", [](auto&, auto& f) { return f + '\0'; }},
+    };
+    for (const qsizetype files : {1, 3}) {
+        for (const QByteArray& f : fresh) {
+            for (const Stop& stop : stops) {
+                SCOPED_TRACE(QStringLiteral("%1 file(s), %2, %3")
+                                 .arg(files)
+                                 .arg(f == lastBlockOnly ? u"only the last block differing"_s : u"every block differing"_s)
+                                 .arg(QString::fromLatin1(stop.what))
+                                 .toStdString());
+                OwnJournalFolder journal;
+                QTemporaryDir dir;
+                QStringList paths;
+                QList<QByteArray> news;
+                for (qsizetype i = 0; i < files; ++i) {
+                    paths << dir.filePath(QStringLiteral("oto%1.ini").arg(i));
+                    writeFile(paths[i], old);
+                    news << f;
+                }
+                ASSERT_TRUE(keepAndStop(paths, news));
+                for (qsizetype i = 0; i < files; ++i) overwriteInPlace(paths[i], i == 0 ? stop.left(old, f) : old + '\0');
+                Journal::settleAll();
+                for (qsizetype i = 0; i < files; ++i) EXPECT_EQ(readFile(paths[i]), f) << i;
+                EXPECT_EQ(journal.entries(), QStringList());
+            }
+        }
     }
 }
 
@@ -666,4 +715,137 @@ TEST(InPlaceJournal, ASetWhoseFolderWasRenamedIsFinishedWholeWhereItIsOpened) {
     EXPECT_EQ(texts(ports.messageBox),
               (renamed + u"/sub/oto.ini"_s + finished + u'\n' + renamed + u"/oto.ini"_s + finished).toStdString());
     EXPECT_EQ(journal.entries(), QStringList());
+}
+
+namespace {
+
+// What a kill left: the bytes of each file saved, and the files of the journal folder (by their names
+// under it, with their bytes).
+struct Left {
+    QList<QByteArray> files;
+    std::map<QString, QByteArray> journal;
+
+    // The same files, and journal files of the same names and sizes (a record holds its save's own
+    // number, which differs from run to run).
+    QByteArray key() const {
+        QByteArray k;
+        for (const QByteArray& f : files) k += QByteArray::number(qHash(f)) + '/' + QByteArray::number(f.size()) + ';';
+        for (const auto& [name, bytes] : journal) k += name.toUtf8() + '=' + QByteArray::number(bytes.size()) + ';';
+        return k;
+    }
+};
+
+Left leftNow(const QStringList& paths, const QString& journalFolder) {
+    Left left;
+    for (const QString& p : paths) left.files << readFile(p);
+    QDirIterator it(journalFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        left.journal[QDir(journalFolder).relativeFilePath(file)] = readFile(file);
+    }
+    return left;
+}
+
+void emptyFolder(const QString& folder) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) QFile::remove(it.next());
+}
+
+// Puts back what a kill left: each file written into itself (its inode stays, as the records name it),
+// the journal folder's files as they were.
+void putBack(const Left& left, const QStringList& paths, const QString& journalFolder) {
+    for (qsizetype i = 0; i < paths.size(); ++i) overwriteInPlace(paths[i], left.files[i]);
+    emptyFolder(journalFolder);
+    for (const auto& [name, bytes] : left.journal) {
+        const QString file = journalFolder + u'/' + name;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        writeFile(file, bytes);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+}  // namespace
+
+// Every state a save into a file itself passes through, and every state the start-up settle of it
+// passes through: the save is killed at each of its system calls in turn, for one file and for sets,
+// for contents of the old size, that grow and that shrink; then, for each state a kill of the save
+// left, the settle is killed at each of its own system calls. After the next start each file holds
+// exactly its old content or exactly its new one.
+TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOrNew) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    QByteArray lastBlockOnly = old;
+    for (qsizetype i = 3 * 4096; i < lastBlockOnly.size(); ++i) lastBlockOnly[i] = 'z';
+    struct Row {
+        const char* what;
+        QList<QByteArray> olds, news;
+    } rows[] = {
+        {"one file, a content of the old size, every block differing", {old}, {content(3 * 4096 + 100, 'n')}},
+        {"one file, a content of the old size, only its last partial block differing", {old}, {lastBlockOnly}},
+        {"one file, a content that grows", {old}, {content(5 * 4096 + 7, 'n')}},
+        {"one file, a content that shrinks", {old}, {content(2 * 4096 + 9, 'n')}},
+        {"a set of three, each of its old size",
+         {old, content(5000, 'b'), content(9000, 'c')},
+         {content(3 * 4096 + 100, 'n'), content(5000, 'B'), content(9000, 'C')}},
+        {"a set of three: one grows, one keeps its size, one shrinks",
+         {old, content(5000, 'b'), content(9000, 'c')},
+         {content(5 * 4096 + 7, 'n'), content(5000, 'B'), content(3000, 'C')}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        QStringList paths;
+        for (qsizetype i = 0; i < row.olds.size(); ++i) paths << dir.filePath(QStringLiteral("file%1.ini").arg(i));
+        std::vector<std::string_view> contents;
+        for (const QByteArray& n : row.news) contents.emplace_back(n.constData(), std::size_t(n.size()));
+        QStringList wrong;
+        // After the next start: each file exactly old or exactly new.
+        const auto check = [&](const QString& when) {
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const QByteArray now = readFile(paths[i]);
+                if (now != row.olds[i] && now != row.news[i])
+                    wrong << when + QStringLiteral(": file %1 is neither old nor new (%2 bytes)").arg(i).arg(now.size());
+            }
+        };
+        const auto callName = [](long nr) { return QString::fromStdString(systemCallName(nr)); };
+        std::map<QByteArray, Left> states;
+        std::string failure;
+        const int savePoints = killAtEveryCall(
+            [&] {
+                emptyFolder(journal.folder());
+                for (qsizetype i = 0; i < paths.size(); ++i) writeFile(paths[i], row.olds[i]);
+            },
+            [&] {
+                std::vector<std::unique_ptr<lean::InPlaceFile>> files;
+                std::vector<lean::InPlaceFile*> each;
+                for (const QString& p : paths) {
+                    files.push_back(std::make_unique<lean::InPlaceFile>(onDisk(p)));
+                    each.push_back(files.back().get());
+                }
+                if (!lean::InPlaceFile::saveAll(each, contents, true)) ::_exit(3);
+            },
+            [&](int call, long nr) {
+                const Left left = leftNow(paths, journal.folder());
+                states.emplace(left.key(), left);
+                Journal::settleAll();  // the next start
+                check(QStringLiteral("the save killed at call %1 (%2)").arg(call).arg(callName(nr)));
+            },
+            &failure);
+        ASSERT_GT(savePoints, 0) << failure;
+        int settlePoints = 0;
+        for (const auto& [key, state] : states) {
+            const int points = killAtEveryCall([&] { putBack(state, paths, journal.folder()); },
+                                               [&] { Journal::settleAll(); },
+                                               [&](int call, long nr) {
+                                                   Journal::settleAll();  // the start after
+                                                   check(QStringLiteral("a settle killed at call %1 (%2)").arg(call).arg(callName(nr)));
+                                               },
+                                               &failure);
+            ASSERT_GT(points, 0) << failure;
+            settlePoints += points;
+        }
+        std::cout << "[ kill sweep ] " << row.what << ": " << savePoints << " kill points of the save, " << states.size()
+                  << " states they left, " << settlePoints << " kill points of the settles of those" << std::endl;
+        EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
+    }
 }
