@@ -319,8 +319,9 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
         errno = EBUSY;
         return -1;
     }
-    // Opened just before another program took it away (a settle that has ended since): the lock holds
-    // a file no longer in the folder, and the name may already be a later save's.
+    // Opened just before another program took it away (a settle that has ended since, or the clean-up
+    // of what killed saves left): the lock holds a file no longer in the folder, and the name may
+    // already be a later save's.
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
         ::close(fd);
@@ -330,26 +331,21 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
     return fd;
 }
 
-// ---- the folder
-
-// The journal folder held while a save makes its files there (shared: saves do not wait for each
-// other) or while the clean-up removes what killed saves left (exclusive, without waiting: a clean-up
-// that would wait is left for the next start). Between making a file and locking it a save is
-// exposed; the clean-up never runs then. -1 when not held; `busy` tells that another holds it. A file
-// system without locks counts as held.
-int holdFolder(const std::string& folder, bool exclusive, bool* busy = nullptr) {
-    if (busy) *busy = false;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int r;
-    while ((r = ::flock(fd, exclusive ? LOCK_EX | LOCK_NB : LOCK_SH)) != 0 && errno == EINTR) {}
-    if (r != 0 && errno == EWOULDBLOCK) {
-        if (busy) *busy = true;
-        ::close(fd);
-        return -1;
+// A file a save makes in the journal folder, made and locked as openOwn does. No lock is held on the
+// folder meanwhile, so that nothing another program does there holds a save up: a file that another
+// program's clean-up took away before it was locked is made again, and one that another program holds
+// (the clean-up looking at it) is tried again for a moment. `busy` tells that it stayed held (another
+// save of the same file is running, or a program stopped while it looked at the file).
+int makeOwn(const std::string& path, bool* busy) {
+    constexpr int kTries = 50;
+    for (int attempt = 0;; ++attempt) {
+        const int fd = openOwn(path, O_RDWR | O_CREAT, busy);
+        if (fd >= 0 || attempt + 1 == kTries || (errno != ENOENT && errno != EBUSY)) return fd;
+        if (errno == EBUSY) ::usleep(2000);
     }
-    return fd;
 }
+
+// ---- the folder
 
 std::vector<std::string> candidateFolders() {
     std::vector<std::string> out;
@@ -827,14 +823,6 @@ std::string ownPath(const std::string& path, const Member& file) {
     return out;
 }
 
-// Closes a descriptor when it goes.
-struct Closing {
-    int fd = -1;
-    ~Closing() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
@@ -855,9 +843,6 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
     };
     // A failure in the journal folder: said as such, not as one of the file saved.
     const auto failHere = [&](int number) { return fail((number ? number : EIO) | Files::kInJournalFolder); };
-    // The folder is held while this save makes its files there, so that no clean-up of another program
-    // starting now takes one for a killed save's before it is locked.
-    const Closing held{holdFolder(dir, false)};
     std::vector<Member> members;
     std::vector<std::string> own;  // each target's own path
     for (const Target& t : targets) {
@@ -941,13 +926,13 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         Kept& kept = kept_.back();
         // Each file stays locked until the save ends, so that no one settles a save in progress.
         bool busy = false;
-        kept.copyFd = openOwn(k.copy, O_RDWR | O_CREAT, &busy);
+        kept.copyFd = makeOwn(k.copy, &busy);
         if (kept.copyFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         if (!emptied(kept.copyFd)) return failHere(errno);
         if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return failHere(e);
         if (syncToDisk)
             if (const int e = syncData(kept.copyFd)) return failHere(e);
-        kept.recordFd = openOwn(k.part, O_RDWR | O_CREAT, &busy);
+        kept.recordFd = makeOwn(k.part, &busy);
         if (kept.recordFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         const std::string text = recordText(r);
         if (!emptied(kept.recordFd)) return failHere(errno);
@@ -1022,11 +1007,8 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
         }
         // What a killed save left before its record stood: a copy or a record under its first name,
-        // once no one holds it; and marks of records that are gone. Never while a save is making its
-        // files (it holds the folder): they are not all locked yet.
-        bool busy = false;
-        const Closing held{holdFolder(f, true, &busy)};
-        if (busy) continue;
+        // once no one holds it; and marks of records that are gone. A save making its files meanwhile
+        // makes again one taken away before it locked it (makeOwn).
         for (const std::string& name : names) {
             std::string base;
             if (endsWith(name, kPart)) base = name.substr(0, name.size() - kPart.size());

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -518,31 +519,78 @@ TEST(InPlaceJournal, ASettleThatFailedHalfWayIsFinishedWhenTriedAgain) {
 }
 
 // At its start a program removes what killed saves left in the journal folder. The save of another
-// program that has just made a file there and not yet locked it (held at that moment here) loses none
-// of its files to that clean-up: stopped afterwards, it is still finished.
+// program that has just made a file there and not yet locked it (held at that moment here) may see the
+// clean-up take that file away: it makes it again, and, stopped afterwards, is still finished.
 TEST(InPlaceJournal, TheStartUpCleanUpNeverRemovesTheFilesOfARunningSave) {
     const QByteArray old = content(3 * 4096, 'o'), fresh = content(4 * 4096 + 1, 'n');
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"setting.ini"_s);
     writeFile(path, old);
-    QStringList removed;
-    int held = 0;
+    QStringList cleanedAt;
     Journal::testHook() = [&](const std::string& file) {
-        ++held;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(file));
+        if (cleanedAt.contains(name)) return;
+        cleanedAt << name;
         Journal::settleAll();  // another program starting now
-        if (!QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(file))))
-            removed << QFile::decodeName(QByteArray::fromStdString(file));
     };
     const bool kept = keepAndStop({path}, {fresh});
     Journal::testHook() = nullptr;
     ASSERT_TRUE(kept);
-    EXPECT_EQ(held, 2);  // the kept content and the record
-    EXPECT_EQ(removed, QStringList());
+    EXPECT_EQ(cleanedAt.size(), 2);  // the kept content and the record
     overwriteInPlace(path, halfSavedOf(old, fresh));
     const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].kind, Kind::Finished);
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// Another program holds the journal folder as its start-up clean-up does (locked exclusively), and is
+// stopped there (suspended, frozen, held by a debugger): a save into a file itself still ends within
+// seconds, its new content written. (Held by a child process here, the save made in another.)
+TEST(InPlaceJournal, ASaveEndsWhileAnotherProgramHoldsTheJournalFolder) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    const QByteArray old = content(5000, 'o'), fresh = content(5000, 'n');
+    writeFile(path, old);
+    ASSERT_FALSE(Journal::folder(true).empty());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(journal.folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        (void)!::write(ready[1], held ? "1" : "0", 1);
+        ::pause();  // stopped while holding it
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, '1');
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        lean::InPlaceFile file(onDisk(path));
+        ::_exit(file.save(std::string_view(fresh.constData(), size_t(fresh.size())), false) ? 0 : 1);
+    }
+    ASSERT_GT(saver, 0);
+    QElapsedTimer clock;
+    clock.start();
+    int status = -1;
+    while (::waitpid(saver, &status, WNOHANG) == 0 && clock.elapsed() < 10000) ::usleep(10000);
+    const qint64 took = clock.elapsed();
+    if (took >= 10000) {
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, &status, 0);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_LT(took, 5000) << "the save waited for the folder";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readFile(path), fresh);
     EXPECT_EQ(journal.entries(), QStringList());
 }
