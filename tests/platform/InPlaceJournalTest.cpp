@@ -68,6 +68,14 @@ QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
     return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
 }
 
+// Writes `old` at `path` and stops a save of `fresh` into it after its first block, as a program killed
+// then leaves it.
+void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray& fresh) {
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    overwriteInPlace(path, halfSavedOf(old, fresh));
+}
+
 // Has the records in the journal folder name their files' device by another number, as the records of
 // a disk or share do once it is mounted again under another device number (plugged in after another
 // one, mounted in another order at a restart).
@@ -421,9 +429,7 @@ TEST(InPlaceJournal, ASaveWhoseDiskIsBackUnderAnotherNumberIsFinished) {
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"song.tvx"_s);
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedHalfWay(path, old, fresh);
     renumberDevice(journal.folder());
 
     ScopedFakePorts ports;
@@ -634,9 +640,7 @@ TEST(InPlaceJournal, AFileRenamedBeforeTheNextStartIsFinishedWhereItIsOpened) {
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"song.tvx"_s), renamed = dir.filePath(u"song-2.tvx"_s);
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedHalfWay(path, old, fresh);
     ASSERT_TRUE(QFile::rename(path, renamed));
     ScopedFakePorts ports;
     SettleInterruptedSaves();
@@ -660,9 +664,7 @@ TEST(InPlaceJournal, AFileOnADiskBackElsewhereIsFoundByItsNameAndContent) {
     QTemporaryDir dir;
     const QString disk = dir.filePath(u"media/disk"_s), elsewhere = dir.filePath(u"media/disk1"_s);
     const QString path = disk + u"/bank/oto.ini"_s, moved = elsewhere + u"/bank/oto.ini"_s;
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedHalfWay(path, old, fresh);
     ASSERT_TRUE(QDir().rename(disk, elsewhere));
     renumberDevice(journal.folder());
     ScopedFakePorts ports;
@@ -735,9 +737,7 @@ TEST(InPlaceJournal, ASettleThatFailedHalfWayIsFinishedWhenTriedAgain) {
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"song.tvx"_s);
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, half);  // stopped after its first block
+    stoppedHalfWay(path, old, fresh);
 
     ScopedFakePorts ports;
     {
@@ -839,9 +839,7 @@ TEST(InPlaceJournal, ARecordAnotherProgramSettledMeanwhileIsLeftAlone) {
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"setting.ini"_s);
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedHalfWay(path, old, fresh);
     bool held = false;
     Journal::testHook() = [&](const std::string& file) {
         if (held || !QByteArray::fromStdString(file).endsWith(".rec")) return;
