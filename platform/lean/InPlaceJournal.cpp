@@ -1164,7 +1164,8 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         // A new record is told about afresh should its file's folder go away.
         ::unlink((base + kWait).c_str());
     }
-    // The records take their names last: the set counts as started once all of them stand.
+    // The records take their names last, all written whole before: the set counts as started once one
+    // of them stands.
     for (Kept& k : kept_) {
         if (::rename(k.part.c_str(), k.record.c_str()) != 0) return failHere(errno);
         k.named = true;

@@ -14,8 +14,9 @@ namespace tova::lean {
 // Before the first byte of a target changes, its new content is kept whole in a private folder of the
 // user (the journal folder, below) with a record that names the target (its path, device and inode),
 // its old size and a digest of every 4 KiB block of its old content, and the new content's size and
-// digest. The records of a set of files saved together are all written before any of them changes,
-// and each names every member: a set counts as started only when all its records stand.
+// digest. The records of a set of files saved together are all written (under a first name) before
+// any of them takes its name, and each names every member, in the order the save writes them: a set
+// counts as started once one of its records stands (the others are then found under their first names).
 //
 // `settle` finishes an interrupted save: the target is written with the kept new content. It is
 // written only when it is still the file the record names (same device, inode and, where the file
