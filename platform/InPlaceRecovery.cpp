@@ -12,40 +12,56 @@
 namespace tova {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using Settled = lean::InPlaceJournal::Settled;
+
+QString decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 QStringList linesOf(const std::vector<Settled>& settled) {
     QStringList lines;
     for (const Settled& s : settled) {
-        const QString path = QFile::decodeName(QByteArray::fromStdString(s.path));
+        const QString path = decoded(s.path);
+        // Where the content the save meant to write is now, for the user to take.
+        const QString kept = s.kept.empty() ? QString() : u"「"_s + decoded(s.kept) + u"」"_s;
         switch (s.kind) {
         case Settled::Kind::Finished:
-            lines << path + QStringLiteral(": 中断された保存を最後まで書き込みました。");
+            lines << path + u": 中断された保存を最後まで書き込みました。"_s;
             break;
         case Settled::Kind::Changed:
-            lines << path + QStringLiteral(": 保存が中断された後に変更されているため、そのままにしました。");
+            lines << path + u": 保存が中断された後に変更されているため、そのままにしました。"_s +
+                         (kept.isEmpty() ? QString() : u"保存しようとした内容は"_s + kept + u"に残してあります。"_s);
             break;
         case Settled::Kind::Failed:
-            lines << path + QStringLiteral(": 中断された保存を最後まで書き込めませんでした。") + SystemErrorText(s.errorNumber);
+            lines << path + u": 中断された保存を最後まで書き込めませんでした。"_s + SystemErrorText(s.errorNumber);
             break;
         case Settled::Kind::Missing:
-            lines << path + QStringLiteral(": 保存が中断された後にファイルがなくなっているため、書き込みませんでした。");
+            lines << path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。ファイルを開いたときに最後まで書き込みます。保存しようとした内容は"_s +
+                         kept + u"にあります。"_s;
             break;
-        case Settled::Kind::Restored:
-            lines << path + QStringLiteral(": 保存が中断された後に元の内容に戻されているため、そのままにしました。保存は最後まで書き込まれていません。");
+        case Settled::Kind::Old:
+            lines << path + u": 保存が中断される前の内容のままのため、そのままにしました。保存しようとした内容は"_s + kept +
+                         u"に残してあります。"_s;
             break;
         case Settled::Kind::Waiting:
-            lines << path + QStringLiteral(": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに最後まで書き込みます。");
+            lines << path + u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに最後まで書き込みます。"_s;
             break;
         case Settled::Kind::Lost:
-            lines << path + QStringLiteral(": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。");
+            lines << path + u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s;
+            break;
+        case Settled::Kind::Unlocked:
+            lines << path + u": ファイルのロックが使えないため、中断された保存に手を付けていません。ロックが使えるようになったときに最後まで書き込みます。保存しようとした内容は"_s +
+                         kept + u"にあります。"_s;
             break;
         }
     }
     return lines;
 }
 
-void tell(const QStringList& lines) {
+// Tells the lines in one message box; once they have been shown, the records kept until the user was
+// told where the contents are go.
+void tell(const std::vector<Settled>& settled) {
+    const QStringList lines = linesOf(settled);
     if (lines.isEmpty()) return;
     const QString text = lines.join(u'\n');
     try {
@@ -54,16 +70,20 @@ void tell(const QStringList& lines) {
         // No message box (a program without windows): the words go to the error output.
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
+    lean::InPlaceJournal::acknowledge(settled);
 }
 
 }  // namespace
 
 QStringList SettleInterruptedSaveQuietly(const QString& path) {
-    return linesOf(lean::InPlaceJournal::settle(QFile::encodeName(path).toStdString()));
+    const std::vector<Settled> settled = lean::InPlaceJournal::settle(QFile::encodeName(path).toStdString());
+    const QStringList lines = linesOf(settled);
+    lean::InPlaceJournal::acknowledge(settled);  // the caller tells the lines
+    return lines;
 }
 
-void SettleInterruptedSave(const QString& path) { tell(SettleInterruptedSaveQuietly(path)); }
+void SettleInterruptedSave(const QString& path) { tell(lean::InPlaceJournal::settle(QFile::encodeName(path).toStdString())); }
 
-void SettleInterruptedSaves() { tell(linesOf(lean::InPlaceJournal::settleAll())); }
+void SettleInterruptedSaves() { tell(lean::InPlaceJournal::settleAll()); }
 
 }  // namespace tova

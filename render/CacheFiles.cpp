@@ -12,6 +12,7 @@
 #include "platform/Vb.h"
 #include "platform/lean/CacheName.h"
 #include "render/AliasLookup.h"
+#include "render/RenderLeftovers.h"
 #include "song/ProjectPaths.h"
 
 #include <QDateTime>
@@ -215,9 +216,12 @@ void ConfirmDeleteCache(const QString& cacheFolder) {
 void CleanCacheOnExit(const QString& projectCacheFolder) {
     const QString temp = TempCacheFolder();
     if (!temp.isEmpty() && FileSystem::isFolder(temp)) {
-        // The temporary cache belongs to this instance alone: every wave in it goes, then the folder.
-        for (const QString& name : FileSystem::list(temp, QStringLiteral("*.wav"), false))
-            removeFile(PathText::join(temp, name));
+        // The temporary cache belongs to this instance: what it wrote there goes (cache files by their
+        // whole form, as every clean-up takes them, and a render's note files), then the folder when
+        // nothing else is left in it.
+        const QString onDisk = FileSystem::resolve(temp);
+        for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false))
+            if (IsCacheFileName(name) || RenderLeftovers::IsNoteFileName(name)) removeFile(PathText::join(onDisk, name));
         QDir().rmdir(temp);
     }
     if (projectCacheFolder.isEmpty()) return;

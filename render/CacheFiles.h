@@ -91,8 +91,9 @@ void DeleteCacheFiles(const QString& cacheFolder);
 // Asks "キャッシュファイルを全て削除します。" (OK / Cancel, question icon); OK deletes every cache file.
 void ConfirmDeleteCache(const QString& cacheFolder);
 
-// The clean-up when the program ends: empties and removes the temporary cache folder, then applies one
-// rule to the project's cache folder (when it is set): CacheDeleteOnUnload deletes all cache files,
+// The clean-up when the program ends: deletes the cache files and a render's note files of the
+// temporary cache folder and removes the folder when nothing else is left in it, then applies one rule
+// to the project's cache folder (when it is set): CacheDeleteOnUnload deletes all cache files,
 // else CacheDeleteBySize trims, else CacheDeleteByDate (with an interval of at least one day) deletes
 // the expired files.
 void CleanCacheOnExit(const QString& projectCacheFolder);

@@ -42,6 +42,8 @@ int removeIn(const QString& folder, const std::function<bool(const QString&)>& o
 
 }  // namespace
 
+bool RenderLeftovers::IsNoteFileName(const QString& name) { return isNoteFile(name); }
+
 QString RenderLeftovers::TargetOf(const QString& fileName, qint64* processId) {
     std::string target;
     long long pid = 0;

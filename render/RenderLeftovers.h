@@ -18,6 +18,9 @@ public:
     // of files removed. Folders that do not exist are skipped; a file that cannot be removed is left.
     static int Remove(const QString& output, const QStringList& noteFolders, const QString& cacheFolder);
 
+    // True for the name of a note file a render writes ("temp$$$.wav", "temp$$$<n>.wav").
+    static bool IsNoteFileName(const QString& name);
+
     // The name a temporary file stands for ("out.wav" for "out.wav.123-0.tmp"), with the id of the
     // process that wrote it; an empty name when `fileName` is not of that form.
     static QString TargetOf(const QString& fileName, qint64* processId = nullptr);

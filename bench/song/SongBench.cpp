@@ -1,12 +1,15 @@
 // Speed of the project file and of the undo history at large song sizes: opening and saving generated
-// projects of 1,000 to 100,000 notes, and recording and undoing single-note edits in songs of growing
+// projects of 1,000 to 100,000 notes (by replacement, and into the file itself), and recording and undoing single-note edits in songs of growing
 // size (an undo step should cost in proportion to the notes it touches, not to the song; with the
 // recovery copy on, an edit at 100,000 notes should cost within three times one at 1,000).
+#include "platform/Cp932.h"
+#include "platform/lean/Files.h"
 #include "song/NoteExtension.h"
 #include "song/OptionList.h"
 #include "song/ProjectFile.h"
 #include "song/Song.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -74,6 +77,45 @@ void BM_SaveProject(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SaveProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A project saved into the file itself, as where its folder takes no new file (its new content kept
+// aside in the journal folder until the save ends), over and over between two versions: arg 1 = 0, one
+// lyric changed to another of the same width (the file keeps its size); 1, one note more and one fewer
+// by turns (the file grows and shrinks). The two versions are encoded once, so that the figure is the
+// in-place writer's own cost; nothing is synced to the disk.
+void BM_SaveProjectInPlace(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = QFile::encodeName(dir.filePath(QStringLiteral("big.tvx"))).toStdString();
+    Song song;
+    generate(song, int(state.range(0)));
+    const QByteArray first = Cp932::encodeMarked(ProjectFileText(song.projectSettings(), song));
+    if (state.range(1) == 0) {
+        song.Lyrics[song.noteCount() / 2] = QStringLiteral("い");
+    } else {
+        song.resizeNotes(song.noteCount() + 1);
+        song.Lyrics[song.noteCount() - 1] = QStringLiteral("ら");
+        song.Lengths[song.noteCount() - 1] = 480;
+        song.NoteNums[song.noteCount() - 1] = 60;
+    }
+    const QByteArray second = Cp932::encodeMarked(ProjectFileText(song.projectSettings(), song));
+    std::string ignored;
+    lean::Files::writeAtomically(path, std::string(first.constData(), std::size_t(first.size())), &ignored, false);
+    bool toSecond = true;
+    for (auto _ : state) {
+        const QByteArray& bytes = toSecond ? second : first;
+        toSecond = !toSecond;
+        lean::InPlaceFile file(path);
+        if (!file.save(std::string_view(bytes.constData(), std::size_t(bytes.size())), false))
+            state.SkipWithError("in-place save failed");
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(first.size()));
+}
+BENCHMARK(BM_SaveProjectInPlace)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Opening a project whose one note carries many option lines (distinct "@" keys, with a repeated
 // known key among them): the time should grow in proportion to the lines, so 20,000 lines take about

@@ -747,19 +747,30 @@ bool InPlaceFile::saveAll(const std::vector<InPlaceFile*>& files, const std::vec
     };
     for (std::size_t i = 0; i < files.size(); ++i)
         if (files[i]->fd_ < 0) return failAt(i, files[i]->errorNumber_ ? 0 : EBADF);
-    // 1. Room inside the old size of each file: it changes no byte, and it changes the file's time
-    // before the journal notes it, so that a save stopped after it still counts as not begun.
+    // A file named twice (through a link, say) ends with the content written last: a file that a later
+    // one of the set names too is neither given room nor written, so that it never holds a content the
+    // save does not end with.
+    std::vector<bool> later(files.size(), false);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat a {}, b {};
+        for (std::size_t k = i + 1; k < files.size() && !later[i]; ++k)
+            later[i] = ::fstat(files[i]->fd_, &a) == 0 && ::fstat(files[k]->fd_, &b) == 0 && a.st_dev == b.st_dev &&
+                       a.st_ino == b.st_ino;
+    }
+    // 1. Room inside the old size of each file: it changes no byte, and a full disk or a file-size
+    // limit meets it with the file as it was.
     std::vector<bool> grows(files.size(), false);
     for (std::size_t i = 0; i < files.size(); ++i) {
         struct stat st {};
         if (::fstat(files[i]->fd_, &st) != 0) return failAt(i, errno);
         grows[i] = std::int64_t(contents[i].size()) > std::int64_t(st.st_size);
-        if (!grows[i] && !files[i]->reserve(std::int64_t(contents[i].size()))) return failAt(i, 0);
+        if (!grows[i] && !later[i] && !files[i]->reserve(std::int64_t(contents[i].size()))) return failAt(i, 0);
     }
-    // 2. The new contents kept aside: from here on a kill is settled by finishing the save. Where
-    // nothing can be kept (no private folder can be made for it, or a file the user may write but not
-    // read, whose old content no record can describe) the files are written without, as a save that
-    // cannot be made safe against a kill still beats one refused.
+    // 2. The new contents kept aside: from here on a kill is settled by finishing the save, or, while
+    // no file holds a changed byte yet, by leaving the files as they are with the contents put where the
+    // user is told to find them. Where nothing can be kept (no private folder can be made for it, or a
+    // file the user may write but not read, whose old content no record can describe) the files are
+    // written without, as a save that cannot be made safe against a kill still beats one refused.
     InPlaceJournal journal;
     std::vector<InPlaceJournal::Target> targets;
     bool keepable = !InPlaceJournal::folder(true).empty();
@@ -771,26 +782,19 @@ bool InPlaceFile::saveAll(const std::vector<InPlaceFile*>& files, const std::vec
     // 3. Room in every file that grows, so that a full disk or a file-size limit fails with every file
     // as it was.
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!grows[i] || files[i]->reserve(std::int64_t(contents[i].size()))) continue;
+        if (!grows[i] || later[i] || files[i]->reserve(std::int64_t(contents[i].size()))) continue;
         for (std::size_t k = 0; k < i; ++k) files[k]->giveBack();
         journal.abandon();
         return failAt(i, 0);
     }
-    // 4. Each file that does not grow and gets a byte changed is made one byte longer first (a zero past
-    // its old end): its size changes with its time, in one step. A write changes the file's time before
-    // its first byte, so that a save stopped there would leave the old content under a new time, as the
-    // user putting it back does; so marked, it cannot. (A file that grows was marked so by its room.)
-    // Without the mark, where it cannot be made, the save goes on all the same.
-    for (std::size_t i = 0; keepable && i < files.size(); ++i) {
-        struct stat st {};
-        if (!grows[i] && journal.unchanged()[i] < contents[i].size() && ::fstat(files[i]->fd_, &st) == 0 &&
-            st.st_size == files[i]->oldSize_)
-            (void)::ftruncate(files[i]->fd_, files[i]->oldSize_ + 1);
-    }
-    // 5. The contents, each from its first byte that differs from the old one. A failure here leaves
+    // 4. The contents, each from its first byte that differs from the old one. A failure here leaves
     // the records: the next settle finishes what was begun.
     for (std::size_t i = 0; i < files.size(); ++i) {
         InPlaceFile& file = *files[i];
+        if (later[i]) {
+            file.written_ = true;  // nothing of its own to give back: a later one of the set writes it
+            continue;
+        }
         const std::size_t from = keepable ? std::min(journal.unchanged()[i], contents[i].size()) : 0;
         if (const Hook& hook = testHook()) hook(file.path_);
         if (!file.write(std::int64_t(from), contents[i].data() + from, contents[i].size() - from) ||

@@ -168,10 +168,10 @@ public:
 // the file grows to the new size with its blocks allocated), so that a full disk or a file-size limit
 // fails there with the file as it was. The file keeps its owner, group, mode and links.
 // A whole save (`save`, `saveAll`) first keeps the new content aside (InPlaceJournal), so that a program
-// killed at any moment of it leaves the file old or new once it is next settled, never part of each;
-// room inside the old size is taken before that (it changes no byte), and the content is written from
-// its first byte that differs from the old one, so that a file holding its old content was either not
-// yet changed by the save or put back by someone else since.
+// killed at any moment of it leaves the file old or new once it is next settled, never part of each
+// (a file it had not yet changed stays old, and the user is told where the new content is kept); room
+// inside the old size is taken before that (it changes no byte), and the content is written from its
+// first byte that differs from the old one.
 // Where nothing can be kept aside (no private folder can be made for it, or a file the user may write
 // but not read) the file is written all the same, without that safeguard.
 class InPlaceFile {
@@ -187,8 +187,9 @@ public:
     // the file is as it was, and a failure while writing is finished at the next settle.
     bool save(std::string_view content, bool syncToDisk);
     // The same for several files as one save: every content is kept aside and room taken in every file
-    // before any of them changes; a kill at any moment leaves all old or all new once settled. False
-    // with `failed` set to the index of the file whose `errorNumber` tells why.
+    // before any of them changes, and the files are written in turn; a kill at any moment leaves all
+    // old or all new once settled. False with `failed` set to the index of the file whose `errorNumber`
+    // tells why.
     static bool saveAll(const std::vector<InPlaceFile*>& files, const std::vector<std::string_view>& contents,
                         bool syncToDisk, std::size_t* failed = nullptr);
     // Room for `size` bytes; false (the file as it was) when the disk or the limits cannot give it.

@@ -96,18 +96,6 @@ struct Birth {
     bool operator==(const Birth&) const = default;
 };
 
-// When a file's content was last changed (its modification time), as the system tells it.
-struct Stamp {
-    bool known = false;
-    std::int64_t seconds = 0;
-    std::uint32_t nanoseconds = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp stampOf(const struct stat& st) {
-    return {true, std::int64_t(st.st_mtim.tv_sec), std::uint32_t(st.st_mtim.tv_nsec)};
-}
-
 Birth birthOf(int fd) {
     Birth b;
     struct statx sx {};
@@ -127,7 +115,6 @@ struct Record {
     std::string path;
     Member file;
     Birth born;
-    Stamp written;  // the file's time of last change when the record was made (unknown in older records)
     std::int64_t oldSize = 0;
     std::vector<std::uint64_t> sums;  // of each block of the old content
     bool hasTail = false;
@@ -142,8 +129,6 @@ std::string recordText(const Record& r) {
     t += "path " + hexBytes(r.path) + "\n";
     t += "file " + hex64(r.file.device) + " " + hex64(r.file.inode) + "\n";
     t += "born " + (r.born.known ? std::to_string(r.born.seconds) + " " + std::to_string(r.born.nanoseconds) : std::string("-")) + "\n";
-    if (r.written.known && r.written.seconds >= 0)
-        t += "time " + std::to_string(r.written.seconds) + " " + std::to_string(r.written.nanoseconds) + "\n";
     t += "old " + std::to_string(r.oldSize) + "\nsums ";
     for (const std::uint64_t s : r.sums) t += hex64(s);
     t += "\ntail " + (r.hasTail ? hex64(r.tail) : std::string("-")) + "\n";
@@ -203,10 +188,11 @@ bool parseRecord(std::string_view text, Record& r) {
         if (!parseTime(rest, r.born.seconds, r.born.nanoseconds)) return false;
         r.born.known = true;
     }
-    // The time of last change: not in the records of earlier versions.
+    // The file's time of last change, which records of an earlier version hold: not needed to settle.
     if (i < lines.size() && field(lines[i], "time", rest)) {
-        if (!parseTime(rest, r.written.seconds, r.written.nanoseconds)) return false;
-        r.written.known = true;
+        std::int64_t seconds = 0;
+        std::uint32_t nanoseconds = 0;
+        if (!parseTime(rest, seconds, nanoseconds)) return false;
         ++i;
     }
     if (!field(next(), "old", rest) || !parseSize(rest, r.oldSize)) return false;
@@ -299,9 +285,12 @@ void syncFolder(const std::string& folder) {
 
 // A file of the journal folder opened as the user's own: a regular file (not reached through a link)
 // owned by the user, locked without waiting, and still standing under its name once locked. -1 when it
-// is not that; `busy` tells that another holds the lock.
-int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
+// is not that; `busy` tells that another holds the lock. Where the system gives no lock at all (a
+// network home without a lock daemon answers ENOLCK), a file found there (`noLock` given) is not had
+// either, as it may be a running save's, and `noLock` tells so; a file a save makes is used unlocked.
+int openOwn(const std::string& path, int flags, bool* busy = nullptr, bool* noLock = nullptr) {
     if (busy) *busy = false;
+    if (noLock) *noLock = false;
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) return -1;
     struct stat st {};
@@ -319,8 +308,16 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
         errno = EBUSY;
         return -1;
     }
-    // Opened just before another program took it away (a settle that has ended since): the lock holds
-    // a file no longer in the folder, and the name may already be a later save's.
+    if (r != 0 && noLock) {
+        const int e = errno;
+        *noLock = true;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    // Opened just before another program took it away (a settle that has ended since, or the clean-up
+    // of what killed saves left): the lock holds a file no longer in the folder, and the name may
+    // already be a later save's.
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
         ::close(fd);
@@ -330,26 +327,21 @@ int openOwn(const std::string& path, int flags, bool* busy = nullptr) {
     return fd;
 }
 
-// ---- the folder
-
-// The journal folder held while a save makes its files there (shared: saves do not wait for each
-// other) or while the clean-up removes what killed saves left (exclusive, without waiting: a clean-up
-// that would wait is left for the next start). Between making a file and locking it a save is
-// exposed; the clean-up never runs then. -1 when not held; `busy` tells that another holds it. A file
-// system without locks counts as held.
-int holdFolder(const std::string& folder, bool exclusive, bool* busy = nullptr) {
-    if (busy) *busy = false;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int r;
-    while ((r = ::flock(fd, exclusive ? LOCK_EX | LOCK_NB : LOCK_SH)) != 0 && errno == EINTR) {}
-    if (r != 0 && errno == EWOULDBLOCK) {
-        if (busy) *busy = true;
-        ::close(fd);
-        return -1;
+// A file a save makes in the journal folder, made and locked as openOwn does. No lock is held on the
+// folder meanwhile, so that nothing another program does there holds a save up: a file that another
+// program's clean-up took away before it was locked is made again, and one that another program holds
+// (the clean-up looking at it) is tried again for a moment. `busy` tells that it stayed held (another
+// save of the same file is running, or a program stopped while it looked at the file).
+int makeOwn(const std::string& path, bool* busy) {
+    constexpr int kTries = 50;
+    for (int attempt = 0;; ++attempt) {
+        const int fd = openOwn(path, O_RDWR | O_CREAT, busy);
+        if (fd >= 0 || attempt + 1 == kTries || (errno != ENOENT && errno != EBUSY)) return fd;
+        if (errno == EBUSY) ::usleep(2000);
     }
-    return fd;
 }
+
+// ---- the folder
 
 std::vector<std::string> candidateFolders() {
     std::vector<std::string> out;
@@ -424,26 +416,26 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 // True when `now` is what the save of `r` can have left: a size the save passes through (the old one,
 // the new one, the old one and a byte, the mark that a file which does not grow is about to be
 // written, or from the old one up to the larger of the two while room is taken, which a file system
-// that allocates none ahead gives by zeros written past the old end), and every block new, old, old
-// followed by zeros (room taken past the old end), zeros past the old end, or, in the block the new
-// content ends in when it is the shorter, new followed by the old rest.
+// that allocates none ahead gives by zeros written past the old end), and every block new, old
+// followed by zeros past the old end (room taken, or the mark), zeros past the old end, or, in the
+// block the new content ends in, new up to its end followed by the old rest (a content that shrinks,
+// not yet cut) and zeros past the old end (the mark after a content of the old size).
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
     const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
     if (s != n && s != o + 1 && (s < o || s > std::max(o, n))) return false;
     for (std::size_t start = 0; start < s; start += kBlock) {
         const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
         if (end <= n && sameBytes(now, start, end, fresh)) continue;
-        if (start < o) {
-            const std::size_t oldEnd = std::min(start + kBlock, o);
-            if (end < oldEnd) return false;
-            const bool zerosAfter = allZero(now.data() + oldEnd, end - oldEnd);
-            if (zerosAfter && InPlaceJournal::digest(now.data() + start, oldEnd - start) == r.sums[b]) continue;
-            if (zerosAfter && r.hasTail && n < o && start < n && n < start + kBlock && sameBytes(now, start, n, fresh) &&
-                InPlaceJournal::digest(now.data() + n, oldEnd - n) == r.tail)
-                continue;
-            return false;
-        }
-        if (!allZero(now.data() + start, end - start)) return false;
+        // The old bytes of this block, and the zeros that may follow them.
+        const std::size_t oldEnd = std::max(start, std::min(start + kBlock, o));
+        if (end < oldEnd || !allZero(now.data() + oldEnd, end - oldEnd)) return false;
+        if (start == oldEnd) continue;  // wholly past the old end: zeros
+        if (InPlaceJournal::digest(now.data() + start, oldEnd - start) == r.sums[b]) continue;
+        // The block the new content ends in: new up to its end, then what is left of the old block.
+        if (start < n && n < end && sameBytes(now, start, n, fresh) &&
+            (n >= oldEnd || (r.hasTail && InPlaceJournal::digest(now.data() + n, oldEnd - n) == r.tail)))
+            continue;
+        return false;
     }
     return true;
 }
@@ -540,188 +532,401 @@ bool sameFile(int fd, const Record& r, const std::string& path, struct stat& st)
            !(r.born.known && born.known && !(born == r.born));
 }
 
-// Whether the file holds exactly its old content and was written since the record was made.
-bool putBack(const Record& r, int fd, const struct stat& st) {
-    if (!r.written.known || std::int64_t(st.st_size) != r.oldSize || stampOf(st) == r.written) return false;
-    std::string now;
-    return readWhole(fd, now) && std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads a record of the journal folder without its lock (to name its file when no lock can be had, or
+// to match a file found elsewhere): a regular file of the user, parsed. False when it is not that.
+bool peekRecord(const std::string& file, Record& r) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::string text;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                      readWhole(fd, text, kLongestRecord);
+    ::close(fd);
+    return read && parseRecord(text, r);
+}
+
+// Where settles put a kept content the user is told to find: "kept" in the journal folder.
+std::string keptFolder(const std::string& folder) { return folder + "/kept"; }
+
+// A kept content a settle has already put in the kept folder (the user not told yet, as the program
+// was stopped first): the first file there of the record's new size and digest. Its path ("" when
+// none), and its bytes in `bytes`.
+std::string findKept(const std::string& folder, const Record& r, std::string& bytes) {
+    const std::string dir = keptFolder(folder);
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return std::string();
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(listing)) names.emplace_back(e->d_name);
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string file = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            std::int64_t(st.st_size) != r.newSize)
+            continue;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        const bool same = readWhole(fd, bytes) && std::int64_t(bytes.size()) == r.newSize &&
+                          InPlaceJournal::digest(bytes.data(), bytes.size()) == r.newDigest;
+        ::close(fd);
+        if (same) return file;
+    }
+    bytes.clear();
+    return std::string();
+}
+
+// Moves a record's kept content from the journal's own name into the kept folder, under its file's own
+// name ("<stem> (2)<extension>" and so on when that is taken), for the user to take. Its path, or ""
+// with errno set.
+std::string keepAside(const std::string& folder, const std::string& base, const Record& r) {
+    const std::string copy = folder + "/" + base + kCopy, dir = keptFolder(folder);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    std::string name = fileNameOf(r.path);
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = name.substr(stem.size());
+    for (int n = 1; n < 10000; ++n) {
+        const std::string target = dir + "/" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        int moved = ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot refuse to replace: the name is looked at first.
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) == 0) continue;
+            moved = ::rename(copy.c_str(), target.c_str());
+        }
+        if (moved == 0) {
+            syncFolder(dir);
+            syncFolder(folder);
+            return target;
+        }
+        if (errno == ENAMETOOLONG && name != base + extension) {
+            name = base + extension;  // a name too long to take a number: the journal's own
+            n = 0;
+            continue;
+        }
+        if (errno != EEXIST) return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+// What a settle finds a file of a set holding.
+enum class State {
+    New,        // exactly its new content
+    Old,        // exactly its old content
+    Untouched,  // its old blocks, with room taken past the old end (or the mark of an earlier version)
+    Partial,    // part new, part as the save found it
+    Lost,       // written by the save, and its kept content is gone
+    Changed,    // changed since in another way, or another file at its name
+    Absent,     // not found (its folder away, or the file no longer there)
+    Failed      // could not be read
+};
+
+// One file of a set being settled.
+struct Look {
+    State state = State::Failed;
+    std::string path;   // where the file was found
+    int fd = -1;        // open for writing, when found
+    int error = 0;      // why it could not be read, or could not be found
+    std::string now;    // what it holds
+    std::string fresh;  // its kept new content (when `freshKnown`)
+    bool freshKnown = false;
+    bool gone = false;   // without `freshKnown`: the kept content is gone for good (not merely unread)
+    std::string keptAt;  // where the kept content is already, when a settle put it aside before
+};
+
+// Looks at the file of one record. `byContent`: the file was matched by its name and content (found on
+// a disk back at another place under another device number), not by its device and inode.
+Look lookAt(const std::string& folder, const std::string& base, const Record& r, const std::string& at, bool byContent) {
+    Look l;
+    // The kept content: under the journal's name, or already in the kept folder.
+    errno = 0;
+    bool noLock = false;
+    const int copy = openOwn(folder + "/" + base + kCopy, O_RDONLY, nullptr, &noLock);
+    int copyError = copy < 0 ? errno : 0;
+    const bool read = copy >= 0 && readWhole(copy, l.fresh);
+    if (copy >= 0 && !read) copyError = errno ? errno : EIO;
+    if (copy >= 0) ::close(copy);
+    l.freshKnown = read && std::int64_t(l.fresh.size()) == r.newSize &&
+                   InPlaceJournal::digest(l.fresh.data(), l.fresh.size()) == r.newDigest;
+    if (copy < 0 && copyError == ENOENT) {
+        l.keptAt = findKept(folder, r, l.fresh);
+        l.freshKnown = !l.keptAt.empty();
+    }
+    // A kept content that is gone (or not the one the record names) never comes back; one that could
+    // not be read is tried again.
+    l.gone = read || copyError == ENOENT || copyError == EPERM || copyError == ELOOP;
+    if (!l.freshKnown && !l.gone) l.error = copyError;
+    // The file.
+    l.fd = openTarget(r, at, l.path);
+    if (l.fd < 0) {
+        l.error = errno;
+        l.state = l.error == ENOENT || l.error == ENOTDIR ? State::Absent
+                  : l.error == ELOOP || l.error == ENXIO   ? State::Changed  // a link or no file at the name
+                                                          : State::Failed;
+        return l;
+    }
+    struct stat st {};
+    if (byContent ? ::fstat(l.fd, &st) != 0 || !S_ISREG(st.st_mode) : !sameFile(l.fd, r, l.path, st)) {
+        ::close(l.fd);
+        l.fd = -1;
+        l.state = State::Changed;
+        return l;
+    }
+    if (!readWhole(l.fd, l.now)) {
+        l.error = errno ? errno : EIO;
+        l.state = State::Failed;
+        return l;
+    }
+    const bool oldBlocks = leftBySave(r, l.now, std::string());
+    if (l.freshKnown && l.now == l.fresh) l.state = State::New;
+    else if (oldBlocks && std::int64_t(l.now.size()) == r.oldSize) l.state = State::Old;
+    else if (oldBlocks) l.state = State::Untouched;
+    else if (!l.freshKnown && l.gone) l.state = State::Lost;
+    else if (!l.freshKnown) l.error = copyError, l.state = State::Failed;
+    else if (leftBySave(r, l.now, l.fresh)) l.state = State::Partial;
+    else l.state = State::Changed;
+    return l;
+}
+
+// Whether the save, writing the files of a set in turn, had not yet reached the file at `at`: no file
+// after it was written (each holds its old blocks, with room taken or not, or could not be looked at).
+bool notReached(const std::vector<State>& states, std::size_t at) {
+    for (std::size_t i = at + 1; i < states.size(); ++i)
+        if (states[i] != State::Old && states[i] != State::Untouched && states[i] != State::Absent &&
+            states[i] != State::Failed)
+            return false;
+    return true;
+}
+
+// Removes a record and what belongs to it: its kept content (when still under the journal's name), the
+// mark that the user was told it waits, and a record under its first name.
+void forget(const std::string& folder, const std::string& base) {
+    ::unlink((folder + "/" + base + kRecord).c_str());
+    ::unlink((folder + "/" + base + kCopy).c_str());
+    ::unlink((folder + "/" + base + kWait).c_str());
+    ::unlink((folder + "/" + base + kPart).c_str());
+}
+
+// Opens the record of a member of a set: under its name, or, where a save was stopped while its records
+// took their names, under its first name (then given its name now, as the save would have). -1 when
+// neither is the set's (its record went once its file had its new content).
+int openMember(const std::string& folder, const std::string& base, std::uint64_t set, Record& r, bool* busy, bool* noLock) {
+    for (const std::string& kind : {kRecord, kPart}) {
+        const int fd = openOwn(folder + "/" + base + kind, O_RDONLY, busy, noLock);
+        if (fd < 0) {
+            if (*busy || *noLock) return -1;
+            continue;
+        }
+        std::string text;
+        r = Record();
+        if (readWhole(fd, text, kLongestRecord) && parseRecord(text, r) && r.set == set &&
+            baseName(r.file.device, r.file.inode) == base &&
+            (kind == kRecord || ::renameat2(AT_FDCWD, (folder + "/" + base + kPart).c_str(), AT_FDCWD,
+                                            (folder + "/" + base + kRecord).c_str(), RENAME_NOREPLACE) == 0))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Says once that a record cannot be settled while no lock can be had (a running save cannot be told
+// from a stopped one): its file is left as it is, and its kept content stays where it is.
+std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const std::string& name) {
+    Record r;
+    if (!peekRecord(folder + "/" + name + kRecord, r)) return {};
+    const int mark = ::open((folder + "/" + name + kWait).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mark < 0) return {};
+    ::close(mark);
+    InPlaceJournal::Settled s;
+    s.kind = InPlaceJournal::Settled::Kind::Unlocked;
+    s.path = r.path;
+    s.errorNumber = ENOLCK;
+    s.kept = folder + "/" + name + kCopy;
+    return {s};
 }
 
 // Settles the save whose record `name` (a base name) stands in `folder`, with the whole set it belongs
 // to. `busy`: a save in progress holds one of the set's records. `at`: where the file of that record
 // was found now (its own path, without links), when it was looked for by its path; used when the
-// record's own path finds nothing (the file's folder renamed), and the other files of the set are
-// looked for in the same folder renamed alike.
+// record's own path finds nothing (the file renamed, or its folder), and the other files of the set
+// are looked for in the same folder renamed alike. `byContent`: that file was matched by its name and
+// content, not its device and inode (see lookAt).
+//
+// The rule: a kept content goes only once its file holds it, or once the user has been told where it
+// now is. A file that holds exactly its old content is left as it is, and its kept content is put in
+// the kept folder for the user, unless the other files of the set show that the save had begun to
+// change them in its order and had not yet reached this one: then it is finished with the set. A file
+// changed since in another way is left as it is, its kept content put aside too. A file not found keeps
+// its record until it is found (opened under its new name, or its folder back).
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
-                                                  const std::string& at = std::string()) {
+                                                  const std::string& at = std::string(), bool byContent = false) {
     using Settled = InPlaceJournal::Settled;
+    bool held = false, noLock = false;
     if (busy) *busy = false;
-    std::vector<Open> opened;
-    const auto drop = [&](const std::string& base) {
-        ::unlink((folder + "/" + base + kRecord).c_str());
-        ::unlink((folder + "/" + base + kCopy).c_str());
-        ::unlink((folder + "/" + base + kWait).c_str());
-    };
-    // The record asked for, then every other member's.
-    Open first;
-    first.name = name;
-    bool locked = false;
-    first.fd = openOwn(folder + "/" + name + kRecord, O_RDONLY, &locked);
-    if (first.fd < 0) {
-        if (busy) *busy = locked;
-        return {};
+    Record first;
+    const int firstFd = openOwn(folder + "/" + name + kRecord, O_RDONLY, &held, &noLock);
+    if (firstFd < 0) {
+        if (busy) *busy = held;
+        return noLock ? unlockable(folder, name) : std::vector<Settled>();
     }
     std::string text;
-    if (!readWhole(first.fd, text, kLongestRecord) || !parseRecord(text, first.record) ||
-        baseName(first.record.file.device, first.record.file.inode) != name) {
+    if (!readWhole(firstFd, text, kLongestRecord) || !parseRecord(text, first) ||
+        baseName(first.file.device, first.file.inode) != name) {
         // Not a record this program can have written whole (cut short by a crash before it reached
         // the disk): its save never began.
-        drop(name);
-        ::close(first.fd);
+        forget(folder, name);
+        ::close(firstFd);
         return {};
     }
-    const std::uint64_t set = first.record.set;
-    const std::vector<Member> members = first.record.members;
-    opened.push_back(std::move(first));
-    bool whole = true;
-    for (const Member& m : members) {
-        const std::string base = baseName(m.device, m.inode);
-        if (base == name) continue;
-        Open other;
-        other.name = base;
-        other.fd = openOwn(folder + "/" + base + kRecord, O_RDONLY, &locked);
-        if (other.fd < 0 && locked) {
-            if (busy) *busy = true;
-            closeAll(opened);
-            return {};
+    // The set's records, in the order the save writes their files.
+    std::vector<Open> opened;
+    for (const Member& m : first.members) {
+        Open o;
+        o.name = baseName(m.device, m.inode);
+        if (o.name == name) {
+            o.record = first;
+            o.fd = firstFd;
+        } else {
+            o.fd = openMember(folder, o.name, first.set, o.record, &held, &noLock);
+            if (held || noLock) {
+                if (busy) *busy = held;
+                if (std::none_of(opened.begin(), opened.end(), [&](const Open& x) { return x.fd == firstFd; }))
+                    ::close(firstFd);
+                closeAll(opened);
+                return noLock ? unlockable(folder, name) : std::vector<Settled>();
+            }
         }
-        if (other.fd < 0 || !readWhole(other.fd, text, kLongestRecord) || !parseRecord(text, other.record) ||
-            other.record.set != set) {
-            if (other.fd >= 0) ::close(other.fd);
-            whole = false;
-            continue;
-        }
-        opened.push_back(std::move(other));
+        if (o.fd >= 0) opened.push_back(std::move(o));
     }
-    if (!whole) {
-        // Records of the set are missing: it was being kept (no file changed yet) or taken away after
-        // every file had its new content. Either way nothing is left to do.
-        for (const Open& o : opened) drop(o.name);
-        closeAll(opened);
-        return {};
-    }
-    std::vector<Settled> out;
     const auto foundAt = [&](const Open& o) {
-        return o.name == name ? at : movedPath(o.record.path, opened.front().record.path, at);
+        return o.name == name ? at : movedPath(o.record.path, first.path, at);
     };
-    // The user put the old contents back: every file of the set holds exactly its old content and was
-    // written since the record was made. The files are left as they are. A save stopped the moment its
-    // first write to a file had begun leaves that one file so too (its time changed, no byte yet): one
-    // such file of a set, beside others untouched or written, is finished with the rest, so that the
-    // set is never left part new.
-    bool restored = true;
+    std::vector<Look> looks;
+    std::vector<State> states;
     for (const Open& o : opened) {
-        std::string path;
-        const int fd = openTarget(o.record, foundAt(o), path);
-        struct stat st {};
-        restored = fd >= 0 && sameFile(fd, o.record, path, st) && putBack(o.record, fd, st);
-        if (fd >= 0) ::close(fd);
-        if (!restored) break;
-        out.push_back({Settled::Kind::Restored, path, 0});
+        looks.push_back(lookAt(folder, o.name, o.record, foundAt(o), byContent));
+        states.push_back(looks.back().state);
     }
-    if (!restored) out.clear();
-    bool failed = false, waiting = false;
-    for (const Open& o : opened) {
-        if (restored) break;
+    // Whether the save had begun to change a file: the files of a set all holding their old content were
+    // not yet written by it (or were all put back since), and are left as they are.
+    bool begun = opened.size() < first.members.size();
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        const Record& r = opened[i].record;
+        const bool changes = looks[i].freshKnown && !(std::int64_t(looks[i].fresh.size()) == r.oldSize &&
+                                                      leftBySave(r, looks[i].fresh, std::string()));
+        begun = begun || states[i] == State::Untouched || states[i] == State::Partial || states[i] == State::Lost ||
+                (states[i] == State::New && changes);
+    }
+    // A file not found or not read leaves the set undecided: only what the save left part written is
+    // finished meanwhile, and every record stays.
+    const bool undecided = std::any_of(states.begin(), states.end(), [](State s) { return s == State::Absent || s == State::Failed; });
+    std::vector<Settled> out;
+    std::vector<bool> resolved(opened.size(), false);
+    bool failed = false;
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        const Open& o = opened[i];
         const Record& r = o.record;
+        Look& l = looks[i];
         Settled s;
+        s.path = l.path;
         const auto report = [&](Settled::Kind kind, int number = 0) {
             s.kind = kind;
             s.errorNumber = number;
             failed = failed || kind == Settled::Kind::Failed;
             out.push_back(s);
         };
-        // The target itself: no link at its name is followed, and it must be the very file saved. Where
-        // its path finds nothing, the file is taken where it was found now, if it was.
-        const int fd = openTarget(r, foundAt(o), s.path);
-        if (fd < 0) {
-            const int e = errno;
-            if ((e == ENOENT || e == ENOTDIR) && folderAway(s.path, r.file.device)) {
-                // Kept until the folder is back; the user is told the first time only.
-                waiting = true;
-                const int mark = ::open((folder + "/" + o.name + kWait).c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-                if (mark >= 0) ::close(mark);
-                if (mark >= 0 || errno != EEXIST) report(Settled::Kind::Waiting, e);
-            } else if (e == ENOENT || e == ENOTDIR) {
-                report(Settled::Kind::Missing, e);
-            } else if (e == ELOOP || e == ENXIO) {
-                report(Settled::Kind::Changed, e);
+        const auto finish = [&] {
+            const int e = writeWhole(l.fd, l.fresh, l.now);
+            const int closed = ::close(l.fd) != 0 && errno != EINTR ? errno : 0;
+            l.fd = -1;
+            report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
+            resolved[i] = !(e || closed);
+        };
+        const auto putAside = [&](Settled::Kind kind) {
+            s.kept = l.keptAt.empty() ? keepAside(folder, o.name, r) : l.keptAt;
+            if (s.kept.empty()) return report(Settled::Kind::Failed, errno ? errno : EIO);
+            // The record stays until the user has been told where the content is (acknowledge).
+            s.record = folder + "/" + o.name + kRecord;
+            s.set = r.set;
+            report(kind);
+        };
+        switch (l.state) {
+        case State::New:
+            resolved[i] = true;  // the save had ended here; only its record was left
+            break;
+        case State::Old:
+            if (undecided) break;
+            if (!l.freshKnown) {
+                // A file still wholly old lost nothing with its kept content; one not read is tried again.
+                if (l.gone) resolved[i] = true;
+                else report(Settled::Kind::Failed, l.error ? l.error : EIO);
+            } else if (begun && notReached(states, i)) {
+                finish();
             } else {
-                report(Settled::Kind::Failed, e);
+                putAside(Settled::Kind::Old);
             }
-            continue;
-        }
-        struct stat st {};
-        std::string now, fresh;
-        if (!sameFile(fd, r, s.path, st)) {
-            ::close(fd);
-            report(Settled::Kind::Changed);
-            continue;
-        }
-        if (!readWhole(fd, now)) {
-            const int e = errno ? errno : EIO;
-            ::close(fd);
-            report(Settled::Kind::Failed, e);
-            continue;
-        }
-        errno = 0;
-        const int copy = openOwn(folder + "/" + o.name + kCopy, O_RDONLY);
-        int copyError = copy < 0 ? errno : 0;
-        const bool read = copy >= 0 && readWhole(copy, fresh);
-        if (copy >= 0 && !read) copyError = errno ? errno : EIO;
-        const bool kept = read && std::int64_t(fresh.size()) == r.newSize &&
-                          InPlaceJournal::digest(fresh.data(), fresh.size()) == r.newDigest;
-        if (copy >= 0) ::close(copy);
-        if (kept && now == fresh) {
-            ::close(fd);  // the save had ended; only its record was left
-            continue;
-        }
-        // Every block as the record found it (and at most the save's mark past its end).
-        const bool old = (std::int64_t(now.size()) == r.oldSize || std::int64_t(now.size()) == r.oldSize + 1) &&
-                         leftBySave(r, now, std::string());
-        if (!kept) {
-            // Without the new content nothing can be finished; a file still wholly old lost nothing (the
-            // save's mark goes). A kept content that is gone (or not the one the record names) never
-            // comes back; one that could not be read is tried again.
-            if (old && std::int64_t(now.size()) != r.oldSize && ::ftruncate(fd, off_t(r.oldSize)) != 0) {
-                const int e = errno;
-                ::close(fd);
-                report(Settled::Kind::Failed, e);
-                continue;
+            break;
+        case State::Untouched:
+            if (l.freshKnown) {
+                finish();
+            } else if (!l.gone) {
+                report(Settled::Kind::Failed, l.error ? l.error : EIO);
+            } else {
+                // Without the new content nothing can be finished; a file still wholly old lost nothing
+                // (the mark of an earlier version goes).
+                if (::ftruncate(l.fd, off_t(r.oldSize)) != 0) report(Settled::Kind::Failed, errno);
+                else resolved[i] = true;
             }
-            ::close(fd);
-            if (old) continue;
-            if (read || copyError == ENOENT || copyError == EPERM || copyError == ELOOP) report(Settled::Kind::Lost);
-            else report(Settled::Kind::Failed, copyError);
-            continue;
+            break;
+        case State::Partial:
+            finish();
+            break;
+        case State::Lost:
+            report(Settled::Kind::Lost);
+            resolved[i] = true;
+            break;
+        case State::Changed:
+            if (undecided) break;
+            if (l.freshKnown) {
+                putAside(Settled::Kind::Changed);
+            } else if (!l.gone) {
+                report(Settled::Kind::Failed, l.error ? l.error : EIO);
+            } else {
+                report(Settled::Kind::Changed, l.error);
+                resolved[i] = true;
+            }
+            break;
+        case State::Absent: {
+            // Kept until the file is found (its folder back, or the file opened where it is now); the
+            // user is told the first time only.
+            const int mark = ::open((folder + "/" + o.name + kWait).c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (mark >= 0) ::close(mark);
+            if (mark >= 0 || errno != EEXIST) {
+                s.kept = l.keptAt.empty() ? folder + "/" + o.name + kCopy : l.keptAt;
+                report(folderAway(l.path, r.file.device) ? Settled::Kind::Waiting : Settled::Kind::Missing, l.error);
+            }
+            break;
         }
-        if (!leftBySave(r, now, fresh)) {
-            ::close(fd);
-            report(Settled::Kind::Changed);
-            continue;
+        case State::Failed:
+            report(Settled::Kind::Failed, l.error);
+            break;
         }
-        const int e = writeWhole(fd, fresh, now);
-        const int closed = ::close(fd) != 0 && errno != EINTR ? errno : 0;
-        report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
+        if (l.fd >= 0) ::close(l.fd);
+        l.fd = -1;
     }
-    // A set with a file that could not be finished, or whose folder is away, keeps its records, to be
-    // tried again.
-    if (!failed && !waiting) {
-        for (const Open& o : opened) ::unlink((folder + "/" + o.name + kRecord).c_str());
-        for (const Open& o : opened) ::unlink((folder + "/" + o.name + kCopy).c_str());
-        for (const Open& o : opened) ::unlink((folder + "/" + o.name + kWait).c_str());
-    }
+    // The records of the files settled go, unless a file of the set is still to be found or could not
+    // be settled: then every record stays, to be tried again.
+    if (!undecided && !failed)
+        for (std::size_t i = 0; i < opened.size(); ++i)
+            if (resolved[i]) forget(folder, opened[i].name);
     closeAll(opened);
     return out;
 }
@@ -827,14 +1032,6 @@ std::string ownPath(const std::string& path, const Member& file) {
     return out;
 }
 
-// Closes a descriptor when it goes.
-struct Closing {
-    int fd = -1;
-    ~Closing() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
@@ -855,9 +1052,6 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
     };
     // A failure in the journal folder: said as such, not as one of the file saved.
     const auto failHere = [&](int number) { return fail((number ? number : EIO) | Files::kInJournalFolder); };
-    // The folder is held while this save makes its files there, so that no clean-up of another program
-    // starting now takes one for a killed save's before it is locked.
-    const Closing held{holdFolder(dir, false)};
     std::vector<Member> members;
     std::vector<std::string> own;  // each target's own path
     for (const Target& t : targets) {
@@ -870,13 +1064,27 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         // the file where it is now.
         const std::string base = baseName(members.back().device, members.back().inode);
         for (const std::string& f : trustedFolders()) {
+            // Its record, or, where a save of a set was stopped while its records took their names,
+            // the record of another file of that set.
+            std::string record = base;
             struct stat rec {};
-            if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;
+            Record first;
+            if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) {
+                record.clear();
+                if (peekRecord(f + "/" + base + kPart, first))
+                    for (const Member& m : first.members) {
+                        const std::string other = baseName(m.device, m.inode);
+                        if (other != base && ::lstat((f + "/" + other + kRecord).c_str(), &rec) == 0) record = other;
+                    }
+                if (record.empty()) continue;
+            }
             bool busy = false;
-            std::vector<Settled> settled = settleRecord(f, base, &busy, own.back());
+            std::vector<Settled> settled = settleRecord(f, record, &busy, record == base ? own.back() : std::string());
             if (busy) return fail(Files::kSaveRunning);
             const std::lock_guard<std::mutex> guard(meanwhileLock);
-            for (Settled& s : settled) meanwhile().push_back(std::move(s));
+            // Where no lock can be had, this save takes the place of the stopped one.
+            for (Settled& s : settled)
+                if (s.kind != Settled::Kind::Unlocked) meanwhile().push_back(std::move(s));
         }
     }
     // A file named twice (through a link, say) ends with the content written last: only that one is
@@ -918,7 +1126,6 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         const int readError = errno;
         ::close(in);
         if (!read) return fail(readError ? readError : EIO);
-        r.written = stampOf(st);
         r.oldSize = std::int64_t(old.size());
         r.sums.clear();
         for (std::size_t at = 0; at < old.size(); at += kBlock)
@@ -941,13 +1148,13 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         Kept& kept = kept_.back();
         // Each file stays locked until the save ends, so that no one settles a save in progress.
         bool busy = false;
-        kept.copyFd = openOwn(k.copy, O_RDWR | O_CREAT, &busy);
+        kept.copyFd = makeOwn(k.copy, &busy);
         if (kept.copyFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         if (!emptied(kept.copyFd)) return failHere(errno);
         if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return failHere(e);
         if (syncToDisk)
             if (const int e = syncData(kept.copyFd)) return failHere(e);
-        kept.recordFd = openOwn(k.part, O_RDWR | O_CREAT, &busy);
+        kept.recordFd = makeOwn(k.part, &busy);
         if (kept.recordFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         const std::string text = recordText(r);
         if (!emptied(kept.recordFd)) return failHere(errno);
@@ -957,7 +1164,8 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         // A new record is told about afresh should its file's folder go away.
         ::unlink((base + kWait).c_str());
     }
-    // The records take their names last: the set counts as started once all of them stand.
+    // The records take their names last, all written whole before: the set counts as started once one
+    // of them stands.
     for (Kept& k : kept_) {
         if (::rename(k.part.c_str(), k.record.c_str()) != 0) return failHere(errno);
         k.named = true;
@@ -978,14 +1186,62 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
     const Member file{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-    const std::string base = baseName(file.device, file.inode);
+    const std::string base = baseName(file.device, file.inode), own = ownPath(path, file);
+    bool found = false;
     for (const std::string& f : trustedFolders()) {
         struct stat rec {};
         if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;
+        found = true;
         // The file is settled where it was found, which may be elsewhere than its record says.
-        for (Settled& s : settleRecord(f, base, nullptr, ownPath(path, file))) out.push_back(std::move(s));
+        for (Settled& s : settleRecord(f, base, nullptr, own)) out.push_back(std::move(s));
+    }
+    if (found || own.empty()) return out;
+    // A disk back at another place under another device number: a record whose file was not found
+    // (the user was told it waits) and that names a file of this name is this file's when the file
+    // holds what its save can have left.
+    for (const std::string& f : trustedFolders()) {
+        std::vector<std::string> waiting;
+        if (DIR* dir = ::opendir(f.c_str())) {
+            while (const dirent* e = ::readdir(dir))
+                if (endsWith(e->d_name, kWait)) waiting.emplace_back(e->d_name);
+            ::closedir(dir);
+        }
+        for (const std::string& mark : waiting) {
+            const std::string name = mark.substr(0, mark.size() - kWait.size());
+            Record r;
+            if (!peekRecord(f + "/" + name + kRecord, r) || fileNameOf(r.path) != fileNameOf(own) || r.path == own)
+                continue;
+            const int fd = ::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            std::string now, fresh;
+            const bool read = fd >= 0 && readWhole(fd, now, off_t(std::max(r.oldSize, r.newSize) + 1));
+            if (fd >= 0) ::close(fd);
+            const int copy = ::open((f + "/" + name + kCopy).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            const bool kept = copy >= 0 && readWhole(copy, fresh, off_t(r.newSize)) && std::int64_t(fresh.size()) == r.newSize &&
+                              digest(fresh.data(), fresh.size()) == r.newDigest;
+            if (copy >= 0) ::close(copy);
+            if (!read || !(leftBySave(r, now, std::string()) || (kept && (now == fresh || leftBySave(r, now, fresh)))))
+                continue;
+            for (Settled& s : settleRecord(f, name, nullptr, own, true)) out.push_back(std::move(s));
+            return out;
+        }
     }
     return out;
+}
+
+void InPlaceJournal::acknowledge(const std::vector<Settled>& told) {
+    for (const Settled& s : told) {
+        if (s.record.empty() || !endsWith(s.record, kRecord)) continue;
+        bool busy = false, noLock = false;
+        const int fd = openOwn(s.record, O_RDONLY, &busy, &noLock);
+        if (fd < 0) continue;
+        std::string text;
+        Record r;
+        const std::size_t slash = s.record.rfind('/');
+        const std::string folder = s.record.substr(0, slash), base = s.record.substr(slash + 1, s.record.size() - slash - 1 - kRecord.size());
+        // Only the record that was settled: a later save of the file may have one of the same name now.
+        if (readWhole(fd, text, kLongestRecord) && parseRecord(text, r) && r.set == s.set) forget(folder, base);
+        ::close(fd);
+    }
 }
 
 bool InPlaceJournal::unsettled() {
@@ -1022,11 +1278,9 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
         }
         // What a killed save left before its record stood: a copy or a record under its first name,
-        // once no one holds it; and marks of records that are gone. Never while a save is making its
-        // files (it holds the folder): they are not all locked yet.
-        bool busy = false;
-        const Closing held{holdFolder(f, true, &busy)};
-        if (busy) continue;
+        // once no one holds it; and marks of records that are gone. A save making its files meanwhile
+        // makes again one taken away before it locked it (makeOwn).
+        std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return !endsWith(n, kCopy); });
         for (const std::string& name : names) {
             std::string base;
             if (endsWith(name, kPart)) base = name.substr(0, name.size() - kPart.size());
@@ -1039,7 +1293,11 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
                 ::unlink((f + "/" + name).c_str());
                 continue;
             }
-            const int fd = openOwn(f + "/" + name, O_RDONLY);
+            // A kept content goes after the record under its first name (looked at first), never before it.
+            if (endsWith(name, kCopy) && ::lstat((f + "/" + base + kPart).c_str(), &rec) == 0) continue;
+            // Only what can be locked: where no lock can be had, a running save's file looks the same.
+            bool busy = false, noLock = false;
+            const int fd = openOwn(f + "/" + name, O_RDONLY, &busy, &noLock);
             if (fd < 0) continue;
             ::unlink((f + "/" + name).c_str());
             ::close(fd);

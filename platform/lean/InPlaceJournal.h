@@ -14,25 +14,32 @@ namespace tova::lean {
 // Before the first byte of a target changes, its new content is kept whole in a private folder of the
 // user (the journal folder, below) with a record that names the target (its path, device and inode),
 // its old size and a digest of every 4 KiB block of its old content, and the new content's size and
-// digest. The records of a set of files saved together are all written before any of them changes,
-// and each names every member: a set counts as started only when all its records stand.
+// digest. The records of a set of files saved together are all written (under a first name) before
+// any of them takes its name, and each names every member, in the order the save writes them: a set
+// counts as started once one of its records stands (the others are then found under their first names).
 //
 // `settle` finishes an interrupted save: the target is written with the kept new content. It is
 // written only when it is still the file the record names (same device, inode and, where the file
 // system tells it, time of making; at the record's own path, another device number too, as a disk or
 // share mounted again may have; a regular file reached without following a link at its name, one the
-// user may write) and holds what the save can have left there: each block old, new, or (past the
-// old end) zeros, in one of the sizes the save passes through. A file changed since in any other way is
-// left as it is and so said. So is a set of which every file holds exactly its old content but was
-// written after the record was made (its time of last change differs from the one the record keeps):
-// the user put the old contents back. (A save of several files stopped the moment its first write to
-// one of them began leaves that one so beside others not so: that set is finished.) A file whose
-// folder is not there (renamed, a disk or share not mounted: the path of its folder finds nothing, or
-// a folder of another device) keeps its record until it is back; that is said once. A record is only
-// read from the journal folder itself: a real folder (no link) owned by the user and closed to
-// everyone else, and only records that are regular files owned by the user; a save in progress (its
-// writer holds a lock on each of its files) is left alone, and the clean-up of what killed saves left
-// never runs while a save is making its files (each save holds a shared lock on the folder meanwhile).
+// user may write) and holds what the save can have left there: each block old, new, or (past the old
+// end) zeros, in one of the sizes the save passes through. One rule decides what happens to a kept
+// content: it goes only once its file holds it, or once the user has been told where it now is. A file
+// that holds exactly its old content is left as it is (the save had not changed it, or the user put
+// the old content back, with its time or without), and its kept content is put in the folder "kept"
+// of the journal folder, under the file's name, for the user to take; so is the kept content of a file
+// changed since in another way. Only where the other files of its set show that the save had begun
+// to change them, in its order, and had not reached this one yet is a file of old content finished
+// with them. A file no longer found (renamed, moved, its folder or disk away) keeps its record until
+// it is found: opened where it is now (by its device and inode, or, on a disk back at another place
+// under another device number, by its name and content), or its folder back; that is said once. A
+// record is only read from the journal folder itself: a real folder (no link) owned by the user and
+// closed to everyone else, and only records that are regular files owned by the user; a save in
+// progress (its writer holds a lock on each of its files) is left alone, and so is every record where
+// the system gives no lock (a running save cannot be told from a stopped one there). No program holds
+// the folder itself, so that none stopped at any moment holds up another's save: a file a save has
+// just made and not yet locked that the clean-up of what killed saves left takes away is made again by
+// the save.
 //
 // The journal folder: "$XDG_CACHE_HOME/tova/saving" (or "$HOME/.cache/tova/saving"), else
 // "tova-saving-<user id>" in the temporary root ($TEMP, else $TMPDIR, else /tmp), else in /tmp: the
@@ -51,16 +58,23 @@ public:
     struct Settled {
         enum class Kind {
             Finished,  // the interrupted save was completed: the file holds the new content
-            Changed,   // the file was changed (or replaced) since: left as it is
+            Changed,   // the file was changed (or replaced) since: left as it is, its new content `kept`
             Failed,    // the file could not be finished (`errorNumber` says why): tried again later
-            Missing,   // the file is no longer in its folder: nothing written
-            Restored,  // the set's files hold their old contents again, written since: left
+            Missing,   // the file is no longer in its folder: the record waits until it is opened (said once)
+            Old,       // the file holds its old content: left as it is, its new content `kept`
             Waiting,   // the file's folder is not there: the record waits for it (said once)
-            Lost       // the kept new content is gone: the file cannot be finished, and stays as it is
+            Lost,      // the kept new content is gone: the file cannot be finished, and stays as it is
+            Unlocked   // no lock can be had in the journal folder: left alone until one can (said once)
         };
         Kind kind = Kind::Finished;
         std::string path;
         int errorNumber = 0;
+        // Where the save's new content is now (Changed, Old: put aside for the user; Missing, Waiting,
+        // Unlocked: kept in the journal folder); "" when none.
+        std::string kept;
+        // The record that stays until the user has been told (see acknowledge), and its save's number.
+        std::string record;
+        std::uint64_t set = 0;
     };
 
     InPlaceJournal() = default;
@@ -96,6 +110,9 @@ public:
     // What settles made while saving (a record an earlier interrupted save left for a file saved
     // again): taken once.
     static std::vector<Settled> takeSettledMeanwhile();
+    // The user has been told where the kept contents of these settles are: their records go. (Until
+    // then every settle finds them again, and tells them again.)
+    static void acknowledge(const std::vector<Settled>& told);
 
     // The journal folder that records are written to, made when `make` (private, owner checked); ""
     // when none can be had.

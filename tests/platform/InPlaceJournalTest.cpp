@@ -6,12 +6,16 @@
 #include "platform/InPlaceRecovery.h"
 #include "platform/lean/Files.h"
 #include "platform/lean/InPlaceJournal.h"
+#include "support/FailingLocks.h"
 #include "support/FullDisk.h"
+#include "support/KillSweep.h"
 #include "support/StoppedSave.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -26,6 +30,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
+#include <map>
 
 using namespace tova;
 using namespace tova::test;
@@ -62,6 +68,14 @@ QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
     return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
 }
 
+// Writes `old` at `path` and stops a save of `fresh` into it after its first block, as a program killed
+// then leaves it.
+void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray& fresh) {
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    overwriteInPlace(path, halfSavedOf(old, fresh));
+}
+
 // Has the records in the journal folder name their files' device by another number, as the records of
 // a disk or share do once it is mounted again under another device number (plugged in after another
 // one, mounted in another order at a restart).
@@ -86,9 +100,10 @@ void renumberDevice(const QString& folder) {
 
 // Whatever moment of a save the program was stopped at, the file is finished with the new content the
 // next time it is settled, and the user is told; nothing is left in the journal folder. The states are
-// those the save passes through: the file not yet touched, room taken past its end, new blocks over old ones, a new
-// end inside an old block, the new content before the cut, the saved file whose record was not yet
-// removed (settled without a word).
+// those the save passes through once it has begun to change the file: room taken past its end, new
+// blocks over old ones, a new end inside an old block, the new content before the cut, the saved file
+// whose record was not yet removed (settled without a word). (A file it had not yet changed is left as
+// it is: AFileHoldingItsOldContentIsLeftAndItsNewContentKeptForTheUser.)
 TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) {
     const QByteArray longOld = content(3 * 4096 + 100, 'a'), longNew = content(5 * 4096 + 7, 'A');
     const QByteArray shortNew = content(2 * 4096 + 1000, 'N');
@@ -98,7 +113,6 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
         std::function<QByteArray(const QByteArray& old, const QByteArray& fresh)> left;
         bool told = true;
     } rows[] = {
-        {"stopped before the room was taken", longOld, longNew, nullptr},
         {"stopped once room was taken past the old end", longOld, longNew,
          [](auto& o, auto& f) { return o + QByteArray(f.size() - o.size(), '\0'); }},
         {"stopped part way through taking room past the old end (zeros written where none is allocated ahead)",
@@ -117,7 +131,8 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
          [](auto& o, auto& f) { return f + o.mid(f.size()); }},
         {"an empty old file, stopped once room was taken", QByteArray(), shortNew,
          [](auto&, auto& f) { return QByteArray(f.size(), '\0'); }},
-        {"an empty new content, stopped before the cut", longOld, QByteArray(), nullptr},
+        {"an empty new content, stopped before the cut", longOld, QByteArray(),
+         [](auto& o, auto&) { return o + '\0'; }},
         {"saved whole, its record not yet removed", longOld, shortNew, [](auto&, auto& f) { return f; }, false},
     };
     for (const Row& row : rows) {
@@ -127,7 +142,7 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
         const QString path = dir.filePath(u"song.tvx"_s);
         writeFile(path, row.old);
         ASSERT_TRUE(keepAndStop({path}, {row.fresh}));
-        if (row.left) overwriteInPlace(path, row.left(row.old, row.fresh));  // else the file was not touched
+        overwriteInPlace(path, row.left(row.old, row.fresh));
 
         const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
         EXPECT_EQ(readFile(path), row.fresh);
@@ -141,16 +156,63 @@ TEST(InPlaceJournal, ASaveStoppedAtAnyMomentIsFinishedWhenTheFileIsNextSettled) 
     }
 }
 
+// A content of the old size (the common save: a value edited to one of the same width) stopped where a
+// save marks the file one byte longer before writing it: once marked, after its first block, and
+// written whole before its end was set back. In one file and in a set of three (the others marked,
+// as the save marks every file before it writes the first), with every block differing and with only
+// the last partial block differing: the next settle leaves each file exactly new.
+TEST(InPlaceJournal, AContentOfTheOldSizeStoppedAnywhereIsFinishedExactlyNew) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    QByteArray lastBlockOnly = old;
+    for (qsizetype i = 3 * 4096; i < lastBlockOnly.size(); ++i) lastBlockOnly[i] = 'z';
+    const QList<QByteArray> fresh{content(3 * 4096 + 100, 'n'), lastBlockOnly};
+    struct Stop {
+        const char* what;
+        std::function<QByteArray(const QByteArray& old, const QByteArray& fresh)> left;
+    } stops[] = {
+        {"once marked", [](auto& o, auto&) { return o + '\0'; }},
+        {"after its first block", [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + '\0'; }},
+        {"written whole before its end was set", [](auto&, auto& f) { return f + '\0'; }},
+    };
+    for (const qsizetype files : {1, 3}) {
+        for (const QByteArray& f : fresh) {
+            for (const Stop& stop : stops) {
+                SCOPED_TRACE(QStringLiteral("%1 file(s), %2, %3")
+                                 .arg(files)
+                                 .arg(f == lastBlockOnly ? u"only the last block differing"_s : u"every block differing"_s)
+                                 .arg(QString::fromLatin1(stop.what))
+                                 .toStdString());
+                OwnJournalFolder journal;
+                QTemporaryDir dir;
+                QStringList paths;
+                QList<QByteArray> news;
+                for (qsizetype i = 0; i < files; ++i) {
+                    paths << dir.filePath(QStringLiteral("oto%1.ini").arg(i));
+                    writeFile(paths[i], old);
+                    news << f;
+                }
+                ASSERT_TRUE(keepAndStop(paths, news));
+                for (qsizetype i = 0; i < files; ++i) overwriteInPlace(paths[i], i == 0 ? stop.left(old, f) : old + '\0');
+                Journal::settleAll();
+                for (qsizetype i = 0; i < files; ++i) EXPECT_EQ(readFile(paths[i]), f) << i;
+                EXPECT_EQ(journal.entries(), QStringList());
+            }
+        }
+    }
+}
+
 // A record never writes a file that is not as the save left it: a file edited since, a file put at the
 // name in place of the saved one, a link at the name, a file removed from its folder. Each stays exactly
-// as it is (and no file is made), the user is told what was found (a removed file as no longer there),
-// and the record goes.
+// as it is (and no file is made), and the user is told what was found and where the content the save
+// meant to write is kept for them. A file no longer in its folder keeps its record, to be finished
+// where it is opened next (it may have been renamed), and that is said once.
 TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
     const QByteArray old = content(4 * 4096, 'o'), fresh = content(3 * 4096 + 5, 'n');
+    const QString changed = u": 保存が中断された後に変更されているため、そのままにしました。保存しようとした内容は「"_s;
     struct Row {
         const char* what;
         std::function<void(const QString& path, const QString& other)> change;
-        QString said = u": 保存が中断された後に変更されているため、そのままにしました。"_s;
+        bool missing = false;
     } rows[] = {
         {"a byte of an old block edited",
          [&](const QString& p, const QString&) {
@@ -170,8 +232,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
              QFile::rename(p, other);
              ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(p).constData()), 0);
          }},
-        {"the file removed from its folder", [&](const QString& p, const QString&) { QFile::remove(p); },
-         u": 保存が中断された後にファイルがなくなっているため、書き込みませんでした。"_s},
+        {"the file removed from its folder", [&](const QString& p, const QString&) { QFile::remove(p); }, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -180,6 +241,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"elsewhere.ini"_s);
         writeFile(path, old);
         ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        const QString copy = journal.folder() + u'/' + journal.entries().filter(u".new"_s).value(0);
         row.change(path, other);
         const auto before = [&](const QString& p) { return QFileInfo::exists(p) ? readFile(p) : QByteArray("-"); };
         const QByteArray pathBefore = before(path), otherBefore = before(other);
@@ -188,12 +250,23 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         ScopedFakePorts ports;
         SettleInterruptedSave(path);
         SettleInterruptedSaves();  // as at start, for the removed file
+        SettleInterruptedSaves();  // and the next: said once
         EXPECT_EQ(before(path), pathBefore);
         EXPECT_EQ(before(other), otherBefore);
         EXPECT_EQ(QFileInfo(path).isSymLink(), wasLink);
         ASSERT_EQ(ports.messageBox.shown.size(), 1);
-        EXPECT_EQ(ports.messageBox.lastText(), path + row.said);
-        EXPECT_EQ(journal.entries(), QStringList());
+        if (row.missing) {
+            EXPECT_EQ(ports.messageBox.lastText(),
+                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。ファイルを開いたときに最後まで書き込みます。保存しようとした内容は「"_s +
+                          copy + u"」にあります。"_s);
+            EXPECT_EQ(readFile(copy), fresh);
+            EXPECT_TRUE(Journal::unsettled());
+        } else {
+            const QString kept = journal.folder() + u"/kept/setting.ini"_s;
+            EXPECT_EQ(ports.messageBox.lastText(), path + changed + kept + u"」に残してあります。"_s);
+            EXPECT_EQ(readFile(kept), fresh);
+            EXPECT_EQ(journal.entries(), QStringList());
+        }
     }
 }
 
@@ -239,8 +312,9 @@ TEST(InPlaceJournal, OnlyRecordsOfAPrivateFolderAndOfNoRunningSaveAreActedOn) {
     }
 }
 
-// The files of a set are finished together: all new once any of them is settled; a set whose records
-// do not all stand had not begun to change any file, and is dropped without a write.
+// The files of a set are finished together: all new once any of them is settled. A set stopped while
+// its records took their names (one under its first name still) had not begun to change any file: each
+// file is left as it is, and the contents are kept for the user.
 TEST(InPlaceJournal, ASetIsFinishedWholeOrNotBegun) {
     OwnJournalFolder journal;
     QTemporaryDir dir;
@@ -263,10 +337,15 @@ TEST(InPlaceJournal, ASetIsFinishedWholeOrNotBegun) {
     ASSERT_TRUE(keepAndStop(paths, news));
     const QStringList records = QDir(journal.folder()).entryList({u"*.rec"_s}, QDir::Files);
     ASSERT_EQ(records.size(), 2);
-    QFile::remove(journal.folder() + u'/' + records[1]);
-    EXPECT_TRUE(Journal::settleAll().empty());
+    ASSERT_TRUE(QFile::rename(journal.folder() + u'/' + records[1], journal.folder() + u'/' + records[1] + u".part"_s));
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
     EXPECT_EQ(readFile(paths[0]), olds[0]);
     EXPECT_EQ(readFile(paths[1]), olds[1]);
+    const QString kept = journal.folder() + u"/kept/"_s;
+    EXPECT_EQ(readFile(kept + u"oto.ini"_s), news[0]);
+    EXPECT_EQ(readFile(kept + u"sub_oto.ini"_s), news[1]);
+    EXPECT_EQ(ports.messageBox.shown.size(), 1);
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
@@ -350,9 +429,7 @@ TEST(InPlaceJournal, ASaveWhoseDiskIsBackUnderAnotherNumberIsFinished) {
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"song.tvx"_s);
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedHalfWay(path, old, fresh);
     renumberDevice(journal.folder());
 
     ScopedFakePorts ports;
@@ -362,20 +439,45 @@ TEST(InPlaceJournal, ASaveWhoseDiskIsBackUnderAnotherNumberIsFinished) {
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
-// The user puts the old content back over a half-saved file (in the file itself, as a copy over it
-// does): the next settle leaves the file as the user made it and says the save was not finished. A
-// save stopped before its first byte changed, the file untouched, is still finished.
-TEST(InPlaceJournal, AnOldContentPutBackByTheUserStands) {
-    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+// The message that a file holds its old content, and where the save's content is kept for the user.
+QString leftOld(const QString& path, const QString& kept) {
+    return path + u": 保存が中断される前の内容のままのため、そのままにしました。保存しようとした内容は「"_s + kept +
+           u"」に残してあります。"_s;
+}
+
+// A save stopped before it changed a byte of the file, or a file whose old content was put back since:
+// the file holds exactly its old content, however its time stands (untouched, only touched by a sync
+// client, an indexer or `touch`, put back with or without the backup's time as `cp -p` keeps it), and
+// whether the save grows the file or not. The file is left as it is; the content the save meant to
+// write is put in the journal folder's "kept" folder under the file's name, and the message says
+// where; nothing of the save is left otherwise, and the next start says nothing more.
+TEST(InPlaceJournal, AFileHoldingItsOldContentIsLeftAndItsNewContentKeptForTheUser) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    const QByteArray longer = content(5 * 4096 + 7, 'n'), shorter = content(2 * 4096 + 9, 'n');
     struct Row {
         const char* what;
-        bool putBack;
-        QByteArray after;
-        QString said;
+        QByteArray fresh;
+        std::function<void(const QString& path, const QByteArray& fresh)> after;
     } rows[] = {
-        {"the old content put back", true, old,
-         u": 保存が中断された後に元の内容に戻されているため、そのままにしました。保存は最後まで書き込まれていません。"_s},
-        {"the file untouched", false, fresh, u": 中断された保存を最後まで書き込みました。"_s},
+        {"not touched by the save", shorter, [](auto&, auto&) {}},
+        {"only touched", shorter, [](const QString& p, auto&) { ::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), nullptr, 0); }},
+        {"put back over a half-saved file", longer,
+         [&](const QString& p, const QByteArray& f) {
+             overwriteInPlace(p, halfSavedOf(old, f));
+             overwriteInPlace(p, old);
+         }},
+        {"put back with the backup's time, a content that grows", longer,
+         [&](const QString& p, const QByteArray& f) {
+             overwriteInPlace(p, halfSavedOf(old, f));
+             overwriteInPlace(p, old);
+             writtenAnHourAgo(p);
+         }},
+        {"put back with the backup's time, a content that shrinks", shorter,
+         [&](const QString& p, const QByteArray& f) {
+             overwriteInPlace(p, halfSavedOf(old, f));
+             overwriteInPlace(p, old);
+             writtenAnHourAgo(p);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -384,32 +486,65 @@ TEST(InPlaceJournal, AnOldContentPutBackByTheUserStands) {
         const QString path = dir.filePath(u"song.tvx"_s);
         writeFile(path, old);
         writtenAnHourAgo(path);
-        ASSERT_TRUE(keepAndStop({path}, {fresh}));
-        if (row.putBack) {
-            overwriteInPlace(path, halfSavedOf(old, fresh));
-            overwriteInPlace(path, old);
-        }
+        ASSERT_TRUE(keepAndStop({path}, {row.fresh}));
+        row.after(path, row.fresh);
         ScopedFakePorts ports;
         SettleInterruptedSave(path);
-        EXPECT_EQ(readFile(path), row.after);
-        EXPECT_EQ(texts(ports.messageBox), (path + row.said).toStdString());
+        SettleInterruptedSaves();  // the next start
+        EXPECT_EQ(readFile(path), old);
+        const QString kept = journal.folder() + u"/kept/song.tvx"_s;
+        EXPECT_EQ(readFile(kept), row.fresh);
+        EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
         EXPECT_EQ(journal.entries(), QStringList());
     }
+    // A second file of the same name whose save stopped so is kept beside the first, numbered.
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    for (const char* folder : {"a", "b"}) {
+        const QString path = dir.filePath(QString::fromLatin1(folder) + u"/oto.ini"_s);
+        writeFile(path, old);
+        ASSERT_TRUE(keepAndStop({path}, {QByteArray(folder) + shorter}));
+        Journal::acknowledge(Journal::settle(onDisk(path)));
+    }
+    EXPECT_EQ(readFile(journal.folder() + u"/kept/oto.ini"_s), "a" + shorter);
+    EXPECT_EQ(readFile(journal.folder() + u"/kept/oto (2).ini"_s), "b" + shorter);
+}
+
+// A settle stopped after it put a kept content aside and before the user was told (the program killed
+// with the message up): the next settle tells where it is, once, and keeps no second copy.
+TEST(InPlaceJournal, AKeptContentIsToldAgainUntilTheUserHasBeenTold) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.tvx"_s);
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    const std::vector<Journal::Settled> untold = Journal::settleAll();  // not acknowledged: never shown
+    ASSERT_EQ(untold.size(), 1u);
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    SettleInterruptedSaves();
+    const QString kept = journal.folder() + u"/kept/song.tvx"_s;
+    EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
+    EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files), QStringList{u"song.tvx"_s});
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(journal.entries(), QStringList());
 }
 
 // A save killed the moment its first write into the file began: the system has already given the file
 // a new time of last change, and no byte has changed yet (held and ended there here, in a process of
-// its own). That is not the user putting the old content back: the next start finishes the save.
-TEST(InPlaceJournal, ASaveKilledAsItsFirstWriteBeganIsFinished) {
+// its own). The file holds its old content: it is left so, and the content is kept for the user.
+TEST(InPlaceJournal, ASaveKilledAsItsFirstWriteBeganLeavesTheFileOldAndItsContentKept) {
     const QByteArray old = content(3 * 4096 + 100, 'o');
     struct Row {
         const char* what;
         QByteArray fresh;
+        bool grows = false;
     } rows[] = {
         {"a shorter content", content(2 * 4096 + 9, 'n')},
         {"a content of the same size", content(3 * 4096 + 100, 'n')},
         {"a content that differs from its second block on", old.left(4096) + content(2 * 4096, 'n')},
-        {"a longer content", content(5 * 4096 + 7, 'n')},
+        {"a longer content (room already taken)", content(5 * 4096 + 7, 'n'), true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -435,24 +570,174 @@ TEST(InPlaceJournal, ASaveKilledAsItsFirstWriteBeganIsFinished) {
 
         ScopedFakePorts ports;
         SettleInterruptedSaves();
-        EXPECT_EQ(texts(ports.messageBox), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
-        EXPECT_EQ(readFile(path), row.fresh);
+        const QString kept = journal.folder() + u"/kept/song.tvx"_s;
+        if (row.grows) {
+            // Room past the old end was taken: the save had begun, and is finished.
+            EXPECT_EQ(texts(ports.messageBox), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+            EXPECT_EQ(readFile(path), row.fresh);
+        } else {
+            EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
+            EXPECT_EQ(readFile(path), old);
+            EXPECT_EQ(readFile(kept), row.fresh);
+        }
         EXPECT_EQ(journal.entries(), QStringList());
     }
 }
 
+// A set stopped part way, some of its files put back by the user since: a file that holds its old
+// content is left as the user made it, its content kept for them, unless the save's order shows it was
+// merely not reached yet (the files before it new, those after it not yet written): then the set is
+// finished whole. Files the save had changed are finished.
+TEST(InPlaceJournal, ASetPutBackInPartKeepsWhatHoldsItsOldContentAndFinishesTheRest) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b'), content(7000, 'c')};
+    const QList<QByteArray> news{content(7000, 'A'), content(12000, 'B'), content(7000, 'C')};
+    const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
+    enum Left { Old, New, Half };
+    struct Row {
+        const char* what;
+        QList<Left> left;      // what each file holds when the program starts again
+        QList<bool> finishes;  // each file new afterwards (else old, its content kept)
+    } rows[] = {
+        {"stopped in the last file, the first put back", {Old, New, Half}, {false, true, true}},
+        {"stopped in the second file, the first put back", {Old, Half, Old}, {false, true, true}},
+        {"all three put back", {Old, Old, Old}, {false, false, false}},
+        {"stopped between the first and the second file", {New, Old, Old}, {true, true, true}},
+        {"stopped in the second file", {New, Half, Old}, {true, true, true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"a/oto.ini"_s), dir.filePath(u"b/oto.ini"_s)};
+        for (int i = 0; i < 3; ++i) writeFile(paths[i], olds[i]);
+        ASSERT_TRUE(keepAndStop(paths, news));
+        for (int i = 0; i < 3; ++i)
+            overwriteInPlace(paths[i], row.left[i] == Old ? olds[i] : row.left[i] == New ? news[i] : halfSavedOf(olds[i], news[i]));
+        ScopedFakePorts ports;
+        SettleInterruptedSave(paths[1]);
+        QStringList said;
+        int kept = 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(readFile(paths[i]), row.finishes[i] ? news[i] : olds[i]) << i;
+            if (!row.finishes[i]) {
+                const QString copy = journal.folder() + (kept++ == 0 ? u"/kept/oto.ini"_s : u"/kept/oto (%1).ini"_s.arg(kept));
+                EXPECT_EQ(readFile(copy), news[i]) << i;
+                said << leftOld(paths[i], copy);
+            } else if (row.left[i] != New) {
+                said << paths[i] + finished;
+            }
+        }
+        EXPECT_EQ(texts(ports.messageBox), said.join(u'\n').toStdString());
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// A half-saved file renamed before the next start: the start says once that the file is not found and
+// where the content is; opening the file under its new name finishes the save there (found by its
+// device and inode).
+TEST(InPlaceJournal, AFileRenamedBeforeTheNextStartIsFinishedWhereItIsOpened) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.tvx"_s), renamed = dir.filePath(u"song-2.tvx"_s);
+    stoppedHalfWay(path, old, fresh);
+    ASSERT_TRUE(QFile::rename(path, renamed));
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    SettleInterruptedSaves();
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    EXPECT_TRUE(ports.messageBox.lastText().startsWith(path + u": 保存が中断された後にファイルが見つからないため"_s))
+        << ports.messageBox.lastText().toStdString();
+    SettleInterruptedSave(renamed);
+    EXPECT_EQ(ports.messageBox.lastText(), renamed + u": 中断された保存を最後まで書き込みました。"_s);
+    EXPECT_EQ(readFile(renamed), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A half-saved file on a removable disk that is back at another place and under another device number
+// (its inode the same or not): neither its path nor its device finds its record. Opening it finds the
+// record by the file's name and content (sizes and block digests) and finishes the save; a file of
+// the same name that holds something else is left alone.
+TEST(InPlaceJournal, AFileOnADiskBackElsewhereIsFoundByItsNameAndContent) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(u"media/disk"_s), elsewhere = dir.filePath(u"media/disk1"_s);
+    const QString path = disk + u"/bank/oto.ini"_s, moved = elsewhere + u"/bank/oto.ini"_s;
+    stoppedHalfWay(path, old, fresh);
+    ASSERT_TRUE(QDir().rename(disk, elsewhere));
+    renumberDevice(journal.folder());
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();  // the disk is away: said once
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    const QString unrelated = dir.filePath(u"other/bank/oto.ini"_s);
+    writeFile(unrelated, content(6000, 'x'));
+    SettleInterruptedSave(unrelated);
+    EXPECT_EQ(readFile(unrelated), content(6000, 'x'));
+    EXPECT_EQ(ports.messageBox.shown.size(), 1);
+    SettleInterruptedSave(moved);
+    EXPECT_EQ(ports.messageBox.lastText(), moved + u": 中断された保存を最後まで書き込みました。"_s);
+    EXPECT_EQ(readFile(moved), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// Where the system gives no lock (flock answers ENOLCK, as on a network home without a lock daemon) a
+// running save cannot be told from a stopped one. The start-up clean-up of another program removes
+// nothing of a running save (held here as it has made its kept content and not yet named its record),
+// and a stopped save is left as it is, with its content kept, and said once, until locks work again:
+// then it is finished.
+TEST(InPlaceJournal, WhereLocksFailNothingOfASaveIsRemoved) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    const QByteArray half = halfSavedOf(old, fresh);
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    writeFile(path, old);
+    QStringList seen;
+    bool held = false;
+    Journal::testHook() = [&](const std::string& file) {
+        if (!QByteArray::fromStdString(file).endsWith(".part") || held) return;
+        held = true;
+        FailingLocks failing;
+        Journal::settleAll();  // another program starting now
+        seen = journal.entries();
+    };
+    {
+        FailingLocks failing;  // the save's own files are written unlocked
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    }
+    Journal::testHook() = nullptr;
+    EXPECT_EQ(seen.filter(u".new"_s).size(), 1) << seen.join(u' ').toStdString();
+    overwriteInPlace(path, half);
+
+    ScopedFakePorts ports;
+    {
+        FailingLocks failing;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();
+    }
+    EXPECT_EQ(readFile(path), half);
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    EXPECT_TRUE(ports.messageBox.lastText().startsWith(path + u": ファイルのロックが使えないため"_s))
+        << ports.messageBox.lastText().toStdString();
+    const QStringList copies = journal.entries().filter(u".new"_s);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFile(journal.folder() + u'/' + copies[0]), fresh);
+    SettleInterruptedSaves();  // locks work again
+    EXPECT_EQ(ports.messageBox.lastText(), path + u": 中断された保存を最後まで書き込みました。"_s);
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // A settle that could not finish a save (a file-size limit stands in for a disk that fails half way)
-// writes no byte the file already holds: a file still holding its old content keeps its time, so that
-// the next settle finishes the save instead of taking the file for one the user put back.
+// writes no byte the file already holds, keeps the record, and the next settle finishes the save.
 TEST(InPlaceJournal, ASettleThatFailedHalfWayIsFinishedWhenTriedAgain) {
-    const QByteArray old = content(3 * 4096 + 100, 'o');
-    const QByteArray fresh = old.left(4096) + content(2 * 4096 + 9, 'n');  // the first block as it was
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(3 * 4096 + 100, 'n');
+    const QByteArray half = halfSavedOf(old, fresh);
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"song.tvx"_s);
-    writeFile(path, old);
-    writtenAnHourAgo(path);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));  // stopped before its first byte changed
+    stoppedHalfWay(path, old, fresh);
 
     ScopedFakePorts ports;
     {
@@ -461,7 +746,7 @@ TEST(InPlaceJournal, ASettleThatFailedHalfWayIsFinishedWhenTriedAgain) {
     }
     EXPECT_EQ(texts(ports.messageBox),
               (path + u": 中断された保存を最後まで書き込めませんでした。ファイルが大きすぎます。"_s).toStdString());
-    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(readFile(path), half);
     SettleInterruptedSaves();  // the next start
     EXPECT_EQ(texts(ports.messageBox, 1), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
     EXPECT_EQ(readFile(path), fresh);
@@ -469,31 +754,78 @@ TEST(InPlaceJournal, ASettleThatFailedHalfWayIsFinishedWhenTriedAgain) {
 }
 
 // At its start a program removes what killed saves left in the journal folder. The save of another
-// program that has just made a file there and not yet locked it (held at that moment here) loses none
-// of its files to that clean-up: stopped afterwards, it is still finished.
+// program that has just made a file there and not yet locked it (held at that moment here) may see the
+// clean-up take that file away: it makes it again, and, stopped afterwards, is still finished.
 TEST(InPlaceJournal, TheStartUpCleanUpNeverRemovesTheFilesOfARunningSave) {
     const QByteArray old = content(3 * 4096, 'o'), fresh = content(4 * 4096 + 1, 'n');
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"setting.ini"_s);
     writeFile(path, old);
-    QStringList removed;
-    int held = 0;
+    QStringList cleanedAt;
     Journal::testHook() = [&](const std::string& file) {
-        ++held;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(file));
+        if (cleanedAt.contains(name)) return;
+        cleanedAt << name;
         Journal::settleAll();  // another program starting now
-        if (!QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(file))))
-            removed << QFile::decodeName(QByteArray::fromStdString(file));
     };
     const bool kept = keepAndStop({path}, {fresh});
     Journal::testHook() = nullptr;
     ASSERT_TRUE(kept);
-    EXPECT_EQ(held, 2);  // the kept content and the record
-    EXPECT_EQ(removed, QStringList());
+    EXPECT_EQ(cleanedAt.size(), 2);  // the kept content and the record
     overwriteInPlace(path, halfSavedOf(old, fresh));
     const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].kind, Kind::Finished);
+    EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// Another program holds the journal folder as its start-up clean-up does (locked exclusively), and is
+// stopped there (suspended, frozen, held by a debugger): a save into a file itself still ends within
+// seconds, its new content written. (Held by a child process here, the save made in another.)
+TEST(InPlaceJournal, ASaveEndsWhileAnotherProgramHoldsTheJournalFolder) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    const QByteArray old = content(5000, 'o'), fresh = content(5000, 'n');
+    writeFile(path, old);
+    ASSERT_FALSE(Journal::folder(true).empty());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(journal.folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        (void)!::write(ready[1], held ? "1" : "0", 1);
+        ::pause();  // stopped while holding it
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, '1');
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        lean::InPlaceFile file(onDisk(path));
+        ::_exit(file.save(std::string_view(fresh.constData(), size_t(fresh.size())), false) ? 0 : 1);
+    }
+    ASSERT_GT(saver, 0);
+    QElapsedTimer clock;
+    clock.start();
+    int status = -1;
+    while (::waitpid(saver, &status, WNOHANG) == 0 && clock.elapsed() < 10000) ::usleep(10000);
+    const qint64 took = clock.elapsed();
+    if (took >= 10000) {
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, &status, 0);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_LT(took, 5000) << "the save waited for the folder";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readFile(path), fresh);
     EXPECT_EQ(journal.entries(), QStringList());
 }
@@ -507,9 +839,7 @@ TEST(InPlaceJournal, ARecordAnotherProgramSettledMeanwhileIsLeftAlone) {
     OwnJournalFolder journal;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"setting.ini"_s);
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedHalfWay(path, old, fresh);
     bool held = false;
     Journal::testHook() = [&](const std::string& file) {
         if (held || !QByteArray::fromStdString(file).endsWith(".rec")) return;
@@ -607,43 +937,6 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
     }
 }
 
-// The files of a set are left as the user put them back only when every one of them holds its old
-// content again, written since: a set of which one file was written with its old bytes (as a save
-// stopped the moment its first write to that file began leaves it) and another not touched is
-// finished whole, never left part new.
-TEST(InPlaceJournal, ASetIsLeftAsPutBackOnlyWhenAllOfItWas) {
-    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b')};
-    const QList<QByteArray> news{content(7000, 'c'), content(12000, 'd')};
-    const QString putBack =
-        u": 保存が中断された後に元の内容に戻されているため、そのままにしました。保存は最後まで書き込まれていません。"_s;
-    struct Row {
-        const char* what;
-        QList<bool> written;  // each file written with its old content since the save was stopped
-        bool left;
-    } rows[] = {
-        {"both put back", {true, true}, true},
-        {"the first written with its old bytes, the second untouched", {true, false}, false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        OwnJournalFolder journal;
-        QTemporaryDir dir;
-        const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"sub_oto.ini"_s)};
-        for (int i = 0; i < 2; ++i) {
-            writeFile(paths[i], olds[i]);
-            writtenAnHourAgo(paths[i]);
-        }
-        ASSERT_TRUE(keepAndStop(paths, news));
-        for (int i = 0; i < 2; ++i)
-            if (row.written[i]) overwriteInPlace(paths[i], olds[i]);
-        ScopedFakePorts ports;
-        SettleInterruptedSave(paths[0]);
-        for (int i = 0; i < 2; ++i) EXPECT_EQ(readFile(paths[i]), row.left ? olds[i] : news[i]) << i;
-        if (row.left) EXPECT_EQ(texts(ports.messageBox), (paths[0] + putBack + u'\n' + paths[1] + putBack).toStdString());
-        EXPECT_EQ(journal.entries(), QStringList());
-    }
-}
-
 // The files of a set stopped half way, their folder renamed for good: opening one of them at its new
 // place finishes the whole set there, and nothing is left waiting for the old folder.
 TEST(InPlaceJournal, ASetWhoseFolderWasRenamedIsFinishedWholeWhereItIsOpened) {
@@ -664,6 +957,152 @@ TEST(InPlaceJournal, ASetWhoseFolderWasRenamedIsFinishedWholeWhereItIsOpened) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(readFile(renamed + u'/' + names[i]), news[i]) << i;
     const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
     EXPECT_EQ(texts(ports.messageBox),
-              (renamed + u"/sub/oto.ini"_s + finished + u'\n' + renamed + u"/oto.ini"_s + finished).toStdString());
+              (renamed + u"/oto.ini"_s + finished + u'\n' + renamed + u"/sub/oto.ini"_s + finished).toStdString());
     EXPECT_EQ(journal.entries(), QStringList());
+}
+
+namespace {
+
+// What a kill left: the bytes of each file saved, and the files of the journal folder (by their names
+// under it, with their bytes).
+struct Left {
+    QList<QByteArray> files;
+    std::map<QString, QByteArray> journal;
+
+    // The same files, and journal files of the same names and sizes (a record holds its save's own
+    // number, which differs from run to run).
+    QByteArray key() const {
+        QByteArray k;
+        for (const QByteArray& f : files) k += QByteArray::number(qHash(f)) + '/' + QByteArray::number(f.size()) + ';';
+        for (const auto& [name, bytes] : journal) k += name.toUtf8() + '=' + QByteArray::number(bytes.size()) + ';';
+        return k;
+    }
+};
+
+Left leftNow(const QStringList& paths, const QString& journalFolder) {
+    Left left;
+    for (const QString& p : paths) left.files << readFile(p);
+    QDirIterator it(journalFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        left.journal[QDir(journalFolder).relativeFilePath(file)] = readFile(file);
+    }
+    return left;
+}
+
+void emptyFolder(const QString& folder) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) QFile::remove(it.next());
+}
+
+// Puts back what a kill left: each file written into itself (its inode stays, as the records name it),
+// the journal folder's files as they were.
+void putBack(const Left& left, const QStringList& paths, const QString& journalFolder) {
+    for (qsizetype i = 0; i < paths.size(); ++i) overwriteInPlace(paths[i], left.files[i]);
+    emptyFolder(journalFolder);
+    for (const auto& [name, bytes] : left.journal) {
+        const QString file = journalFolder + u'/' + name;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        writeFile(file, bytes);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+}  // namespace
+
+// Every state a save into a file itself passes through, and every state the start-up settle of it
+// passes through: the save is killed at each of its system calls in turn, for one file and for sets,
+// for contents of the old size, that grow and that shrink; then, for each state a kill of the save
+// left, the settle is killed at each of its own system calls. After the next start each file holds
+// exactly its old content or exactly its new one, and once a record of the save stood, a file left old
+// has its new content kept where the start told the user it is.
+TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOrNew) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    QByteArray lastBlockOnly = old;
+    for (qsizetype i = 3 * 4096; i < lastBlockOnly.size(); ++i) lastBlockOnly[i] = 'z';
+    struct Row {
+        const char* what;
+        QList<QByteArray> olds, news;
+    } rows[] = {
+        {"one file, a content of the old size, every block differing", {old}, {content(3 * 4096 + 100, 'n')}},
+        {"one file, a content of the old size, only its last partial block differing", {old}, {lastBlockOnly}},
+        {"one file, a content that grows", {old}, {content(5 * 4096 + 7, 'n')}},
+        {"one file, a content that shrinks", {old}, {content(2 * 4096 + 9, 'n')}},
+        {"a set of three, each of its old size",
+         {old, content(5000, 'b'), content(9000, 'c')},
+         {content(3 * 4096 + 100, 'n'), content(5000, 'B'), content(9000, 'C')}},
+        {"a set of three: one grows, one keeps its size, one shrinks",
+         {old, content(5000, 'b'), content(9000, 'c')},
+         {content(5 * 4096 + 7, 'n'), content(5000, 'B'), content(3000, 'C')}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        QStringList paths;
+        for (qsizetype i = 0; i < row.olds.size(); ++i) paths << dir.filePath(QStringLiteral("file%1.ini").arg(i));
+        std::vector<std::string_view> contents;
+        for (const QByteArray& n : row.news) contents.emplace_back(n.constData(), std::size_t(n.size()));
+        QStringList wrong;
+        // The next start, as the program makes it (it tells the user, then the records kept until then
+        // go): each file exactly old or exactly new, and where a record stood, a file left old has its
+        // new content where the start said.
+        const auto check = [&](const QString& when, bool recordStood) {
+            const std::vector<Journal::Settled> told = Journal::settleAll();
+            Journal::acknowledge(told);
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const QByteArray now = readFile(paths[i]);
+                if (now != row.olds[i] && now != row.news[i])
+                    wrong << when + QStringLiteral(": file %1 is neither old nor new (%2 bytes)").arg(i).arg(now.size());
+                const bool keptAndTold = std::any_of(told.begin(), told.end(), [&](const Journal::Settled& t) {
+                    return t.path == onDisk(paths[i]) && !t.kept.empty() &&
+                           readFile(QFile::decodeName(QByteArray::fromStdString(t.kept))) == row.news[i];
+                });
+                if (recordStood && now == row.olds[i] && !keptAndTold)
+                    wrong << when + QStringLiteral(": file %1 is old and its new content was not told kept").arg(i);
+            }
+        };
+        const auto recordIn = [](const Left& left) {
+            return std::any_of(left.journal.begin(), left.journal.end(), [](const auto& e) { return e.first.endsWith(u".rec"_s); });
+        };
+        const auto callName = [](long nr) { return QString::fromStdString(systemCallName(nr)); };
+        std::map<QByteArray, Left> states;
+        std::string failure;
+        const int savePoints = killAtEveryCall(
+            [&] {
+                emptyFolder(journal.folder());
+                for (qsizetype i = 0; i < paths.size(); ++i) writeFile(paths[i], row.olds[i]);
+            },
+            [&] {
+                std::vector<std::unique_ptr<lean::InPlaceFile>> files;
+                std::vector<lean::InPlaceFile*> each;
+                for (const QString& p : paths) {
+                    files.push_back(std::make_unique<lean::InPlaceFile>(onDisk(p)));
+                    each.push_back(files.back().get());
+                }
+                if (!lean::InPlaceFile::saveAll(each, contents, true)) ::_exit(3);
+            },
+            [&](int call, long nr) {
+                const Left left = leftNow(paths, journal.folder());
+                states.emplace(left.key(), left);
+                check(QStringLiteral("the save killed at call %1 (%2)").arg(call).arg(callName(nr)), recordIn(left));
+            },
+            &failure);
+        ASSERT_GT(savePoints, 0) << failure;
+        int settlePoints = 0;
+        for (const auto& [key, state] : states) {
+            const int points = killAtEveryCall([&] { putBack(state, paths, journal.folder()); },
+                                               [&] { Journal::settleAll(); },
+                                               [&](int call, long nr) {
+                                                   check(QStringLiteral("a settle killed at call %1 (%2)").arg(call).arg(callName(nr)),
+                                                         recordIn(state));
+                                               },
+                                               &failure);
+            ASSERT_GT(points, 0) << failure;
+            settlePoints += points;
+        }
+        std::cout << "[ kill sweep ] " << row.what << ": " << savePoints << " kill points of the save, " << states.size()
+                  << " states they left, " << settlePoints << " kill points of the settles of those" << std::endl;
+        EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
+    }
 }

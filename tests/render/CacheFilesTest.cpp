@@ -161,6 +161,14 @@ TEST_F(CacheFilesTest, TheUsersFilesInTheCacheFolderStay) {
         {"trimmed to size", [](const QString& f) { TrimCacheToSize(f); }},
         {"the whole cache", [](const QString& f) { DeleteCacheFiles(f); }},
         {"at exit", [](const QString& f) { CleanCacheOnExit(f); }},
+        {"the temporary cache at exit",
+         [](const QString& f) {
+             TempFolder = f + u".instance"_s;
+             ASSERT_TRUE(QDir().mkpath(TempFolder));
+             ASSERT_TRUE(QDir().rename(f, TempCacheFolder()));
+             CleanCacheOnExit(QString());
+             ASSERT_TRUE(QDir().rename(TempCacheFolder(), f));  // kept, as it still holds files of the user's
+         }},
     };
     settings().CacheDeleteInterval = 1;
     settings().CacheDeleteSize = 1;

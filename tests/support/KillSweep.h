@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tova::test {
+
+// Kills a piece of work at each of its system calls in turn, as a program stopped by a crash, a
+// shutdown or a kill may be stopped between any two of them. The work runs in a child process that
+// this process traces (ptrace): the child is killed (SIGKILL) the moment it enters its `call`-th
+// system call counted from the start of the work (0 = the first), so that calls before it have
+// happened and that one has not. Nothing else in the child is changed. The child's own exit counts as
+// a call, so the last kill point falls after the whole work.
+
+// How a run ended.
+struct KilledRun {
+    bool killed = false;   // killed at the call asked for (false: the work made fewer calls and ended)
+    long callNumber = -1;  // the system call's number where it was killed
+    std::string failure;   // why the child could not be traced or ran wrong ("" when all went as asked)
+};
+
+// Runs `work` in a child and kills it as it enters its `call`-th system call.
+KilledRun runKilledAtCall(const std::function<void()>& work, int call);
+
+// Kills `work` at each of its system calls in turn (each in a fresh child): `before` puts the files back
+// as they were before the work, `after` looks at what the kill at `call` left. Answers the number of kill
+// points (the work's system calls and its exit), or -1 with `failure` set when a child could not be
+// traced.
+int killAtEveryCall(const std::function<void()>& before, const std::function<void()>& work,
+                    const std::function<void(int call, long callNumber)>& after, std::string* failure = nullptr);
+
+// The name of a system call by its number (its number as text when not one a save makes).
+std::string systemCallName(long number);
+
+}  // namespace tova::test
