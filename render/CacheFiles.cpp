@@ -72,10 +72,9 @@ QString CacheFileName(int32_t noteIndex, const QString& sampleName, const QStrin
 
 namespace {
 
-// The three tries of a note's cache file: the lyric (a leading "?" removed), the sample it looks up to
-// and the sample its prefixed form looks up to; `find` gives the first file of a name pattern, or "".
-QString findByTries(int32_t noteIndex, const QString& lyric, int32_t noteNum,
-                    const std::function<QString(const QString& pattern)>& find) {
+// The name patterns of the three tries of a note's cache file, in order: the lyric (a leading "?"
+// removed), the sample it looks up to and the sample its prefixed form looks up to.
+QStringList triesOf(int32_t noteIndex, const QString& lyric, int32_t noteNum) {
     const QString name = lyric.startsWith(u'?') ? lyric.mid(1) : lyric;
     const QString noteName = NoteNumToName(noteNum);
     auto pattern = [&](const QString& sample) {
@@ -85,10 +84,7 @@ QString findByTries(int32_t noteIndex, const QString& lyric, int32_t noteNum,
         FindOtoAlias(sample);
         return sample.replace(u'\\', u'_');
     };
-    QString path = find(pattern(name));
-    if (path.isEmpty()) path = find(pattern(looked(name)));
-    if (path.isEmpty()) path = find(pattern(looked(ApplyPrefixMap(noteNum, name))));
-    return path;
+    return {pattern(name), pattern(looked(name)), pattern(looked(ApplyPrefixMap(noteNum, name)))};
 }
 
 }  // namespace
@@ -96,10 +92,12 @@ QString findByTries(int32_t noteIndex, const QString& lyric, int32_t noteNum,
 QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum) {
     const QString cacheFolder = CacheFolderOrTemp(folder);
     if (cacheFolder.isEmpty()) return {};
-    return findByTries(noteIndex, lyric, noteNum, [&](const QString& pattern) {
-        const QStringList found = listCacheFiles(cacheFolder, pattern);
-        return found.isEmpty() ? QString() : found.front();
-    });
+    // One read of the folder answers all three tries.
+    const QString onDisk = FileSystem::resolve(cacheFolder);
+    for (const QStringList& names : FileSystem::listEach(onDisk, triesOf(noteIndex, lyric, noteNum)))
+        for (const QString& name : names)
+            if (IsCacheFileName(name)) return PathText::join(onDisk, name);
+    return {};
 }
 
 QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32_t noteIndex, const QString& lyric,
@@ -108,11 +106,17 @@ QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32
     if (files == listed.cend()) return {};
     // A pattern begins with the index and "_", so only this note's files can match it; they are in the
     // folder's listing order, as a listing for the pattern alone would give them.
-    return findByTries(noteIndex, lyric, noteNum, [&](const QString& pattern) {
+    for (const QString& pattern : triesOf(noteIndex, lyric, noteNum))
         for (const QString& path : *files)
             if (FileSystem::wildcardMatch(PathText::filePart(path), pattern)) return path;
-        return QString();
-    });
+    return {};
+}
+
+bool AnyCacheFile(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    return !FileSystem::firstFile(FileSystem::resolve(folder), [](const QString& name) {
+                return FileSystem::wildcardMatch(name, QStringLiteral("*.wav")) && IsCacheFileName(name);
+            }).isEmpty();
 }
 
 void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) {
