@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace tova {
 
@@ -65,6 +66,9 @@ void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex);
 // The same for every note of `noteIndices` (any order, repeats allowed), from one listing of the
 // folder: a command that changes many notes costs one look at the folder, not one a note.
 void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices);
+// The same, each file removed by `remove` (the render cache's removal thread passes its own).
+void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices,
+                             const std::function<void(const QString& path)>& remove);
 // The cache files of a folder (as DeleteNoteCacheFiles finds them) by the note index their names begin
 // with, each note's in the folder's listing order, from one listing: a render that deletes the older
 // renderings of many notes lists the folder once instead of once a note.

@@ -1,15 +1,13 @@
 #include "render/RenderCache.h"
 
-#include "render/CacheFiles.h"
-
 namespace tova {
 
 void RenderCache::DeleteNoteCacheFiles(const QString& cacheFolder, qint32 noteIndex) {
-    tova::DeleteNoteCacheFiles(cacheFolder, noteIndex);
+    removal_.post(cacheFolder, {noteIndex});
 }
 
 void RenderCache::DeleteCacheFilesOfNotes(const QString& cacheFolder, const QList<qint32>& noteIndices) {
-    tova::DeleteCacheFilesOfNotes(cacheFolder, noteIndices);
+    removal_.post(cacheFolder, noteIndices);
 }
 
 }  // namespace tova

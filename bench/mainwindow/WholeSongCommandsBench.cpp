@@ -19,6 +19,7 @@
 #include "platform/FakePorts.h"
 #include "render/CacheFiles.h"
 #include "song/NoteArrays.h"
+#include "song/NoteCache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,11 +125,17 @@ struct Window {
             if (fd >= 0) ::close(fd);
         }
     }
+    // The renderings still being removed on the cache's own thread are gone first.
+    void settleCache() {
+        if (NoteCache* cache = song().cache()) cache->WaitForDeletions();
+    }
     void emptyCache() {
+        settleCache();
         QDir d(cacheFolder);
         for (const QString& name : d.entryList(QDir::Files)) QFile::remove(d.filePath(name));
     }
     void prepare(bool cached) {
+        settleCache();
         reset();
         if (cached) renderAll();
     }
@@ -185,6 +192,7 @@ void BM_NotePropertiesUndo(benchmark::State& state) {
         state.PauseTiming();
         w.prepare(false);
         w.noteProperties();
+        w.settleCache();
         if (state.range(1)) w.renderAll();
         state.ResumeTiming();
         w.undo();
