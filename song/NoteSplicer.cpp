@@ -57,18 +57,18 @@ void NoteSplicer::split(qint32 t, qint32 k, qint32& left, qint32& right) {
         left = t;
         right = b;
     } else {
-        // The boundary falls inside a run of the original song: its tail becomes a piece of its own
-        // that takes the run's place above the pieces after it (same priority, so the tree stays one).
+        // The boundary falls inside a run of the original song: its tail becomes a piece of its own,
+        // put before the pieces after the run. It draws a priority of its own, as every piece does:
+        // runs cut again and again must not pile up pieces of one priority, which would let the tree
+        // grow as deep as the pieces are many.
         const qint32 cut = k - before;
         const Piece whole = pieces_[std::size_t(t)];
-        const qint32 tail = newPiece(whole.from + cut, whole.length - cut, whole.priority);
-        pieces_[std::size_t(tail)].right = whole.right;
-        update(tail);
+        const qint32 tail = newPiece(whole.from + cut, whole.length - cut, nextPriority());
         pieces_[std::size_t(t)].length = cut;
         pieces_[std::size_t(t)].right = -1;
         update(t);
         left = t;
-        right = tail;
+        right = merge(tail, whole.right);
     }
 }
 
