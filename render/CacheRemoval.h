@@ -18,13 +18,14 @@ namespace tova {
 //
 // Each removal is one job: the files of some notes in one cache folder, found from one listing of the
 // folder when the job starts (DeleteCacheFilesOfNotes), removed one by one. Jobs run in the order
-// given. Until a job has ended its notes count as removed (pending): a reader of the folder that must
-// not see them leaves them out, and the render, which reuses and rewrites files by name while it runs,
-// waits for every job to end before it starts (a file of an unchanged name, such as that of a note
-// whose envelope alone changed, is both listed for removal and used by the render).
+// given. Until a job has ended its notes count as removed (pending): the crossfade optimisation, which
+// reads renderings, leaves them out, and the render, which reuses and rewrites files by name while it
+// runs, waits for every job to end before it starts (a file of an unchanged name, such as that of a
+// note whose envelope alone changed, is both listed for removal and used by the render).
 //
 // The thread is started by the first job and ended by the destructor, which lets the jobs given
-// finish first: no removal handed over is lost, on project close or at exit.
+// finish first: no removal handed over is lost when a project is closed. At exit the removals in the
+// temporary cache folder, which the exit's clean-up empties whole, are dropped (finish).
 class CacheRemoval {
 public:
     using RemoveFile = std::function<void(const QString& path)>;
