@@ -1,5 +1,7 @@
 #include "render/RenderCache.h"
 
+#include "render/CacheFiles.h"
+
 namespace tova {
 
 void RenderCache::DeleteNoteCacheFiles(const QString& cacheFolder, qint32 noteIndex) {
@@ -8,6 +10,11 @@ void RenderCache::DeleteNoteCacheFiles(const QString& cacheFolder, qint32 noteIn
 
 void RenderCache::DeleteCacheFilesOfNotes(const QString& cacheFolder, const QList<qint32>& noteIndices) {
     removal_.post(cacheFolder, noteIndices);
+}
+
+void RenderCache::FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) {
+    // The removal thread may take the same files meanwhile: a file removed twice is simply gone.
+    if (removal_.pending(cacheFolder, noteIndex)) tova::DeleteNoteCacheFiles(cacheFolder, noteIndex);
 }
 
 }  // namespace tova

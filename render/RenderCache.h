@@ -8,8 +8,9 @@ namespace tova {
 // The song model's view of the render cache: deletes a note's cache files after every change of the
 // note (the temporary cache folder when the project sets none). The files are removed on the thread of
 // a CacheRemoval, so that a command returns at the cost of its edit whatever the disk; the render waits
-// for the removals (DeletionsRunning, WaitForDeletions) and readers leave pending notes out
-// (DeletionPending). Destroying the cache lets the removals given finish.
+// for the removals (DeletionsRunning, WaitForDeletions), the crossfade optimisation leaves pending notes
+// out (DeletionPending) and the pitch editor has its note's removal done at once (FinishDeletionOf).
+// Destroying the cache lets the removals given finish.
 class RenderCache : public NoteCache {
 public:
     RenderCache() = default;
@@ -23,6 +24,7 @@ public:
     bool DeletionPending(const QString& cacheFolder, qint32 noteIndex) const override {
         return removal_.pending(cacheFolder, noteIndex);
     }
+    void FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) override;
     void WaitForDeletions(const QString& dropFolder = QString()) override { removal_.finish(dropFolder); }
 
 private:

@@ -27,6 +27,9 @@ public:
         (void)cacheFolder, (void)noteIndex;
         return false;
     }
+    // For a reader about to read note `noteIndex`'s rendering: when its deletion is asked for and not
+    // yet carried out, carries it out now (that note's files alone, one look at the folder).
+    virtual void FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) { (void)cacheFolder, (void)noteIndex; }
     // Returns when every deletion asked for has been carried out. Those still to be carried out in
     // `dropFolder` (a folder about to be emptied whole, the temporary cache folder at exit) are dropped.
     virtual void WaitForDeletions(const QString& dropFolder = QString()) { (void)dropFolder; }

@@ -6,14 +6,13 @@
 #include "render/CacheFiles.h"
 #include "render/RenderCache.h"
 #include "song/NoteExtension.h"
+#include "support/SlowDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace tova::test {
@@ -21,39 +20,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-
-// A disk on which a removal takes as long as the test likes: every removal waits until the test opens
-// the gate (or, once, ten seconds have passed, so that a fault shows as a failure, not a hang).
-class SlowDisk {
-public:
-    CacheRemoval::RemoveFile remover() {
-        return [this](const QString& path) {
-            std::unique_lock<std::mutex> guard(lock_);
-            ++started_;
-            changed_.notify_all();
-            if (!changed_.wait_for(guard, 10s, [this] { return open_; })) open_ = true;
-            guard.unlock();
-            QFile::remove(path);
-        };
-    }
-    void open() {
-        std::unique_lock<std::mutex> guard(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    // Waits until a removal has begun; false after a second without one.
-    bool removing() {
-        std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, 1s, [this] { return started_ > 0; });
-    }
-    ~SlowDisk() { open(); }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    int started_ = 0;
-};
 
 QStringList cacheFiles(const QString& folder) { return QDir(folder).entryList({u"*.wav"_s}, QDir::Files); }
 
