@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tova {
@@ -36,6 +37,16 @@ void NoteSplicer::update(qint32 p) {
 }
 
 void NoteSplicer::split(qint32 t, qint32 k, qint32& left, qint32& right) {
+    qint32 tail = -1;
+    splitPieces(t, k, left, right, tail);
+    // A run cut in two: its tail is a piece of its own, with a priority of its own, joined here before
+    // the pieces after it. Hung where the cut fell, it would sit under pieces of lower priority, and
+    // lines that cut runs again and again (removals from the end of the song back) would make the tree
+    // as deep as the pieces are many.
+    if (tail >= 0) right = merge(tail, right);
+}
+
+void NoteSplicer::splitPieces(qint32 t, qint32 k, qint32& left, qint32& right, qint32& tail) {
     if (t < 0) {
         left = right = -1;
         return;
@@ -45,30 +56,28 @@ void NoteSplicer::split(qint32 t, qint32 k, qint32& left, qint32& right) {
     const qint32 length = pieces_[std::size_t(t)].length;
     qint32 a = -1, b = -1;
     if (k <= before) {
-        split(pieces_[std::size_t(t)].left, k, a, b);
+        splitPieces(pieces_[std::size_t(t)].left, k, a, b, tail);
         pieces_[std::size_t(t)].left = b;
         update(t);
         left = a;
         right = t;
     } else if (k >= before + length) {
-        split(pieces_[std::size_t(t)].right, k - before - length, a, b);
+        splitPieces(pieces_[std::size_t(t)].right, k - before - length, a, b, tail);
         pieces_[std::size_t(t)].right = a;
         update(t);
         left = t;
         right = b;
     } else {
-        // The boundary falls inside a run of the original song: its tail becomes a piece of its own,
-        // put before the pieces after the run. It draws a priority of its own, as every piece does:
-        // runs cut again and again must not pile up pieces of one priority, which would let the tree
-        // grow as deep as the pieces are many.
+        // The boundary falls inside a run of the original song: the run keeps its head, and its tail
+        // goes to the caller (split) as a new piece.
         const qint32 cut = k - before;
         const Piece whole = pieces_[std::size_t(t)];
-        const qint32 tail = newPiece(whole.from + cut, whole.length - cut, nextPriority());
+        tail = newPiece(whole.from + cut, whole.length - cut, nextPriority());
         pieces_[std::size_t(t)].length = cut;
         pieces_[std::size_t(t)].right = -1;
         update(t);
         left = t;
-        right = merge(tail, whole.right);
+        right = whole.right;
     }
 }
 
@@ -133,6 +142,20 @@ void NoteSplicer::overwrite(qint32 index, Note note) {
     given_.push_back(std::move(note));
     finalIndex_.push_back(-2);  // not a note given by insert: never reported
     root_ = merge(merge(a, one), b);
+}
+
+qint32 NoteSplicer::depth() const {
+    qint32 deepest = 0;
+    std::vector<std::pair<qint32, qint32>> stack;  // piece, its depth
+    if (root_ >= 0) stack.emplace_back(root_, 1);
+    while (!stack.empty()) {
+        const auto [p, d] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, d);
+        for (const qint32 child : {pieces_[std::size_t(p)].left, pieces_[std::size_t(p)].right})
+            if (child >= 0) stack.emplace_back(child, d + 1);
+    }
+    return deepest;
 }
 
 void NoteSplicer::layOut(NoteArrays& notes) {

@@ -45,6 +45,10 @@ public:
     // Where the note `insert` numbered `given` stands after the lay-out: -1 when it was removed since,
     // or overwritten (it is then no longer the note given).
     qint32 finalIndex(qint32 given) const { return finalIndex_.at(std::size_t(given)); }
+    // The most pieces on one path down the tree (0 for none): a line costs about this many steps, and
+    // the tree's routines recurse as deep. It stays near a few times the logarithm of the pieces,
+    // whatever the order of the lines.
+    qint32 depth() const;
 
 private:
     // A piece: `length` notes of the original song from `from` on, or (from < 0) the one given note
@@ -64,6 +68,8 @@ private:
     // The first `k` notes of tree `t` in `left`, the rest in `right`; a run that holds the boundary is
     // cut in two.
     void split(qint32 t, qint32 k, qint32& left, qint32& right);
+    // The same, a cut run's tail handed back in `tail` (not yet in either tree).
+    void splitPieces(qint32 t, qint32 k, qint32& left, qint32& right, qint32& tail);
     qint32 merge(qint32 a, qint32 b);
     // The given notes of a tree that leaves the song: they have no final index.
     void dropGiven(qint32 t);
