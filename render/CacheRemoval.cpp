@@ -109,7 +109,13 @@ void CacheRemoval::run() {
         jobs_.pop_front();
         busy_ = true;
         guard.unlock();
-        removeAll(job);
+        try {
+            removeAll(job);
+        } catch (...) {
+            // Nothing may leave the thread (the program would end): files that could not be listed
+            // or removed stay, as a file in use does, and the job ends all the same, or a render
+            // would wait for it for ever.
+        }
         guard.lock();
         busy_ = false;
         count(job, -1);

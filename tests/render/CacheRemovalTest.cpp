@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace tova::test {
@@ -106,6 +107,31 @@ TEST(CacheRemoval, AtExitTheTemporaryFolderIsLeftToItsCleanUp) {
     EXPECT_EQ(cacheFiles(project), QStringList());
     EXPECT_EQ(cacheFiles(temp).size(), 3);
     EXPECT_FALSE(cache.DeletionPending(temp, 0));
+}
+
+// A remover that fails with an exception (no memory) ends neither the program nor the queue: that
+// job's files stay, as files in use do, the jobs after it are carried out and nothing waits for ever.
+TEST(CacheRemoval, AFailingRemoverEndsNeitherTheProgramNorTheQueue) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"song.cache"_s);
+    QDir().mkpath(folder);
+    for (qint32 i = 0; i < 4; ++i) {
+        QFile f(folder + u'/' + CacheFileName(i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    RenderCache cache([](const QString& path) {
+        if (path.contains(u"/0_"_s)) throw std::bad_alloc();
+        QFile::remove(path);
+    });
+    cache.DeleteCacheFilesOfNotes(folder, {0, 1});
+    cache.DeleteCacheFilesOfNotes(folder, {2, 3});
+    cache.WaitForDeletions();
+    EXPECT_FALSE(cache.DeletionsRunning());
+    EXPECT_FALSE(cache.DeletionPending(folder, 0));
+    const QStringList left = cacheFiles(folder);
+    ASSERT_GE(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(u"0_"_s));
+    EXPECT_FALSE(left.join(u' ').contains(u"2_"_s) || left.join(u' ').contains(u"3_"_s));
 }
 
 // A render started while the renderings of changed notes are still being removed waits for them,
