@@ -9,7 +9,10 @@
 #include "render/CacheFiles.h"
 #include "render/CrossFade.h"
 #include "render/NoteRenderParams.h"
+#include "song/NoteCache.h"
 #include "song/Song.h"
+
+#include <iterator>
 
 namespace tova {
 
@@ -37,7 +40,11 @@ void cmdCorrectCrossFade_Click(EditContext& c) {
 
     Song& s = c.editedSong();
     // The renderings of the whole range from one listing of the cache folder (the run changes no file).
-    const QHash<int32_t, QStringList> cacheFiles = NoteCacheFilesByIndex(s.CacheDir);
+    QHash<int32_t, QStringList> cacheFiles = NoteCacheFilesByIndex(s.CacheDir);
+    // Renderings whose removal is under way count as removed.
+    if (NoteCache* cache = c.renderCache())
+        for (auto it = cacheFiles.begin(); it != cacheFiles.end();)
+            it = cache->DeletionPending(s.CacheDir, it.key()) ? cacheFiles.erase(it) : std::next(it);
     const QString status = GetMessage(QStringLiteral("クロスフェード最適化中"));
     QString undo, redo;
     {

@@ -31,9 +31,11 @@ QString line(const Song& s, const QString& kind, qint32 index) {
 class UndoLines {
 public:
     explicit UndoLines(qsizetype size) : text_(std::max<qsizetype>(size, 0), Qt::Uninitialized), start_(text_.size()) {}
-    void note(const Song& s, const QString& kind, qint32 index) {
+    // The line of note `index`, written with the index `recordIndex` it has in the song as the step
+    // has left it so far (the same unless notes before it are still to be removed).
+    void note(const Song& s, const QString& kind, qint32 index, qint32 recordIndex) {
         line_.clear();
-        s.AppendNoteLine(line_, kind, index);
+        s.AppendNoteLineAs(line_, kind, index, recordIndex);
         if (line_.size() > start_) grow(line_.size());
         start_ -= line_.size();
         std::copy(line_.cbegin(), line_.cend(), text_.begin() + start_);
@@ -152,31 +154,35 @@ void mnQuontize_Click(EditContext& c) {
     UndoLines undo(recordSize(s, first, last));
     QString redo;
     redo.reserve(recordSize(s, first, last));
+    // The notes rounded to nothing are removed together at the end; until then note o stands at
+    // o - gone.size() in the song as the step leaves it, and every line is written with that index,
+    // as a removal note by note would write it.
+    QList<qint32> gone;
     qint64 carry = 0;
-    for (qint32 i = first; i <= last;) {
-        const qint32 length = s.Lengths.at(i);
+    for (qint32 o = first; o <= last; ++o) {
+        const qint32 i = o - qint32(gone.size());
+        const qint32 length = s.Lengths.at(o);
         const qint32 q = wholeTicks(Vb::Int((double(length) + double(carry)) / unit + 0.5) * unit);
         if (q > 0) {
             if (q != length) {
-                undo.note(s, Prop, i);
+                undo.note(s, Prop, o, i);
                 carry = qint64(length) - q;
-                s.Lengths[i] = q;
-                s.AppendNoteLine(redo, Prop, i);
+                s.Lengths[o] = q;
+                s.AppendNoteLineAs(redo, Prop, o, i);
             }
-            ++i;
         } else {
-            undo.note(s, Ins, i);
-            s.RemoveNotes(i, i, false);
+            undo.note(s, Ins, o, i);
+            gone << i;
             redo += DeleteLine(i, i) + RecordLineEnd();
-            --last;
             carry = q;
         }
     }
     if (undo.isEmpty()) return;
+    s.RemoveSingleNotes(gone);
     s.IsModified = modified;
     s.SetModified(true);
     c.pushUndo(undo.reversed(), redo, QStringLiteral("クォンタイズ"));
-    c.setSelection(first, last);
+    c.setSelection(first, last - qint32(gone.size()));
     c.Redraw();
 }
 
@@ -195,18 +201,24 @@ void mnRemoveR_Click(EditContext& c) {
 
     UndoLines undo(0);
     QString redo;
-    for (qint32 i = first; i <= last; ++i) {
-        if (!IsRestLyric(s.Lyrics.at(i + 1)) || s.Lengths.at(i + 1) > limit * 4) continue;
-        undo.note(s, Prop, i);
-        s.Lengths[i] = qint32(std::clamp<qint64>(qint64(s.Lengths.at(i)) + s.Lengths.at(i + 1), 0,
+    // The rests are removed together at the end; until then note o stands at o - gone.size() in the
+    // song as the step leaves it (see mnQuontize_Click). A note that takes the rest after it is not
+    // looked at again: the sweep goes on after the rest.
+    QList<qint32> gone;
+    for (qint32 o = first; o <= last; ++o) {
+        if (!IsRestLyric(s.Lyrics.at(o + 1)) || s.Lengths.at(o + 1) > limit * 4) continue;
+        const qint32 i = o - qint32(gone.size());
+        undo.note(s, Prop, o, i);
+        s.Lengths[o] = qint32(std::clamp<qint64>(qint64(s.Lengths.at(o)) + s.Lengths.at(o + 1), 0,
                                                  std::numeric_limits<qint32>::max()));
-        s.AppendNoteLine(redo, Prop, i);
-        undo.note(s, Ins, i + 1);
-        s.RemoveNotes(i + 1, i + 1, false);
+        s.AppendNoteLineAs(redo, Prop, o, i);
+        undo.note(s, Ins, o + 1, i + 1);
+        gone << i + 1;
         redo += DeleteLine(i + 1, i + 1) + RecordLineEnd();
-        --last;
+        ++o;
     }
     if (undo.isEmpty()) return;
+    s.RemoveSingleNotes(gone);
     s.IsModified = modified;
     s.SetModified(true);
     c.pushUndo(undo.reversed(), redo, QStringLiteral("休符の除去"));

@@ -6,6 +6,7 @@
 #include "editors/NoteDialogsPort.h"
 #include "editors/NotePropertyCommands.h"
 #include "render/NoteRenderParams.h"
+#include "song/NoteCache.h"
 #include "song/Song.h"
 
 namespace tova {
@@ -18,6 +19,8 @@ void EditPitchInForm2(EditContext& context, NoteDialogsPort& dialogs) {
     float tempo = song.Tempo;
     if (note > 0) FindTempoAt(song, note - 1, tempo);
     const QString before = song.SerializeNote(QStringLiteral("PROP"), note);
+    // The editor shows the note's rendering: one whose removal is still under way goes now.
+    if (NoteCache* cache = context.renderCache()) cache->FinishDeletionOf(song.CacheDir, note);
     if (!dialogs.ShowPitchEditor(tempo, song.VoiceDir, song.CacheDir, note, song, context.ownerWindow())) return;
     const QString after = song.SerializeNote(QStringLiteral("PROP"), note);
     if (after == before) return;

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include "render/RenderBatch.h"
+#include "song/NoteCache.h"
 #include "song/ProjectFile.h"
 #include "render/ToolTrust.h"
 
@@ -490,6 +491,11 @@ bool ProjectFiles::Form_Unload(EditContext& context) {
             QFile::remove(FileSystem::resolve(tempWave));
         });
     }
+    // The renderings of changed notes still being removed go first (those in the temporary cache
+    // folder are left to its clean-up), so that the clean-up sees the folder as the edits left it.
+    ignoringErrors([&] {
+        if (NoteCache* cache = w.song.cache()) cache->WaitForDeletions(TempCacheFolder());
+    });
     ignoringErrors([&] { CleanCacheOnExit(w.song.CacheDir); });
     ignoringErrors([&] {
         if (core) core->closeInstanceMap();

@@ -201,7 +201,7 @@ int ProjectSettingsDialog::ClearCacheFolder() {
     return count;
 }
 
-void ProjectSettingsDialog::UpdateCacheButton() { cmdDeleteCacheEnabled = !cacheFiles(CacheFolder).isEmpty(); }
+void ProjectSettingsDialog::UpdateCacheButton() { cmdDeleteCacheEnabled = AnyCacheFile(CacheFolder); }
 
 void ProjectSettingsDialog::cmdDeleteCache_Click() {
     if (ClearCacheFolder() > 0) Ports::msgBox(GetMessage(QStringLiteral("WAV作成時の中間ファイルを全て削除しました。")));

@@ -173,6 +173,13 @@ QList<QStringList> FileSystem::listEach(const QString& folder, const QStringList
     return out;
 }
 
+QString FileSystem::firstFile(const QString& folder, const std::function<bool(const QString& name)>& wanted) {
+    const std::string name = lean::Files::firstFile(nativeFolder(folder), [&wanted](std::string_view raw) {
+        return wanted(QFile::decodeName(QByteArray(raw.data(), qsizetype(raw.size()))));
+    });
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
 QStringList FileSystem::listFirstOf(const QString& folder, const QString& first, const QString& second) {
     const QList<QStringList> found = listEach(folder, {first, second});
     return found[0].isEmpty() ? found[1] : found[0];

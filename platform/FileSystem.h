@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tova {
 
 // The file-system layer under every file access of the program. Names from voice banks and projects
@@ -62,6 +64,9 @@ public:
     static QList<Entry> listEntries(const QString& folder);
     // What list(folder, pattern, false) gives for each of the patterns, from one read of the folder.
     static QList<QStringList> listEach(const QString& folder, const QStringList& patterns);
+    // The first file of a folder, in the folder's own order, whose name `wanted` accepts: the folder is
+    // read only as far as that file (see lean::Files::firstFile). "" when there is none.
+    static QString firstFile(const QString& folder, const std::function<bool(const QString& name)>& wanted);
     // list(folder, first, false), or list(folder, second, false) when that is empty, from one read.
     static QStringList listFirstOf(const QString& folder, const QString& first, const QString& second);
 

@@ -41,6 +41,11 @@ QStringList listCacheFiles(const QString& folder, const QString& pattern) {
 
 void removeFile(const QString& path) { QFile::remove(path); }  // failures (in use, gone) are ignored
 
+void deleteNoteCacheFiles(const QString& folder, int32_t noteIndex, const std::function<void(const QString&)>& remove) {
+    for (const QString& path : listCacheFiles(CacheFolderOrTemp(folder), QString::number(noteIndex) + QStringLiteral("_*.wav")))
+        remove(path);
+}
+
 // The note index of a cache file's name; -1 for a name that is not the cache's.
 int32_t noteIndexOf(QStringView name) {
     return lean::renderCacheNoteIndex(std::u16string_view(name.utf16(), size_t(name.size())));
@@ -92,15 +97,23 @@ QString findByTries(int32_t noteIndex, const QString& lyric, int32_t noteNum,
     return path;
 }
 
+// The first of `paths` (in their order) whose file name matches the pattern, or "".
+QString firstMatching(const QStringList& paths, const QString& pattern) {
+    for (const QString& path : paths)
+        if (FileSystem::wildcardMatch(PathText::filePart(path), pattern)) return path;
+    return {};
+}
+
 }  // namespace
 
 QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum) {
     const QString cacheFolder = CacheFolderOrTemp(folder);
     if (cacheFolder.isEmpty()) return {};
-    return findByTries(noteIndex, lyric, noteNum, [&](const QString& pattern) {
-        const QStringList found = listCacheFiles(cacheFolder, pattern);
-        return found.isEmpty() ? QString() : found.front();
-    });
+    // Every try's pattern begins with the index and "_": one read of the folder for the note's files
+    // answers all three, in the order of a listing for each pattern alone.
+    const QStringList files = listCacheFiles(cacheFolder, QString::number(noteIndex) + QStringLiteral("_*.wav"));
+    if (files.isEmpty()) return {};
+    return findByTries(noteIndex, lyric, noteNum, [&files](const QString& pattern) { return firstMatching(files, pattern); });
 }
 
 QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32_t noteIndex, const QString& lyric,
@@ -109,16 +122,18 @@ QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32
     if (files == listed.cend()) return {};
     // A pattern begins with the index and "_", so only this note's files can match it; they are in the
     // folder's listing order, as a listing for the pattern alone would give them.
-    return findByTries(noteIndex, lyric, noteNum, [&](const QString& pattern) {
-        for (const QString& path : *files)
-            if (FileSystem::wildcardMatch(PathText::filePart(path), pattern)) return path;
-        return QString();
-    });
+    return findByTries(noteIndex, lyric, noteNum, [&files](const QString& pattern) { return firstMatching(*files, pattern); });
+}
+
+bool AnyCacheFile(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    return !FileSystem::firstFile(FileSystem::resolve(folder), [](const QString& name) {
+                return FileSystem::wildcardMatch(name, QStringLiteral("*.wav")) && IsCacheFileName(name);
+            }).isEmpty();
 }
 
 void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) {
-    for (const QString& path : listCacheFiles(CacheFolderOrTemp(folder), QString::number(noteIndex) + QStringLiteral("_*.wav")))
-        removeFile(path);
+    deleteNoteCacheFiles(folder, noteIndex, removeFile);
 }
 
 namespace {
@@ -138,12 +153,17 @@ void forEachCacheFile(const QString& folder, const std::function<void(const QStr
 }  // namespace
 
 void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices) {
+    DeleteCacheFilesOfNotes(folder, noteIndices, removeFile);
+}
+
+void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices,
+                             const std::function<void(const QString& path)>& remove) {
     if (noteIndices.isEmpty()) return;
-    if (noteIndices.size() == 1) return DeleteNoteCacheFiles(folder, noteIndices.front());
+    if (noteIndices.size() == 1) return deleteNoteCacheFiles(folder, noteIndices.front(), remove);
     std::vector<int32_t> wanted(noteIndices.begin(), noteIndices.end());
     std::sort(wanted.begin(), wanted.end());
-    forEachCacheFile(folder, [&wanted](const QString& path, int32_t index) {
-        if (std::binary_search(wanted.begin(), wanted.end(), index)) removeFile(path);
+    forEachCacheFile(folder, [&wanted, &remove](const QString& path, int32_t index) {
+        if (std::binary_search(wanted.begin(), wanted.end(), index)) remove(path);
     });
 }
 

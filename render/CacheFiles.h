@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace tova {
 
@@ -48,12 +49,16 @@ QString CacheFileName(int32_t noteIndex, const QString& sampleName, const QStrin
 // The full path of an existing cache file of a note, or "". Tries as the sample field the lyric (a
 // leading "?" removed), the sample that the lyric looks up to, and the sample that the lyric with the
 // voice bank's prefix map looks up to; the first file listed for "<index>_<sample>_<note name>_*.wav"
-// wins.
+// wins. The folder is read once for the three tries.
 QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum);
 // The same from a listing NoteCacheFilesByIndex made: a command that reads the renderings of many
 // notes looks at the folder once, not several times a note.
 QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32_t noteIndex, const QString& lyric,
                                 int32_t noteNum);
+
+// Whether the folder holds a cache file (a ".wav" of the cache's name form): the folder is read only
+// as far as the first one. False for an empty folder text.
+bool AnyCacheFile(const QString& folder);
 
 // Deletes the cache files of one note (the cache names that begin "<index>_") in the folder, or in the
 // temporary cache folder when the folder text is empty. Failures are ignored.
@@ -61,6 +66,9 @@ void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex);
 // The same for every note of `noteIndices` (any order, repeats allowed), from one listing of the
 // folder: a command that changes many notes costs one look at the folder, not one a note.
 void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices);
+// The same, each file removed by `remove` (the render cache's removal thread passes its own).
+void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices,
+                             const std::function<void(const QString& path)>& remove);
 // The cache files of a folder (as DeleteNoteCacheFiles finds them) by the note index their names begin
 // with, each note's in the folder's listing order, from one listing: a render that deletes the older
 // renderings of many notes lists the folder once instead of once a note.

@@ -37,10 +37,10 @@ QString MissingSamples::text() const {
         said << GetMessage(QStringLiteral("音声ファイルのないノートが{1}個あり、無音になりました: {2}"), QString::number(count_),
                            shownList(lyrics_));
     if (!leftOut_.isEmpty())
-        said << GetMessage(QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: {1}"),
+        said << GetMessage(QStringLiteral("wavファイルの生成に使えない名前のオプションを除いて生成しました（プロジェクトには残っています）: {1}"),
                            shownList(leftOut_));
     if (!leftOutValues_.isEmpty())
-        said << GetMessage(QStringLiteral("描画に使えない値のオプションを除いて描画しました（プロジェクトには残っています）: {1}"),
+        said << GetMessage(QStringLiteral("wavファイルの生成に使えない値のオプションを除いて生成しました（プロジェクトには残っています）: {1}"),
                            shownList(leftOutValues_));
     return said.join(u'\n');
 }

@@ -5,11 +5,16 @@
 namespace tova {
 
 void RenderCache::DeleteNoteCacheFiles(const QString& cacheFolder, qint32 noteIndex) {
-    tova::DeleteNoteCacheFiles(cacheFolder, noteIndex);
+    removal_.post(cacheFolder, {noteIndex});
 }
 
 void RenderCache::DeleteCacheFilesOfNotes(const QString& cacheFolder, const QList<qint32>& noteIndices) {
-    tova::DeleteCacheFilesOfNotes(cacheFolder, noteIndices);
+    removal_.post(cacheFolder, noteIndices);
+}
+
+void RenderCache::FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) {
+    // The removal thread may take the same files meanwhile: a file removed twice is simply gone.
+    if (removal_.pending(cacheFolder, noteIndex)) tova::DeleteNoteCacheFiles(cacheFolder, noteIndex);
 }
 
 }  // namespace tova

@@ -5,6 +5,7 @@
 #include "core/Processes.h"
 #include "core/Settings.h"
 #include "platform/EventGuard.h"
+#include "platform/EventWait.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -18,6 +19,7 @@
 #include "render/RenderValueCheck.h"
 #include "render/ToolTrust.h"
 #include "render/RenderWindow.h"
+#include "song/NoteCache.h"
 #include "song/Song.h"
 
 #include <QDir>
@@ -137,6 +139,16 @@ RenderCommands::RenderCommands(Song& song, RenderWindow& window, RenderBatchWrit
 
 bool RenderCommands::inProcess() const { return settings().NonBatchMode || settings().UseDLL; }
 
+void RenderCommands::WaitForCacheDeletions() {
+    NoteCache* cache = song_.cache();
+    if (!cache || !cache->DeletionsRunning()) return;
+    // The render reuses and rewrites cache files by name (the batch tests a file and reads it later):
+    // a removal still under way could take a file between the two. The window stays live, not usable.
+    window_.SetWindowEnabled(false);
+    EventWait::until([cache] { return !cache->DeletionsRunning(); }, 20);
+    window_.SetWindowEnabled(true);
+}
+
 void RenderCommands::mnGenerate_Click() {
     trapped([&] {
         if (song_.ProjectPath.isEmpty()) {
@@ -160,6 +172,7 @@ void RenderCommands::mnGenerate_Click() {
 
         QString path = projectPath;
         bool made = false;
+        WaitForCacheDeletions();
         if (inProcess() && isReadOnlyOutput(song_.OutFile)) {
             // The render would delete the output first: a read-only one is left as it stands.
             Ports::msgBox(failedRenderText(song_.OutFile));
@@ -285,6 +298,7 @@ bool RenderCommands::RunBatchAndWait(const QString& batchPath, QString outputNam
 bool RenderCommands::RenderSelectionToTemp(qint32& first, qint32& last) {
     bool result = false;
     trapped([&] {
+        WaitForCacheDeletions();
         const QString batchPath = TempFolder + QStringLiteral("/temp.bat");
         if (inProcess()) {
             QString output = TempFolder + QStringLiteral("/temp.wav");

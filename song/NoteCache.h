@@ -18,6 +18,21 @@ public:
     virtual void DeleteCacheFilesOfNotes(const QString& cacheFolder, const QList<qint32>& noteIndices) {
         for (qint32 index : noteIndices) DeleteNoteCacheFiles(cacheFolder, index);
     }
+    // A cache may carry the deletions out after the call that asks for them has returned (the render
+    // cache removes files on a thread of its own). True while some are not yet carried out.
+    virtual bool DeletionsRunning() const { return false; }
+    // True while the deletion of note `noteIndex`'s renderings in the folder is asked for and not yet
+    // carried out: a reader counts those files as deleted.
+    virtual bool DeletionPending(const QString& cacheFolder, qint32 noteIndex) const {
+        (void)cacheFolder, (void)noteIndex;
+        return false;
+    }
+    // For a reader about to read note `noteIndex`'s rendering: when its deletion is asked for and not
+    // yet carried out, carries it out now (that note's files alone, one look at the folder).
+    virtual void FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) { (void)cacheFolder, (void)noteIndex; }
+    // Returns when every deletion asked for has been carried out. Those still to be carried out in
+    // `dropFolder` (a folder about to be emptied whole, the temporary cache folder at exit) are dropped.
+    virtual void WaitForDeletions(const QString& dropFolder = QString()) { (void)dropFolder; }
 };
 
 }  // namespace tova

@@ -8,6 +8,7 @@
 #include "platform/Vb.h"
 #include "song/NoteCache.h"
 #include "song/NoteExtension.h"
+#include "song/NoteSplicer.h"
 #include "song/ProjectFile.h"
 #include "song/RecoveryWriter.h"
 #include "song/SongHost.h"
@@ -18,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tova {
 
@@ -123,7 +125,13 @@ void Song::RemoveNotes(qint32 first, qint32 last, bool redrawAfter) {
         NoteExt.remove(first, removed);
     }
     if (host_) host_->TrimNoteGeometry(newCount);
+    followRemoval(first, end, newCount);
+    SetModified(true);
+    if (redrawAfter) redraw();
+}
 
+void Song::followRemoval(qint32 first, qint32 end, qint32 newCount) {
+    const qint32 removed = end - first;
     if (SelEnd >= end)
         SelEnd -= removed;
     else if (SelEnd >= first)
@@ -133,9 +141,47 @@ void Song::RemoveNotes(qint32 first, qint32 last, bool redrawAfter) {
     else if (SelStart >= first)
         SelStart = first;
     if (SelStart > SelEnd || SelStart < 0 || SelEnd < 0) SelStart = SelEnd = newCount + 1;
+}
 
+void Song::RemoveSingleNotes(const QList<qint32>& indexes) {
+    // Where each removal falls in the song as it stands now: an index counts the notes removed before it.
+    QList<qint32> at;
+    at.reserve(indexes.size());
+    qint32 count = noteCount();
+    for (qint32 index : indexes) {
+        if (index >= count - qint32(at.size())) continue;  // removes nothing, as RemoveNotes
+        if (index < 0) throw InvalidCallError();
+        const qint32 original = index + qint32(at.size());
+        if (!at.isEmpty() && original <= at.last()) {
+            // Not in the order of a sweep: one at a time (the result is the same).
+            for (qint32 i : indexes) RemoveNotes(i, i, false);
+            return;
+        }
+        at << original;
+    }
+    if (at.isEmpty()) return;
+    for (qsizetype k = 0; k < at.size(); ++k) {
+        const qint32 index = at.at(k) - qint32(k);
+        followRemoval(index, index + 1, --count);
+    }
+
+    // Each kept note moves down once, past the removed notes before it.
+    qint32 write = at.first();
+    for (qsizetype k = 0; k < at.size(); ++k) {
+        const qint32 end = k + 1 < at.size() ? at.at(k + 1) : noteCount();
+        for (qint32 read = at.at(k) + 1; read < end; ++read, ++write) {
+            Lengths[write] = Lengths.at(read);
+            Lyrics[write] = std::move(Lyrics[read]);
+            NoteNums[write] = NoteNums.at(read);
+            NoteExt[write] = std::move(NoteExt[read]);
+        }
+    }
+    if (count < 1)
+        makeEmpty();
+    else
+        resizeNotes(count);
+    if (host_) host_->TrimNoteGeometry(count);
     SetModified(true);
-    if (redrawAfter) redraw();
 }
 
 qint32 Song::InsertNotes(qint32& position, qint32 length, const QString& lyric, qint32 noteNum, bool redrawAfter) {
@@ -362,29 +408,85 @@ void Song::applyCheckedRecord(const QString& text) {
     // The notes whose property lines were applied: their renderings go once the record is applied,
     // with one look at the cache folder for the whole step.
     QList<qint32> changed;
+
+    // Lines that insert or remove notes are gathered in a splicer and laid out into the arrays once
+    // (before a "KEY" line, which works on the arrays, and at the end), so that a record of thousands
+    // of such lines costs the size of the song once, not once a line. The result is the one of
+    // applying each line to the arrays in turn: the same notes, selection and modified flags.
+    std::optional<NoteSplicer> splice;
+    struct Inserted {
+        qint32 given;
+        QString lyric;
+        qint32 noteNum;
+        QString ext;
+    };
+    QList<Inserted> inserted;         // in line order
+    qint32 fewest = noteCount() + 1;  // the fewest notes a removal left (for the window's geometry)
+    bool removedAny = false;
+    const auto layOut = [&] {
+        if (!splice) return;
+        splice->layOut(*this);
+        // The window gives each inserted note its lyric as the insertion routine has it do, in line
+        // order, and the note then takes its recorded values. A note that a later line removed or
+        // overwrote is left out: that line undid whatever the window did to it.
+        if (host_) {
+            for (const Inserted& in : inserted) {
+                const qint32 at = splice->finalIndex(in.given);
+                if (at < 0) continue;
+                NoteNums[at] = std::max(in.noteNum, 0);
+                Lyrics[at] = in.lyric;
+                NoteExt[at].clear();
+                host_->ApplyLyricText(at, in.lyric);
+                NoteNums[at] = in.noteNum;
+                NoteExt[at] = in.ext;
+            }
+        }
+        splice.reset();
+        inserted.clear();
+        if (removedAny && host_) host_->TrimNoteGeometry(fewest);
+        removedAny = false;
+        fewest = noteCount() + 1;
+        SetModified(true);
+    };
     for (const QString& line : text.split(CrLf)) {
         const QStringList f = recordFields(line);
         const QString& kind = f[0];
         if (kind == u"DEL") {
-            RemoveNotes(recordNumber(f[1]), recordNumber(f[2]), false);
+            const qint32 count = splice ? splice->count() : noteCount();
+            const qint32 first = recordNumber(f[1]), last = recordNumber(f[2]);
+            if (first >= count || first > last) continue;  // removes nothing, as RemoveNotes
+            if (first < 0) throw InvalidCallError();
+            const qint32 end = qint32(std::min<qint64>(qint64(last) + 1, count));
+            if (!splice) splice.emplace(*this);
+            splice->remove(first, end - first);
+            followRemoval(first, end, count - (end - first));
+            fewest = std::min(fewest, count - (end - first));
+            removedAny = true;
         } else if (kind == u"INS") {
-            qint32 index = recordNumber(f[1]);
-            const qint32 noteNum = recordNumber(f[4]);
-            InsertNotes(index, recordNumber(f[2]), f[3], noteNum, false);
-            // The note comes back exactly as recorded (InsertNotes would raise a negative note number to 0).
-            NoteNums[index] = noteNum;
-            NoteExt[index] = extFromRecord(f);
+            if (!splice) splice.emplace(*this);
+            // The index lies within 0..count (the record was checked), as the insertion routine needs.
+            const qint32 index = std::min(recordNumber(f[1]), splice->count());
+            if (index < 0) throw InvalidCallError();
+            NoteSplicer::Note note{recordNumber(f[2]), f[3], recordNumber(f[4]), extFromRecord(f)};
+            Inserted in{0, note.lyric, note.noteNum, note.ext};
+            in.given = splice->insert(index, std::move(note));
+            inserted << std::move(in);
             if (!seenInsert) SelStart = index;
             seenInsert = true;
             SelEnd = index;
         } else if (kind == u"PROP") {
             const qint32 index = recordNumber(f[1]);
-            Lengths[index] = recordNumber(f[2]);
-            Lyrics[index] = f[3];
-            NoteNums[index] = recordNumber(f[4]);
-            NoteExt[index] = extFromRecord(f);
+            if (splice) {
+                splice->overwrite(index, {recordNumber(f[2]), f[3], recordNumber(f[4]), extFromRecord(f)});
+            } else {
+                Lengths[index] = recordNumber(f[2]);
+                Lyrics[index] = f[3];
+                NoteNums[index] = recordNumber(f[4]);
+                NoteExt[index] = extFromRecord(f);
+            }
             changed << index;
         } else if (kind == u"KEY") {
+            layOut();
             SelStart = recordNumber(f[2]);
             SelEnd = recordNumber(f[3]);
             ChangeNoteKeys(recordNumber(f[1]), true);
@@ -396,6 +498,7 @@ void Song::applyCheckedRecord(const QString& text) {
             Tempo = float(Vb::Val(f[1]));
         }
     }
+    layOut();
     if (cache_ && !changed.isEmpty()) cache_->DeleteCacheFilesOfNotes(CacheDir, changed);
     SetModified(SavedUndoPos != UndoPos);
 }
@@ -407,6 +510,14 @@ QString Song::SerializeNote(const QString& kind, qint32 index) const {
 }
 
 void Song::AppendNoteLine(QString& out, const QString& kind, qint32 index, bool lineEnd) const {
+    appendNoteLine(out, kind, index, index, lineEnd);
+}
+
+void Song::AppendNoteLineAs(QString& out, const QString& kind, qint32 note, qint32 recordIndex) const {
+    appendNoteLine(out, kind, note, recordIndex, true);
+}
+
+void Song::appendNoteLine(QString& out, const QString& kind, qint32 index, qint32 recordIndex, bool lineEnd) const {
     if (index < 0 || index >= noteCount()) throw InvalidCallError();
     const auto number = [&out](qint64 v) {
         char digits[24];
@@ -418,7 +529,7 @@ void Song::AppendNoteLine(QString& out, const QString& kind, qint32 index, bool 
     const qsizetype needed = out.size() + kind.size() + lyric.size() + ext.size() + 48;
     if (out.capacity() < needed) out.reserve(std::max(needed, out.capacity() * 2));
     out.append(kind).append(u'\t');
-    number(index);
+    number(recordIndex);
     out.append(u'\t');
     number(Lengths.value(index));
     out.append(u'\t').append(lyric).append(u'\t');

@@ -94,6 +94,12 @@ public:
     // negative becomes note count + 1 at both ends. Marks the project modified; redraws when asked.
     // A negative first raises InvalidCallError.
     void RemoveNotes(qint32 first, qint32 last, bool redraw);
+    // Removes one note at each index, in order, exactly as RemoveNotes(index, index, false) called for
+    // each would (each index counts in the song as the removals before it leave it; the selection
+    // follows each removal), but moves every kept note once: a step that removes thousands of notes
+    // costs the size of the song, not that size for every note. Indexes from a sweep do not decrease;
+    // others are removed one at a time.
+    void RemoveSingleNotes(const QList<qint32>& indexes);
     // Inserts one note before `position` (clamped to the note count and written back) with the program's
     // defaults for new notes: unless it is a rest, intensity, modulation and flags from the settings, the
     // `env` option from DefaultEnv, and in mode 2 the `PBS`/`PBW` points scaled by the interval to the
@@ -137,6 +143,9 @@ public:
     // Appends that line to `out`, followed by CR LF when `lineEnd`, without making texts on the way (the
     // commands write thousands of lines into one record).
     void AppendNoteLine(QString& out, const QString& kind, qint32 index, bool lineEnd = true) const;
+    // The line of note `note` with CR LF, written with the index `recordIndex`: a step that removes its
+    // notes only at its end writes the index each note will have once the notes before it are gone.
+    void AppendNoteLineAs(QString& out, const QString& kind, qint32 note, qint32 recordIndex) const;
     // The record line that sets the project tempo: "TEMPO", TAB and the tempo (the exact single-precision
     // value); applying it needs a positive tempo.
     static QString TempoRecordLine(float tempo);
@@ -176,6 +185,9 @@ public:
 
 private:
     void applyCheckedRecord(const QString& text);
+    // The selection after notes first..end-1 were removed, leaving newCount notes.
+    void followRemoval(qint32 first, qint32 end, qint32 newCount);
+    void appendNoteLine(QString& out, const QString& kind, qint32 index, qint32 recordIndex, bool lineEnd) const;
     void redraw();
 
     SongHost* host_ = nullptr;

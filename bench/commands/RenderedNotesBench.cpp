@@ -1,7 +1,9 @@
 // One command that changes every note of a song whose notes all have a cached rendering: the note
 // property dialog's OK over a select-all (velocity 120 for every note), which records one undo step and
 // deletes the renderings of the changed notes from the cache folder. The time of one command must grow
-// with the song, not faster: 10,000 notes may cost at most 15 times 1,000.
+// with the song, not faster: 10,000 notes may cost at most 15 times 1,000. The time runs until the
+// renderings are gone (they are removed on the cache's own thread); command_returned_ms is the time
+// until the command returned to the window.
 #include "FakeEditContext.h"
 #include "core/NoteNames.h"
 #include "editors/NoteDialogsPort.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -90,13 +94,19 @@ struct Rig {
 
 void BM_ChangeEveryRenderedNote(benchmark::State& state) {
     Rig rig(qint32(state.range(0)));
+    double returned = 0;  // ms until the command returned, summed
     for (auto _ : state) {
         state.PauseTiming();
         rig.reset();
         rig.renderAll();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         mnToneProp_Click(rig.c, rig.dialog);
+        returned += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // The files go on the cache's own thread; the time runs until they are gone.
+        rig.cache.WaitForDeletions();
     }
+    state.counters["command_returned_ms"] = returned / double(state.iterations());
     if (rig.c.s.UndoPos != 1) state.SkipWithError("not one undo step");
     if (!QDir(rig.folder).entryList(QDir::Files).isEmpty()) state.SkipWithError("renderings left");
     state.SetLabel(std::to_string(state.range(0)) + " notes, every one cached");

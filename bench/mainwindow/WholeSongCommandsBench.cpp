@@ -2,7 +2,8 @@
 // the redrawn roll, wall time: the note property dialog opened and confirmed with a new velocity, the
 // undo of that step, and a plug-in (a small shell script run through the plug-in wait window) that
 // changes every note or gives the notes back as they were. Each at 10,000 and 100,000 notes, with an
-// empty cache folder and with one cached rendering a note (as after a render).
+// empty cache folder and with one cached rendering a note (as after a render). And the steps that put
+// many notes back or take them out (BM_UndoRedoInsertingManyNotes, below).
 #include "MainWindowFakes.h"
 
 #include "core/NoteNames.h"
@@ -17,6 +18,8 @@
 #include "mainwindow/ui/Form1.h"
 #include "platform/FakePorts.h"
 #include "render/CacheFiles.h"
+#include "song/NoteArrays.h"
+#include "song/NoteCache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,11 +125,17 @@ struct Window {
             if (fd >= 0) ::close(fd);
         }
     }
+    // The renderings still being removed on the cache's own thread are gone first.
+    void settleCache() {
+        if (NoteCache* cache = song().cache()) cache->WaitForDeletions();
+    }
     void emptyCache() {
+        settleCache();
         QDir d(cacheFolder);
         for (const QString& name : d.entryList(QDir::Files)) QFile::remove(d.filePath(name));
     }
     void prepare(bool cached) {
+        settleCache();
         reset();
         if (cached) renderAll();
     }
@@ -183,6 +192,7 @@ void BM_NotePropertiesUndo(benchmark::State& state) {
         state.PauseTiming();
         w.prepare(false);
         w.noteProperties();
+        w.settleCache();
         if (state.range(1)) w.renderAll();
         state.ResumeTiming();
         w.undo();
@@ -220,10 +230,93 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 
+// Steps that put many notes back or take many out, on a song of sung notes a beat long with a short
+// rest (20 ticks) after every fifth: the redo of a paste of the whole song (select all, copy, paste,
+// undo; timed: redo), the undo of deleting the first half, quantise at unit 960 over a select-all
+// (every other sung note rounds to nothing and is removed) and its undo, and rest removal over a
+// select-all (limit 20: every rest goes). One iteration each, wall time; each case must grow with the
+// song, not faster.
+enum ManyNotesCase { RedoPaste, UndoDeleteHalf, Quantise, UndoQuantise, RemoveRests };
+
+void shapeForTiming(Window& w) {
+    w.reset();
+    Song& s = w.song();
+    for (qint32 i = 0; i < s.noteCount(); ++i) s.Lengths[i] = IsRestLyric(s.Lyrics[i]) ? 80 : 1920;
+}
+
+void answerNumber(Window& w, const char* text) { w.modal.inputBox.answers.enqueue({true, QString::fromLatin1(text)}); }
+
+void BM_UndoRedoInsertingManyNotes(benchmark::State& state) {
+    const auto what = ManyNotesCase(state.range(0));
+    const qint32 notes = qint32(state.range(1));
+    Window w(notes);
+    qint32 expected = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shapeForTiming(w);
+        w.item("mnSelectAll")->trigger();
+        switch (what) {
+        case RedoPaste:
+            w.item("mnCopy")->trigger();
+            w.item("mnPaste")->trigger();
+            w.undo();
+            expected = 2 * notes;
+            break;
+        case UndoDeleteHalf:
+            w.song().SelStart = 0;
+            w.song().SelEnd = notes / 2 - 1;
+            w.item("mnDelete")->trigger();
+            expected = notes;
+            break;
+        case UndoQuantise:
+            answerNumber(w, "960");
+            w.item("mnQuontize")->trigger();
+            expected = notes;
+            break;
+        case Quantise:
+        case RemoveRests:
+            break;
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+        switch (what) {
+        case RedoPaste:
+            w.item("mnRedo")->trigger();
+            break;
+        case UndoDeleteHalf:
+        case UndoQuantise:
+            w.undo();
+            break;
+        case Quantise:
+            answerNumber(w, "960");
+            w.item("mnQuontize")->trigger();
+            break;
+        case RemoveRests:
+            answerNumber(w, "20");
+            w.item("mnRemoveR")->trigger();
+            break;
+        }
+        QApplication::processEvents();
+    }
+    const qint32 count = w.song().noteCount();
+    if (expected >= 0 && count != expected) state.SkipWithError("the step did not bring back the notes");
+    if (what == Quantise && !(count > notes / 3 && count < notes)) state.SkipWithError("quantise removed no notes");
+    if (what == RemoveRests && count != notes - notes / 6) state.SkipWithError("rests left");
+    static const char* names[] = {"redo of a paste of the whole song", "undo of deleting the first half",
+                                  "quantise over a select-all", "undo of that quantise", "rest removal over a select-all"};
+    state.SetLabel(std::to_string(notes) + " notes, " + names[what]);
+}
+
 BENCHMARK(BM_NotePropertiesOk)->Apply(sizes);
 BENCHMARK(BM_NotePropertiesUndo)->Apply(sizes);
 BENCHMARK(BM_PluginChangingEveryNote)->Apply(sizes);
 BENCHMARK(BM_PluginChangingNothing)->Apply(sizes);
+BENCHMARK(BM_UndoRedoInsertingManyNotes)
+    ->ArgNames({"case", "notes"})
+    ->ArgsProduct({{RedoPaste, UndoDeleteHalf, Quantise, UndoQuantise, RemoveRests}, {10000, 50000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // every render and redraw makes.
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
+#include "platform/FakePorts.h"
 #include "render/AliasLookup.h"
+#include "render/CacheFiles.h"
 #include "render/OtoIni.h"
 
 #include <QDir>
@@ -149,5 +151,42 @@ void BM_FindOtoAliasByName(benchmark::State& state) {
 BENCHMARK(BM_FindOtoAliasByName)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
+
+// A cache folder after a render of a long song (one rendering a note, named as the renderer names
+// them): the project settings dialog's question whether it holds any cache file, and the pitch
+// editor's look-up of one note's rendering, found by the first try or (a note sung since with another
+// lyric, not yet rendered) missed by all three.
+void BM_LookAtARenderedCacheFolder(benchmark::State& state) {
+    ScopedFakePorts ports;
+    ResetPrefixMap();  // a voice bank without a prefix map
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("song.cache"));
+    QDir().mkpath(folder);
+    const int notes = int(state.range(1));
+    for (int i = 0; i < notes; ++i) {
+        QFile f(folder + u'/' + CacheFileName(i, QStringLiteral("a"), QStringLiteral("C4"), 550.0f, QStringLiteral("0123abcd")));
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the cache");
+            return;
+        }
+    }
+    const int what = int(state.range(0));
+    bool right = true;
+    for (auto _ : state) {
+        if (what == 0)
+            right = right && AnyCacheFile(folder);
+        else
+            right = right && FindNoteCacheFile(folder, notes / 2, what == 1 ? QStringLiteral("?a") : QStringLiteral("i"), 36)
+                                 .isEmpty() == (what == 2);
+    }
+    if (!right) state.SkipWithError("wrong answer");
+    if (!ports.messageBox.shown.isEmpty()) state.SkipWithError(ports.messageBox.lastText().toStdString().c_str());
+    static const char* names[] = {" files, any cache file?", " files, a note's rendering", " files, a note not rendered"};
+    state.SetLabel(std::to_string(notes) + names[what]);
+}
+BENCHMARK(BM_LookAtARenderedCacheFolder)
+    ->ArgsProduct({{0, 1, 2}, {10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

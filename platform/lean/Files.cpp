@@ -279,6 +279,20 @@ std::vector<std::vector<std::string>> Files::listEach(const std::string& folder,
     return out;
 }
 
+std::string Files::firstFile(const std::string& folder, const std::function<bool(std::string_view name)>& wanted) {
+    DIR* d = openListing(folder);
+    if (!d) return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(d)) {
+        if (entry->d_name[0] == '.') continue;
+        if (!wanted(entry->d_name) || isFolderEntry(::dirfd(d), *entry)) continue;
+        found = entry->d_name;
+        break;
+    }
+    ::closedir(d);
+    return found;
+}
+
 std::vector<std::string> Files::regularFileNames(const std::string& folder) {
     std::vector<std::string> out;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());

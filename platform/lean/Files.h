@@ -123,6 +123,10 @@ public:
     // What list(folder, pattern, false) gives for each of the patterns, from one read of the folder.
     static std::vector<std::vector<std::string>> listEach(const std::string& folder,
                                                           const std::vector<std::string_view>& patterns);
+    // The first entry of a folder (resolved) in the folder's own order that `wanted` accepts and that is
+    // no folder, hidden entries left out (as `list` leaves them out); the folder is read no further.
+    // "" when none is, or the folder cannot be read. For a question one file answers ("is there any?").
+    static std::string firstFile(const std::string& folder, const std::function<bool(std::string_view name)>& wanted);
     // The names of a folder's entries (as written, hidden ones too) that the folder itself tells are
     // regular files, in folder order: one read of the folder, no look at each entry, so links and
     // entries of a kind the folder does not tell are left out. None when the folder cannot be read.

@@ -159,6 +159,7 @@ TEST(NoteParameterCommands, EachDeletesTheCachedRenderingsOfTheNotesItChanged) {
         f.c.ruler = t.ruler;
         f.ports.inputBox.answers.enqueue({true, u"90"_s});
         ASSERT_TRUE(registry.run(name, f.c));
+        r.cache.WaitForDeletions();  // the files go on the cache's own thread
 
         QList<qint32> gone;
         for (qint32 i = 0; i < 5; ++i)
@@ -214,18 +215,21 @@ TEST(NoteParameterCommands, EachStepLooksAtTheCacheFolderOnce) {
         f.c.pitchPoint = t.point;
         looks.take();
         ASSERT_TRUE(registry.run(name, f.c));
+        r.cache.WaitForDeletions();
         EXPECT_EQ(looks.take(), 1);
         EXPECT_EQ(gone(), t.deleted);
 
         renderAll();
         looks.take();
         ASSERT_TRUE(f.c.s.Undo());
+        r.cache.WaitForDeletions();
         EXPECT_EQ(looks.take(), 1);
         EXPECT_EQ(gone(), t.undone);
 
         renderAll();
         looks.take();
         ASSERT_TRUE(f.c.s.Redo());
+        r.cache.WaitForDeletions();
         EXPECT_EQ(looks.take(), 1);
         EXPECT_EQ(gone(), t.redone);
         f.c.s.attach(nullptr, nullptr);
@@ -417,6 +421,7 @@ TEST_F(CrossFadeRun, YesDeletesTheRenderingsOfTheWholeRange) {
     f.c.setSelection(1, 2);
     f.ports.messageBox.answers.enqueue(MsgResult::Yes);
     cmdCorrectCrossFade_Click(f.c);
+    cache.WaitForDeletions();
     EXPECT_TRUE(cached(0));
     EXPECT_FALSE(cached(1));
     EXPECT_FALSE(cached(2));

@@ -9,7 +9,16 @@
 #include "editors/PitchCommands.h"
 #include "platform/Errors.h"
 #include "platform/FakePorts.h"
+#include "core/NoteNames.h"
+#include "render/AliasLookup.h"
+#include "render/CacheFiles.h"
+#include "render/RenderCache.h"
 #include "song/NoteExtension.h"
+#include "support/SlowDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +54,11 @@ public:
         if (fail) throw OverflowError();
         return confirm;
     }
-    bool ShowPitchEditor(float tempo, const QString&, const QString&, qint32 index, NoteArrays& notes, QObject*) override {
+    QStringList renderingsSeen;  // the rendering the pitch editor finds for its note, at each opening
+    bool ShowPitchEditor(float tempo, const QString&, const QString& cacheDir, qint32 index, NoteArrays& notes,
+                         QObject*) override {
         calls.append({QStringLiteral("editor"), index, index, tempo});
+        renderingsSeen << FindNoteCacheFile(cacheDir, index, notes.Lyrics.value(index), notes.NoteNums.value(index));
         if (confirm && change) notes.NoteExt[index] = QStringLiteral("\t\t\t0Q140 5\t\t");
         if (fail) throw OverflowError();
         return confirm;
@@ -91,6 +103,34 @@ TEST_F(PitchCommandsTest, ThePitchEditorEditsTheFirstNoteAsOneStep) {
 
     run(0, 0, false);
     EXPECT_EQ(dialogs.calls.last().tempo, 120.0f);  // note 0: the project tempo
+}
+
+// A note whose rendering is still being removed (an edit before asked for it, and the disk is slow)
+// opens in the pitch editor without that rendering, as when the edit removed it at once; the other
+// notes' removals go on.
+TEST_F(PitchCommandsTest, ThePitchEditorNeverShowsARenderingBeingRemoved) {
+    QTemporaryDir dir;
+    test::SlowDisk disk;
+    RenderCache cache(disk.remover());
+    c.cacheInUse = &cache;
+    c.s.CacheDir = dir.path();
+    ResetPrefixMap();
+    for (qint32 i = 0; i < 5; ++i) {
+        QFile f(dir.filePath(CacheFileName(i, c.s.Lyrics[i], NoteNumToName(c.s.NoteNums[i]), 550.0f, QStringLiteral("0123abcd"))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    cache.DeleteCacheFilesOfNotes(dir.path(), {0, 1, 3});
+    ASSERT_TRUE(disk.removing());
+    dialogs.change = false;
+    run(3, 3, false);
+    run(4, 4, false);
+    ASSERT_EQ(dialogs.renderingsSeen.size(), 2);
+    EXPECT_EQ(dialogs.renderingsSeen[0], QString());  // note 3's, being removed
+    EXPECT_FALSE(dialogs.renderingsSeen[1].isEmpty());  // note 4's stays
+    EXPECT_TRUE(cache.DeletionsRunning());
+    disk.open();
+    cache.WaitForDeletions();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // notes 2 and 4
 }
 
 TEST_F(PitchCommandsTest, ThePitchEditorWithoutAChangeOrCancelledRecordsNothing) {

@@ -193,6 +193,7 @@ TEST_F(CacheFilesTest, NoteDeletionKeepsOtherIndexesAndOtherFiles) {
     RenderCache cache;
     NoteCache& asSongSees = cache;
     asSongSees.DeleteNoteCacheFiles(folder, 1);
+    asSongSees.WaitForDeletions();
     EXPECT_EQ(files(folder), QStringList({u"10_a_C4_100_22222222.wav"_s, u"11_a_C4_100_33333333.wav"_s,
                                           u"1_notes.txt"_s, u"21_a_C4_100_44444444.wav"_s}));
 

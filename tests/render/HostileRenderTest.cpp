@@ -29,14 +29,14 @@ namespace {
 QString leftOutLine(const QStringList& keys) {
     QStringList quoted;
     for (const QString& k : keys) quoted << u'"' + k + u'"';
-    return QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: ") + quoted.join(QStringLiteral(", "));
+    return QStringLiteral("wavファイルの生成に使えない名前のオプションを除いて生成しました（プロジェクトには残っています）: ") + quoted.join(QStringLiteral(", "));
 }
 
 // The line naming the options left out for their values.
 QString valueLeftOutLine(const QStringList& keys) {
     QStringList quoted;
     for (const QString& k : keys) quoted << u'"' + k + u'"';
-    return QStringLiteral("描画に使えない値のオプションを除いて描画しました（プロジェクトには残っています）: ") + quoted.join(QStringLiteral(", "));
+    return QStringLiteral("wavファイルの生成に使えない値のオプションを除いて生成しました（プロジェクトには残っています）: ") + quoted.join(QStringLiteral(", "));
 }
 
 using namespace Qt::Literals::StringLiterals;

@@ -346,7 +346,7 @@ TEST_F(RenderRoadsTest, NoteOptionsTheBatchCarriesRenderOnEveryRoad) {
         song.NoteExt[3] = plainExt + sep + QStringLiteral("@TOOL=evil");
         clearCache();
         EXPECT_EQ(generate(output), done + u'\n' +
-                                        QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: "
+                                        QStringLiteral("wavファイルの生成に使えない名前のオプションを除いて生成しました（プロジェクトには残っています）: "
                                                        "\"@tool\", \"@x%y\", \"@ oto\", \"@q\"\", \"@TOOL\""));
         EXPECT_TRUE(readFile(output) == plain);
         EXPECT_EQ(song.NoteExt[0], carried + leftOut) << "the song keeps its options";
@@ -365,8 +365,8 @@ TEST_F(RenderRoadsTest, NoteVariablesWithValuesTheBatchCannotCarryAreLeftOut) {
     const auto withOptions = [&sep](const QString& ext, const QString& entries) {
         return entries.isEmpty() ? ext : ext.endsWith(u'\t') ? ext + entries : ext + sep + entries;
     };
-    const QString valueLine = QStringLiteral("描画に使えない値のオプションを除いて描画しました（プロジェクトには残っています）: ");
-    const QString nameLine = QStringLiteral("描画に使えない名前のオプションを除いて描画しました（プロジェクトには残っています）: ");
+    const QString valueLine = QStringLiteral("wavファイルの生成に使えない値のオプションを除いて生成しました（プロジェクトには残っています）: ");
+    const QString nameLine = QStringLiteral("wavファイルの生成に使えない名前のオプションを除いて生成しました（プロジェクトには残っています）: ");
     const struct {
         const char* what;
         QString options1, options3;  // added to notes 1 and 3

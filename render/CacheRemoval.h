@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tova {
+
+// Removes the cached renderings of changed notes on a thread of its own, so that a command over many
+// rendered notes returns at the cost of its edit: on a slow disk or a network home one removal takes
+// milliseconds, and a select-all of thousands of rendered notes held the window for a minute.
+//
+// Each removal is one job: the files of some notes in one cache folder, found from one listing of the
+// folder when the job starts (DeleteCacheFilesOfNotes), removed one by one. Jobs run in the order
+// given. Until a job has ended its notes count as removed (pending): the crossfade optimisation, which
+// reads renderings, leaves them out, and the render, which reuses and rewrites files by name while it
+// runs, waits for every job to end before it starts (a file of an unchanged name, such as that of a
+// note whose envelope alone changed, is both listed for removal and used by the render).
+//
+// The thread is started by the first job and ended by the destructor, which lets the jobs given
+// finish first: no removal handed over is lost when a project is closed. At exit the removals in the
+// temporary cache folder, which the exit's clean-up empties whole, are dropped (finish).
+class CacheRemoval {
+public:
+    using RemoveFile = std::function<void(const QString& path)>;
+
+    // Removes with QFile::remove (failures, a file in use or gone, are ignored); tests give their own.
+    CacheRemoval();
+    explicit CacheRemoval(RemoveFile remove);
+    ~CacheRemoval();
+    CacheRemoval(const CacheRemoval&) = delete;
+    CacheRemoval& operator=(const CacheRemoval&) = delete;
+
+    // Hands over the removal of the renderings of `noteIndices` in `folder` (a folder text as stored,
+    // the temporary cache folder when it is empty) and returns at once. When the system starts no
+    // thread the files are removed here and now.
+    void post(const QString& folder, const QList<qint32>& noteIndices);
+    // Whether a job is given and not yet ended.
+    bool running() const;
+    // Whether the removal of note `index`'s renderings in `folder` is given and not yet ended.
+    bool pending(const QString& folder, qint32 index) const;
+    // Returns when every job given has ended.
+    void wait();
+    // Drops what is still to be removed in `dropFolder` (a folder about to be emptied as a whole, such
+    // as the temporary cache folder at exit; nothing for an empty text), then waits for the rest.
+    void finish(const QString& dropFolder);
+
+private:
+    struct Job {
+        QString folder;  // the cache folder itself (the temporary one for an empty text)
+        QList<qint32> notes;
+    };
+    void run();
+    void removeAll(const Job& job);
+    void count(const Job& job, int by);
+
+    RemoveFile remove_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    bool busy_ = false;    // the thread is removing a job's files
+    bool ending_ = false;
+    QString dropping_;     // files of this folder are no longer removed
+    QHash<QString, QHash<qint32, int>> pending_;  // folder -> note -> jobs not yet ended
+    std::thread thread_;
+};
+
+}  // namespace tova

@@ -1,0 +1,191 @@
+// The renderings of changed notes are removed on the render cache's own thread: a step over many
+// rendered notes returns while a slow disk still removes them, readers count them as removed, the
+// render waits for them and makes the wave a render from an empty cache makes, and none is lost.
+#include "RenderRoadFixture.h"
+
+#include "render/CacheFiles.h"
+#include "render/RenderCache.h"
+#include "song/NoteExtension.h"
+#include "support/SlowDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+namespace tova::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+QStringList cacheFiles(const QString& folder) { return QDir(folder).entryList({u"*.wav"_s}, QDir::Files); }
+
+TEST(CacheRemoval, AStepOverManyRenderedNotesReturnsWhileTheDiskStillRemoves) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"song.cache"_s);
+    QDir().mkpath(folder);
+    const qint32 notes = 2000;
+    SlowDisk disk;
+    Song song;
+    {
+        RenderCache cache(disk.remover());
+        song.attach(nullptr, &cache);
+        song.CacheDir = folder;
+        song.resizeNotes(notes);
+        for (qint32 i = 0; i < notes; ++i) {
+            song.Lyrics[i] = u"あ"_s;
+            song.Lengths[i] = 480;
+            song.NoteNums[i] = 40;
+            song.NoteExt[i] = u"::100\t100\t0\t\t\t"_s;
+            QFile f(folder + u'/' + CacheFileName(i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        // A property step over every note, rendered since: its undo asks for every rendering to go.
+        song.BeginPropUndo(0, notes - 1, u"ノートのプロパティ"_s);
+        for (qint32 i = 0; i < notes; ++i) SetNotePreOverlap(song.NoteExt[i], u"30"_s, u"10"_s);
+        ASSERT_TRUE(song.EndPropUndo());
+
+        ASSERT_TRUE(song.Undo());
+        // The step returned with the disk holding its first removal.
+        ASSERT_TRUE(disk.removing());
+        EXPECT_GE(cacheFiles(folder).size(), notes - 1);
+        EXPECT_TRUE(cache.DeletionsRunning());
+        // Readers count the renderings as removed meanwhile; another folder has nothing pending.
+        EXPECT_TRUE(cache.DeletionPending(folder, 0));
+        EXPECT_TRUE(cache.DeletionPending(folder, notes - 1));
+        EXPECT_FALSE(cache.DeletionPending(folder, notes));
+        EXPECT_FALSE(cache.DeletionPending(dir.path(), 0));
+
+        // A second step asks again while the first still runs: both are carried out, in order.
+        ASSERT_TRUE(song.Redo());
+        disk.open();
+        cache.WaitForDeletions();
+        EXPECT_FALSE(cache.DeletionsRunning());
+        EXPECT_FALSE(cache.DeletionPending(folder, 0));
+        EXPECT_EQ(cacheFiles(folder), QStringList());
+
+        // What is asked for just before the cache ends is carried out all the same (project close,
+        // exit): the cache lets its removals finish.
+        for (qint32 i : {3, 4}) {
+            QFile f(folder + u'/' + CacheFileName(i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        cache.DeleteCacheFilesOfNotes(folder, {3, 4});
+        song.attach(nullptr, nullptr);
+    }
+    EXPECT_EQ(cacheFiles(folder), QStringList());
+}
+
+// At exit the removals in the temporary cache folder, which the exit's clean-up empties whole, are
+// dropped; those in the project's own folder are carried out.
+TEST(CacheRemoval, AtExitTheTemporaryFolderIsLeftToItsCleanUp) {
+    QTemporaryDir dir;
+    const QString project = dir.filePath(u"song.cache"_s), temp = dir.filePath(u"temp.cache"_s);
+    SlowDisk disk;
+    RenderCache cache(disk.remover());
+    for (const QString& folder : {project, temp}) {
+        QDir().mkpath(folder);
+        for (qint32 i = 0; i < 3; ++i) {
+            QFile f(folder + u'/' + CacheFileName(i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    cache.DeleteCacheFilesOfNotes(project, {0, 1, 2});
+    cache.DeleteCacheFilesOfNotes(temp, {0, 1, 2});
+    // The disk holds the project folder's first removal; the temporary folder's job waits behind it.
+    ASSERT_TRUE(disk.removing());
+    std::thread later([&disk] {
+        std::this_thread::sleep_for(100ms);
+        disk.open();
+    });
+    cache.WaitForDeletions(temp);
+    later.join();
+    EXPECT_EQ(cacheFiles(project), QStringList());
+    EXPECT_EQ(cacheFiles(temp).size(), 3);
+    EXPECT_FALSE(cache.DeletionPending(temp, 0));
+}
+
+// A remover that fails with an exception (no memory) ends neither the program nor the queue: that
+// job's files stay, as files in use do, the jobs after it are carried out and nothing waits for ever.
+TEST(CacheRemoval, AFailingRemoverEndsNeitherTheProgramNorTheQueue) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"song.cache"_s);
+    QDir().mkpath(folder);
+    for (qint32 i = 0; i < 4; ++i) {
+        QFile f(folder + u'/' + CacheFileName(i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    RenderCache cache([](const QString& path) {
+        if (path.contains(u"/0_"_s)) throw std::bad_alloc();
+        QFile::remove(path);
+    });
+    cache.DeleteCacheFilesOfNotes(folder, {0, 1});
+    cache.DeleteCacheFilesOfNotes(folder, {2, 3});
+    cache.WaitForDeletions();
+    EXPECT_FALSE(cache.DeletionsRunning());
+    EXPECT_FALSE(cache.DeletionPending(folder, 0));
+    const QStringList left = cacheFiles(folder);
+    ASSERT_GE(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(u"0_"_s));
+    EXPECT_FALSE(left.join(u' ').contains(u"2_"_s) || left.join(u' ').contains(u"3_"_s));
+}
+
+// A render started while the renderings of changed notes are still being removed waits for them,
+// with the window disabled and its events handled, and makes the wave a render from an empty cache
+// makes. The changes keep some cache names (an envelope is not tool 2's) and change others (the
+// velocity is): a file of a kept name is listed for removal and is the one the render would reuse.
+using CacheRemovalRender = RenderRoadFixture;
+
+TEST_F(CacheRemovalRender, ARenderMeanwhileMakesTheWaveOfAnEmptyCache) {
+    for (Road road : {Road::Batch, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        useRoad(road);
+        clearCache();
+        SlowDisk disk;
+        RenderCache cache(disk.remover());
+        song.attach(nullptr, &cache);
+        song.CacheDir = QDir(root).filePath(u"my songs/song.cache"_s);
+        const QString output = dir.filePath(u"out.wav"_s);
+        ASSERT_EQ(generate(output), output + u"を作成しました。"_s);
+        const qsizetype rendered = cacheFiles(song.CacheDir).size();
+        ASSERT_GT(rendered, 0);
+
+        // Every note changed: a new envelope on each (the same cache names), a new velocity on one.
+        QList<qint32> all;
+        for (qint32 i = 0; i < song.noteCount(); ++i) {
+            SetNoteOption(song.NoteExt[i], u"env"_s, u"0 10 30 0 100 80 0"_s);
+            all << i;
+        }
+        QStringList timing = SplitNoteExt(song.NoteExt[1]);
+        timing[ExtTiming] = u"::140"_s;
+        song.NoteExt[1] = JoinNoteExt(timing);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, all);
+        ASSERT_TRUE(disk.removing());
+
+        // The disk finishes while the render waits; the render then starts on the folder as the step
+        // left it: no rendering is read that a removal could take away.
+        bool removingWhileAppending = false;
+        direct.onAppend = [&](int) { removingWhileAppending |= cache.DeletionsRunning(); };
+        QTimer::singleShot(200, [&] { disk.open(); });
+        window.calls.clear();
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        const QByteArray meanwhile = readFile(output);
+        EXPECT_FALSE(removingWhileAppending);
+        EXPECT_FALSE(cache.DeletionsRunning());
+        EXPECT_EQ(window.calls.value(0), u"disable window"_s);
+        EXPECT_EQ(window.calls.value(1), u"enable window"_s);
+        direct.onAppend = nullptr;
+
+        clearCache();
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        EXPECT_TRUE(readFile(output) == meanwhile) << "the wave differs from that of an empty cache";
+        song.attach(nullptr, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace tova::test
