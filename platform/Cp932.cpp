@@ -1,9 +1,12 @@
 #include "platform/Cp932.h"
 
+#include "platform/lean/Utf.h"
+
 #include <QStringDecoder>
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -178,6 +181,66 @@ QString Cp932::decodeMarked(const QByteArray& bytes, bool* clean, TextEncoding* 
     QString text = utf8(found == TextEncoding::MarkedUtf8 ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes));
     if (clean) *clean = !utf8.hasError();
     return text;
+}
+
+namespace {
+
+// The lead byte of a UTF-8 character beyond U+07FF (kana, kanji): in code page 932 text that is valid
+// UTF-8 too, such a byte is a second-level kanji run into half-width kana.
+bool holdsBeyond07FF(const QByteArray& bytes) {
+    return std::any_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) >= 0xE0; });
+}
+
+// A letter beyond ASCII beside an ASCII letter, as in a Latin word ("zoë"): the lead byte of a two-byte
+// UTF-8 character next to an ASCII letter (in code page 932, half-width kana inside a Latin word).
+bool holdsLatinWord(const QByteArray& bytes) {
+    const auto asciiLetter = [&bytes](qsizetype i) {
+        if (i < 0 || i >= bytes.size()) return false;
+        const char c = bytes[i];
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        if (b >= 0xC2 && b <= 0xDF && (asciiLetter(i - 1) || asciiLetter(i + 2))) return true;
+    }
+    return false;
+}
+
+bool validUtf8(const QByteArray& bytes) {
+    return lean::isValidUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+}  // namespace
+
+Cp932::TextEncoding Cp932::encodingOfSet(const QList<QByteArray>& texts) {
+    bool shown = false;
+    for (const QByteArray& t : texts) {
+        if (!validUtf8(t)) return TextEncoding::Cp932;
+        if (!shown) {
+            bool cp932 = true;
+            (void)decode(t, &cp932);
+            shown = !cp932 || holdsBeyond07FF(t) || holdsLatinWord(t);
+        }
+    }
+    return shown ? TextEncoding::Utf8 : TextEncoding::Cp932;
+}
+
+QString Cp932::decodeInSet(const QByteArray& bytes, TextEncoding set, bool* clean) {
+    bool utf8 = false;
+    QString text;
+    if (set == TextEncoding::Cp932) {
+        bool cp932 = true;
+        text = decode(bytes, &cp932);
+        // Only a text that cannot be code page 932 as written leaves the set's encoding.
+        utf8 = (!cp932 || holdsBeyond07FF(bytes)) && validUtf8(bytes);
+        if (!utf8 && clean) *clean = cp932;
+    } else {
+        utf8 = validUtf8(bytes);
+        if (!utf8) text = decode(bytes, clean);
+    }
+    if (!utf8) return text;
+    if (clean) *clean = true;
+    return QString::fromUtf8(bytes);
 }
 
 QString Cp932::decode(const QByteArray& bytes, bool* clean) {

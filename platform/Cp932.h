@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "platform/lean/Cp932Text.h"
@@ -40,6 +41,20 @@ public:
     // bytes; `encoding` (when given) receives what was chosen, for writing the file back.
     static QString decodeMarked(const QByteArray& bytes, bool* clean = nullptr, TextEncoding* encoding = nullptr);
     static QString decodeMarked(const char* data, qsizetype size, bool* clean = nullptr);
+    // Texts of one making that carry no mark of their encoding (the names an archive leaves unflagged,
+    // the lyric and text events of one MIDI track) are read in one encoding, decided from all of them
+    // together: one short text tells too little. Many two-character half-width syllables in code page
+    // 932 are valid UTF-8 ("ﾆｬ" is C6 AC, "Ƭ"), and many UTF-8 kana and kanji clean code page 932 ("強"
+    // reads "蠑ｷ"). UTF-8 (Utf8) when every text is valid UTF-8 and one at least shows it: it is no code
+    // page 932 text, or holds a character beyond U+07FF (kana, kanji; as code page 932 a kanji run into
+    // half-width kana), or a letter beyond ASCII beside an ASCII letter ("zoë"; half-width kana inside a
+    // Latin word). Else code page 932 (Cp932).
+    static TextEncoding encodingOfSet(const QList<QByteArray>& texts);
+    // One text of such a set, read in the set's encoding `set`. A text of a code page 932 set that cannot
+    // be code page 932 as written (it is none, or UTF-8 of a character beyond U+07FF) and is valid UTF-8
+    // reads as UTF-8; a text of a UTF-8 set that is not valid UTF-8 as code page 932. `clean` as for
+    // decode.
+    static QString decodeInSet(const QByteArray& bytes, TextEncoding set, bool* clean = nullptr);
     // Whether the bytes start with the mark EF BB BF.
     static bool isMarked(const char* data, qsizetype size);
     // The byte-order mark that announces UTF-8 text.

@@ -49,9 +49,10 @@ bool keptTempo(qint32 microseconds, NoteTempoRule rule, QStringList* problems) {
 class TrackParser {
 public:
     TrackParser(qint16 division, qint32& count, QStringList& tempos, NoteArrays& notes, int channel,
-                QStringList* problems, NoteTempoRule tempoRule, bool ownTemposListed)
+                QStringList* problems, NoteTempoRule tempoRule, bool ownTemposListed, Cp932::TextEncoding texts)
         : division_(division), scale_(1920.0 / double(division)), count_(count), tempos_(tempos), notes_(notes),
-          channelFilter_(channel - 1), problems_(problems), tempoRule_(tempoRule), ownTemposListed_(ownTemposListed) {}
+          channelFilter_(channel - 1), problems_(problems), tempoRule_(tempoRule), ownTemposListed_(ownTemposListed),
+          textEncoding_(texts) {}
 
     void start() {
         anchor_ = {0, 0, 0, count_, 0};
@@ -392,13 +393,13 @@ private:
             break;
         }
         case 0x01:
-            text(Cp932::decodeMarked(bytes));
+            text(SmfDecodeText(bytes, textEncoding_));
             break;
         case 0x05: {
             // Control characters (a bare carriage return ending a line of a lyric sheet) are no part
             // of a lyric; a lyric event of nothing else, or of blanks alone (which would make the note
             // a rest), is no lyric, and the notes keep the last one.
-            QString lyric = Cp932::decodeMarked(bytes);
+            QString lyric = SmfDecodeText(bytes, textEncoding_);
             lyric.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
             if (!TrimBlanks(lyric).isEmpty()) lyric_ = lyric;
             break;
@@ -751,6 +752,7 @@ private:
     QStringList* problems_;  // what the reading held to a song's range, said to the user
     const NoteTempoRule tempoRule_;
     const bool ownTemposListed_;  // the track's own tempo events are in `tempos_` already
+    const Cp932::TextEncoding textEncoding_;  // of the track's lyric and text events (SmfTextEncoding)
 
     std::vector<Segment> segments_{{0, 0.0, 120.0, 120.0}};
     qint64 songPos_ = 0;  // the end of the last entry written, internal ticks (the sum of the lengths)
@@ -819,6 +821,7 @@ qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList&
                      int channel, QStringList* problems, NoteTempoRule tempoRule, bool ownTemposListed) {
     if (division <= 0) throw SmfFormatError();
     if (count < 0 || count > notes.noteCount()) throw InvalidCallError();
+    const Cp932::TextEncoding texts = SmfTrackTextEncoding(file);
     if (!SmfBeginTrack(file)) return -1;
     if (tempoRule == NoteTempoRule::AsProject)
         tempos.removeIf([&](const QString& entry) {
@@ -826,7 +829,7 @@ qint32 SmfParseTrack(SmfFile& file, qint16 division, qint32& count, QStringList&
             SmfSplitTempoEntry(entry, tick, us);
             return !keptTempo(us, tempoRule, problems);
         });
-    TrackParser parser(division, count, tempos, notes, channel, problems, tempoRule, ownTemposListed);
+    TrackParser parser(division, count, tempos, notes, channel, problems, tempoRule, ownTemposListed, texts);
     parser.start();
     quint8 status = 0, data1 = 0, data2 = 0;
     QByteArray bytes;

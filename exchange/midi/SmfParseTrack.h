@@ -10,7 +10,8 @@ namespace tova {
 class SmfFile;
 
 // Turns the track chunk at the file's position into notes and rests from index `count` on: lengths in
-// internal ticks (1920 a quarter note), lyrics from lyric events ("あ" before the first), note numbers
+// internal ticks (1920 a quarter note), lyrics from lyric events ("あ" before the first; the track's lyric
+// and text events read in the encoding they show together, SmfTrackTextEncoding), note numbers
 // (the MIDI number minus 24; 12..23 lose 12, 0..11 stay), and extension strings built from the text
 // events of the plain export or from pitch bends under the RPN 0 bend range.
 //

@@ -135,6 +135,45 @@ struct FileTempos {
     qint64 chosenAt = -1;     // where the chosen track starts, -1 when the reading did not reach it
 };
 
+// Reads the events of the track chunk that starts at the file's position without a word ("Invalid
+// status." is not said), handing each to `visit`(absolute tick, status, data1, bytes), up to its
+// end-of-track event, a data byte without a usable status or a fault: a track whose events cannot all be
+// read gives those before the fault. Leaves the file at the end of the chunk. False, with the file where
+// it was, when no track chunk starts there.
+template <class Visit>
+bool readTrackQuietly(SmfFile& file, Visit visit) {
+    if (!file.isOpen()) return false;
+    const qint64 at = file.pos();
+    if (file.remaining() < 8 || file.readBytes(4) != QByteArrayLiteral("MTrk")) {
+        file.moveTo(at);
+        return false;
+    }
+    file.moveTo(at);
+    struct Quiet {
+        SmfFile& file;
+        const bool said = file.SayInvalidStatus;
+        ~Quiet() { file.SayInvalidStatus = said; }
+    } quiet{file};
+    file.SayInvalidStatus = false;
+    try {
+        SmfBeginTrack(file);
+        qint64 time = 0;
+        quint8 status = 0, data1 = 0, data2 = 0;
+        QByteArray bytes;
+        while (!file.atEnd()) {
+            const qint32 delta = SmfReadEvent(file, status, data1, data2, bytes);
+            if (delta < 0) break;
+            time += delta;
+            if (time > MaxLong || (status == 0xFF && data1 == 0x2F)) break;
+            visit(time, status, data1, bytes);
+        }
+    } catch (const SmfFormatError&) {
+    } catch (const OverflowError&) {
+    }
+    file.endChunk();
+    return true;
+}
+
 FileTempos tempoEventsOfEveryTrack(SmfFile& file, qint32 tracks, qint32 chosen) {
     struct Event {
         qint64 tick;
@@ -142,34 +181,17 @@ FileTempos tempoEventsOfEveryTrack(SmfFile& file, qint32 tracks, qint32 chosen) 
     };
     std::vector<Event> events;
     FileTempos out;
-    file.SayInvalidStatus = false;
     for (qint32 i = 1; i <= tracks; ++i) {
         const qint64 at = file.pos();
-        if (file.remaining() < 8 || file.readBytes(4) != QByteArrayLiteral("MTrk")) break;
-        file.moveTo(at);
-        if (i == chosen) out.chosenAt = at;
-        // A track whose events cannot all be read gives those before the fault.
-        try {
-            SmfBeginTrack(file);
-            qint64 time = 0;
-            quint8 status = 0, data1 = 0, data2 = 0;
-            QByteArray bytes;
-            while (!file.atEnd()) {
-                const qint32 delta = SmfReadEvent(file, status, data1, data2, bytes);
-                if (delta < 0) break;
-                time += delta;
-                if (time > MaxLong || (status == 0xFF && data1 == 0x2F)) break;
-                if (status == 0xFF && data1 == 0x51) {
-                    events.push_back({time, tempoEntry(time, SmfTempoMicroseconds(bytes))});
-                    out.outsideFirst = out.outsideFirst || i > 1;
-                }
+        const bool read = readTrackQuietly(file, [&](qint64 time, quint8 status, quint8 data1, const QByteArray& bytes) {
+            if (status == 0xFF && data1 == 0x51) {
+                events.push_back({time, tempoEntry(time, SmfTempoMicroseconds(bytes))});
+                out.outsideFirst = out.outsideFirst || i > 1;
             }
-        } catch (const SmfFormatError&) {
-        } catch (const OverflowError&) {
-        }
-        file.endChunk();
+        });
+        if (!read) break;
+        if (i == chosen) out.chosenAt = at;
     }
-    file.SayInvalidStatus = true;
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
     for (const Event& e : events) out.merged.append(e.entry);
     return out;
@@ -396,31 +418,64 @@ qint32 SmfReadChunk(SmfFile& file, QStringList& tempos, QStringList& texts, SmfN
     if (!SmfBeginTrack(file)) return -1;
     qint64 time = 0;
     file.LastTrackName.clear();
+    // The text events are decoded once the track's lyric and text events are all known.
+    QList<QByteArray> textEvents, lyricsAndTexts;
+    const auto decodeTexts = [&] {
+        const Cp932::TextEncoding encoding = SmfTextEncoding(lyricsAndTexts);
+        for (const QByteArray& t : std::as_const(textEvents)) texts.append(SmfDecodeText(t, encoding));
+    };
     quint8 status = 0, data1 = 0, data2 = 0;
     QByteArray bytes;
     while (!file.atEnd()) {
         const qint32 delta = SmfReadEvent(file, status, data1, data2, bytes);
-        if (delta < 0) return delta;
+        if (delta < 0) {
+            decodeTexts();
+            return delta;
+        }
         time += delta;
         if (time > MaxLong) throw SmfFormatError();
         if (status == 0xFF) {
             if (data1 == 0x2F) break;
             if (data1 == 0x51) {
                 tempos.append(tempoEntry(time, SmfTempoMicroseconds(bytes)));
-            } else if (data1 >= 1 && data1 <= 7) {
-                const QString text = Cp932::decodeMarked(bytes);
-                if (data1 == 1) {
-                    texts.append(text);
-                    if (rawTexts) rawTexts->append(bytes);
-                }
-                else if (data1 == 3) file.LastTrackName = trackNameText(bytes);
+            } else if (data1 == 1) {
+                textEvents.append(bytes);
+                lyricsAndTexts.append(bytes);
+                if (rawTexts) rawTexts->append(bytes);
+            } else if (data1 == 5) {
+                lyricsAndTexts.append(bytes);
+            } else if (data1 == 3) {
+                file.LastTrackName = trackNameText(bytes);
             }
         } else if ((status & 0xF0) == 0x90 && data2 > 0) {
             ++counts[status & 0x0F];
         }
     }
+    decodeTexts();
     file.endChunk();
     return 0;
+}
+
+Cp932::TextEncoding SmfTextEncoding(const QList<QByteArray>& events) {
+    QList<QByteArray> unmarked;
+    for (const QByteArray& e : events)
+        if (!Cp932::isMarked(e.constData(), e.size())) unmarked.append(e);
+    return Cp932::encodingOfSet(unmarked);
+}
+
+QString SmfDecodeText(const QByteArray& bytes, Cp932::TextEncoding trackEncoding) {
+    if (Cp932::isMarked(bytes.constData(), bytes.size())) return Cp932::decodeMarked(bytes);
+    return Cp932::decodeInSet(bytes, trackEncoding);
+}
+
+Cp932::TextEncoding SmfTrackTextEncoding(SmfFile& file) {
+    const qint64 at = file.pos();
+    QList<QByteArray> lyricsAndTexts;
+    const bool read = readTrackQuietly(file, [&](qint64, quint8 status, quint8 data1, const QByteArray& bytes) {
+        if (status == 0xFF && (data1 == 0x01 || data1 == 0x05)) lyricsAndTexts.append(bytes);
+    });
+    if (read) file.moveTo(at);
+    return SmfTextEncoding(lyricsAndTexts);
 }
 
 bool GetTextKeyValue(const QString& text, const QString& key, QString& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/midi/SmfHeader.h"
+#include "platform/Cp932.h"
 #include "song/NoteArrays.h"
 #include "song/PitchText.h"
 #include "song/ProjectSettings.h"
@@ -20,8 +21,8 @@ class SmfFile;
 // Reading Standard MIDI Files (format 0 and 1).
 //
 // A tempo list holds one text per tempo event: the event's absolute tick in file ticks, a blank and the
-// tempo in microseconds per quarter note, in file order. A text list holds the text events (meta type 1)
-// decoded from the system code page.
+// tempo in microseconds per quarter note, in file order. A text list holds the text events (meta type 1),
+// each track's decoded in the encoding of its lyric and text events (SmfTextEncoding).
 //
 // Hostile files: every read is bounded by the file and by the declared length of its chunk; a short
 // read (an event cut short), a header chunk running past the end of the file, a division of 0 or less,
@@ -76,6 +77,19 @@ qint32 SmfReadEvent(SmfFile& file, quint8& status, quint8& data1, quint8& data2,
 // appended there undecoded (texts cut into several events are joined before decoding).
 qint32 SmfReadChunk(SmfFile& file, QStringList& tempos, QStringList& texts, SmfNoteCounts& counts,
                     QList<QByteArray>* rawTexts = nullptr);
+
+// The lyric and text events (meta types 5 and 1) of a track are of one making, read in one encoding
+// decided from all of them together (Cp932::encodingOfSet): an event holds a syllable or two, too
+// little to tell code page 932 from UTF-8 by itself. An event after the UTF-8 mark is UTF-8 whatever
+// the others are, and is left out of the decision. Track names keep their own rule.
+Cp932::TextEncoding SmfTextEncoding(const QList<QByteArray>& events);
+// One lyric or text event of a track whose events are in `trackEncoding`.
+QString SmfDecodeText(const QByteArray& bytes, Cp932::TextEncoding trackEncoding);
+// The encoding of the lyric and text events of the track chunk that starts at the file's position, read
+// quietly up to its end-of-track event, a data byte without a usable status or a fault (a damaged track
+// gives the events before it); the file is left where it was. Code page 932 when no track chunk starts
+// there.
+Cp932::TextEncoding SmfTrackTextEncoding(SmfFile& file);
 
 // Finds `key` followed by "=" anywhere in the text; `value` receives what follows up to the next blank
 // or the end. False, with `value` unchanged, when key and "=" do not occur.

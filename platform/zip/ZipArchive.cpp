@@ -164,23 +164,9 @@ bool ZipArchive::openBytes(const QByteArray& bytes) {
 }
 
 QString ZipArchive::decodeName(const QByteArray& raw, bool utf8Flag, bool* clean) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8.decode(raw);
-    const bool validUtf8 = !utf8.hasError();
-    if (utf8Flag && validUtf8) {
-        if (clean) *clean = true;
-        return asUtf8;
-    }
-    bool cp932Clean = true;
-    const QString asCp932 = Cp932::decode(raw, &cp932Clean);
-    // An archive made where names are UTF-8 often leaves the flag unset: a name that is not code page
-    // 932 but is UTF-8 reads as UTF-8, so two such names never collapse into one.
-    if (!cp932Clean && validUtf8) {
-        if (clean) *clean = true;
-        return asUtf8;
-    }
-    if (clean) *clean = cp932Clean;
-    return asCp932;
+    // An archive made where names are UTF-8 often leaves the flag unset: a name that cannot be code
+    // page 932 but is UTF-8 reads as UTF-8, so two such names never collapse into one.
+    return Cp932::decodeInSet(raw, utf8Flag ? Cp932::TextEncoding::Utf8 : Cp932::TextEncoding::Cp932, clean);
 }
 
 bool ZipArchive::readDirectory(const QList<QByteArray>& stored) {
@@ -224,19 +210,11 @@ bool ZipArchive::readDirectory(const QList<QByteArray>& stored) {
                                : -1;
         entries_ << e;
     }
-    // The unflagged names are of one making: when each is UTF-8 and some are not code page 932, the
-    // archive was made where names are UTF-8, and all of them read so (UTF-8 text can also happen to
-    // be code page 932 text, which would spell one folder two ways).
-    bool allUtf8 = !unflagged.isEmpty(), someNotCp932 = false;
-    for (qsizetype k : unflagged) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)utf8.decode(entries_[k].rawName);
-        allUtf8 = allUtf8 && !utf8.hasError();
-        bool clean = true;
-        (void)Cp932::decode(entries_[k].rawName, &clean);
-        someNotCp932 = someNotCp932 || !clean;
-    }
-    if (allUtf8 && someNotCp932)
+    // The unflagged names are of one making, read in the one encoding they show together (UTF-8 text
+    // can also happen to be code page 932 text, which would spell one folder two ways).
+    QList<QByteArray> unflaggedNames;
+    for (qsizetype k : unflagged) unflaggedNames << entries_[k].rawName;
+    if (Cp932::encodingOfSet(unflaggedNames) == Cp932::TextEncoding::Utf8)
         for (qsizetype k : unflagged) entries_[k].name = decodeName(entries_[k].rawName, true, &entries_[k].cleanName);
     return true;
 }

@@ -10,8 +10,9 @@
 namespace tova {
 
 // Reading ZIP archives (over libzip). Entry names are taken as the raw bytes the archive stores and
-// decoded here: as UTF-8 when the entry carries the UTF-8 flag and the bytes are valid UTF-8, else as
-// code page 932 (archives made on Japanese Windows). Nothing is written by this class; where entries
+// decoded here: as UTF-8 when the entry carries the UTF-8 flag and the bytes are valid UTF-8; the names
+// without the flag together in the one encoding they show (Cp932::encodingOfSet: code page 932, from
+// archives made on Japanese Windows, unless they are UTF-8). Nothing is written by this class; where entries
 // go on disk is the caller's decision.
 class ZipArchive {
 public:
@@ -51,7 +52,8 @@ public:
     // holds more than that (then at most `maxBytes` bytes were written); `errorText` then says why.
     bool copyTo(qint64 index, int fd, qint64 maxBytes = -1);
 
-    // A name decoded as entries are: UTF-8 when flagged and valid, otherwise code page 932.
+    // A name decoded alone: UTF-8 when flagged and valid, otherwise code page 932 unless it cannot be
+    // that and is UTF-8 (Cp932::decodeInSet).
     static QString decodeName(const QByteArray& raw, bool utf8Flag, bool* clean = nullptr);
 
 private:

@@ -1011,6 +1011,8 @@ TEST_F(Installer, NamesThatAreNeitherCodePageNorUtf8AreNamedNotMerged) {
         {"\x82\xa0.wav", u"あ.wav", true},     // code page 932
         {"\xc3\x9f.wav", u"ß.wav", true},      // not code page 932, but UTF-8
         {"\xe3\x81\x82.wav", u"あ.wav", true},  // UTF-8 that is not code page 932 either
+        {"\xe5\xbc\xb7.wav", u"強.wav", true},  // UTF-8 of a kanji, clean code page 932 too ("蠑ｷ")
+        {"\xc6\xac.wav", u"ﾆｬ.wav", true},      // code page 932 half-width kana, UTF-8 too ("Ƭ")
         {"abc.wav", u"abc.wav", true},
         {"\x80.wav", nullptr, false},           // neither
     };

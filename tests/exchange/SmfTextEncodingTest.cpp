@@ -2,8 +2,10 @@
 // in UTF-8 (with or without the byte-order mark) or in code page 932, whichever they were written in.
 #include "exchange/midi/SmfFile.h"
 #include "exchange/midi/SmfReader.h"
+#include "exchange/midi/SmfWriter.h"
 #include "platform/Cp932.h"
 #include "song/NoteArrays.h"
+#include "song/NoteExtension.h"
 #include "SmfFixtures.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +50,115 @@ TEST(SmfTextEncoding, LyricAndTextEventsReadAsWritten) {
         ASSERT_EQ(SmfReadChunk(smf, tempos, texts, counts), 0);
         EXPECT_EQ(texts.join(u'|').toStdString(), c.text.toStdString());
     }
+}
+
+namespace {
+
+// A lyric of a track in code page 932 or in UTF-8.
+struct Written {
+    QString text;
+    bool utf8 = false;
+    QByteArray bytes() const { return utf8 ? text.toUtf8() : Cp932::encode(text); }
+};
+Written cp(const char16_t* text) { return {QString::fromUtf16(text), false}; }
+Written u8(const char16_t* text) { return {QString::fromUtf16(text), true}; }
+
+}  // namespace
+
+// A lyric event holds a syllable or two, too little to tell the two encodings apart by itself: many
+// two-character half-width syllables in code page 932 are valid UTF-8 ("ﾆｬ" is C6 AC, "Ƭ"), and many
+// UTF-8 kana and kanji are clean code page 932 ("強" reads "蠑ｷ"). The lyric and text events of a track
+// are read in the one encoding that all of them together show, through every reading of a track: the
+// import, the older project form ".wsq" opened (its header texts too) and appended.
+TEST(SmfTextEncoding, TheEventsOfATrackAreReadInOneEncoding) {
+    const struct {
+        const char* what;
+        QList<Written> lyrics;
+        QList<QByteArray> texts;  // text events before the first note
+    } tracks[] = {
+        {"a half-width syllable alone", {cp(u"ﾆｬ")}, {}},
+        {"half-width syllables that are all UTF-8 too", {cp(u"ﾆｬ"), cp(u"ﾅｰ"), cp(u"ﾃｨ"), cp(u"ﾄｳ")}, {}},
+        {"those among other half-width syllables",
+         {cp(u"ｱ"), cp(u"ﾆｬ"), cp(u"ﾝ"), cp(u"ﾅｰ"), cp(u"ｶﾞ"), cp(u"ﾃｨ"), cp(u"ﾄｳ")}, {"Verse 1"}},
+        {"code page 932 full-width kana and kanji", {cp(u"あ"), cp(u"きゃ"), cp(u"ん"), cp(u"ー"), cp(u"強")}, {}},
+        {"UTF-8 kana and kanji", {u8(u"あ"), u8(u"きゃ"), u8(u"強"), u8(u"歌"), u8(u"ン")}, {}},
+        {"UTF-8 kana and kanji that are all clean code page 932",
+         {u8(u"強"), u8(u"夢"), u8(u"ま"), u8(u"きゃ"), u8(u"空")}, {}},
+        {"UTF-8: ASCII texts and lyrics, one kanji", {u8(u"la"), u8(u"la"), u8(u"強")}, {"Verse 1", "Chorus"}},
+        {"code page 932 half-width, full-width and kanji together",
+         {cp(u"ﾆｬ"), cp(u"あ"), cp(u"強"), cp(u"ﾄｳ"), cp(u"ｰ")}, {}},
+        {"code page 932 with UTF-8 lyrics written in later",
+         {cp(u"ﾆｬ"), cp(u"あ"), u8(u"強"), u8(u"きゃ"), cp(u"ﾄｳ")}, {}},
+    };
+    for (const auto& c : tracks) {
+        SCOPED_TRACE(c.what);
+        Track voice;
+        voice.name("Voice");
+        for (const QByteArray& t : c.texts) voice.text(t);
+        QStringList expected;
+        for (const Written& w : c.lyrics) {
+            voice.lyric(w.bytes()).on(0, 60).off(480, 60);
+            expected << w.text;
+        }
+        voice.end();
+        // The header texts of a ".wsq" are of one making too: the song's name, here the first lyric.
+        const Written& name = c.lyrics.first();
+        const QByteArray data = file(1, 480, {conductor(500000, {"@rem project=" + name.bytes()}).end(), voice});
+        const auto lyricsOf = [](const NoteArrays& notes) {
+            QStringList l;
+            for (qint32 i = 0; i < notes.noteCount(); ++i) l << notes.Lyrics[i];
+            return l.join(u'|').toStdString();
+        };
+
+        for (const NoteTempoRule rule : {NoteTempoRule::AsImport, NoteTempoRule::AsProject}) {
+            Bytes in(data);
+            qint32 count = 0;
+            float tempo = 120.0f;
+            NoteArrays notes;
+            ASSERT_EQ(ImportSmfTrack(in, 2, count, tempo, notes, nullptr, rule), expected.size());
+            EXPECT_EQ(lyricsOf(notes), expected.join(u'|').toStdString());
+        }
+
+        Bytes in(data);
+        float tempo = 120.0f;
+        QStringList texts;
+        NoteArrays notes;
+        ASSERT_EQ(ReadSmfFile(tempo, texts, notes, in, 0, nullptr, NoteTempoRule::AsProject), expected.size());
+        EXPECT_EQ(lyricsOf(notes), expected.join(u'|').toStdString());
+        EXPECT_EQ(texts.value(1).toStdString(), (u"@rem project="_s + name.text).toStdString());
+    }
+}
+
+// The plain export writes its texts in code page 932: a song whose lyrics, label and name are
+// half-width syllables comes back as written, through the import and as a ".wsq".
+TEST(SmfTextEncoding, HalfWidthSyllablesComeBackFromThePlainExport) {
+    NoteArrays song;
+    const QStringList lyrics{u"ﾆｬ"_s, u"ﾅｰ"_s, u"ﾃｨ"_s, u"ﾄｳ"_s};
+    song.resizeNotes(qint32(lyrics.size()));
+    for (qint32 i = 0; i < song.noteCount(); ++i) {
+        song.Lyrics[i] = lyrics[i];
+        song.Lengths[i] = 480;
+        song.NoteNums[i] = 36;
+        song.NoteExt[i] = u"\t100\t\t\t\tlabel="_s + lyrics[i];
+    }
+    const QByteArray data = SmfFileBytes(120.0f, {u"@rem project=ﾆｬ"_s}, song, QString(), {});
+    const auto check = [&](const NoteArrays& back) {
+        ASSERT_EQ(back.noteCount(), song.noteCount());
+        for (qint32 i = 0; i < song.noteCount(); ++i) {
+            EXPECT_EQ(back.Lyrics[i].toStdString(), lyrics[i].toStdString());
+            EXPECT_EQ(GetNoteOption(back.NoteExt[i], u"label"_s).toStdString(), lyrics[i].toStdString());
+        }
+    };
+    Bytes in(data);
+    qint32 count = 0;
+    float tempo = 120.0f;
+    NoteArrays imported;
+    ASSERT_EQ(ImportSmfTrack(in, 2, count, tempo, imported), song.noteCount());
+    check(imported);
+    Bytes wsq(data);
+    QStringList texts;
+    NoteArrays opened;
+    ASSERT_EQ(ReadSmfFile(tempo, texts, opened, wsq, 0, nullptr, NoteTempoRule::AsProject), song.noteCount());
+    check(opened);
+    EXPECT_TRUE(texts.contains(u"@rem project=ﾆｬ"_s)) << texts.join(u'|').toStdString();
 }

@@ -20,6 +20,7 @@
 
 using namespace tova;
 using namespace tova::test::smf;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -194,6 +195,55 @@ TEST(SmfWriter, TheVariantsForOtherSynthesizers) {
 
     EXPECT_EQ(ParseSongtmLine({}, QStringLiteral("か")), 0);
     EXPECT_EQ(ParseAquestoneLine({"-3\tx\tか"}, QStringLiteral("か")), 0);
+}
+
+// The conductor's tempo events come from each entry's `tempo` option, wherever it stands in the option
+// list, as the song plays it: the whole file of three entries of 480 internal ticks (120 file ticks),
+// the middle one carrying the options, byte for byte against the tests' own builder, in each variant.
+TEST(SmfWriter, TempoEventsOfTheTempoOption) {
+    const QString sep = OptionSeparator();
+    const struct {
+        QString options;
+        bool rest;
+        QList<QPair<quint32, quint32>> tempos;  // delta, microseconds of the conductor's events
+        QByteArray keys;                        // the middle note's key text
+    } rows[] = {
+        {u"tempo=120"_s, false, {{120, 500000}}, "0001: tempo=120"},
+        {u"tempo=120"_s + sep + u"@a=1"_s, false, {{120, 500000}}, "0001: tempo=120 @a=1"},
+        {u"@a=1"_s + sep + u"tempo=120"_s, false, {{120, 500000}}, "0001: @a=1 tempo=120"},
+        {u"@a=1"_s + sep + u"tempo=120"_s + sep + u"$b=2"_s, false, {{120, 500000}}, "0001: @a=1 tempo=120 $b=2"},
+        {u"tempo=157.89"_s, false, {{120, 380011}}, "0001: tempo=157.89"},
+        {u"tempo=0"_s, false, {}, "0001: tempo=0"},
+        {u"tempo=150"_s, true, {{120, 400000}}, {}},
+        {u"@a=1"_s, false, {}, "0001: @a=1"},
+        {QString(), false, {}, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.options.toStdString());
+        const NoteArrays n = song({{"さ", 480, 36, QString()},
+                                   {r.rest ? u"R"_s : u"さ"_s, 480, 36, u"\t\t\t\t\t"_s + r.options},
+                                   {"さ", 480, 36, QString()}});
+        Track conductor;
+        conductor.name("Control").tempo(500000).raw(0, bytes({0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}));
+        conductor.meta(0, 0x06, "Setup").text("Settings");
+        for (const auto& [delta, us] : r.tempos) conductor.tempo(us, delta);
+        conductor.end();
+        Track voice;
+        voice.name("Voice A").text(ExportNotice).bendRange(10).control(0, 0x26, 0);
+        voice.lyric(Sa).on(0, 60, 100).off(120, 60);
+        if (!r.rest) {
+            if (!r.keys.isEmpty()) voice.text(r.keys);
+            voice.lyric(Sa).on(0, 60, 100).off(120, 60);
+        }
+        // A rest's time goes to the first event of the note after it.
+        voice.lyric(Sa, r.rest ? 120 : 0).on(0, 60, 100).off(120, 60).end();
+        const QByteArray plain = SmfFileBytes(120.0f, {}, n, QString(), {});
+        EXPECT_EQ(plain.toHex(' ').toStdString(), file(1, 480, {conductor, voice}).toHex(' ').toStdString());
+        // The other synthesizers' variants write the same conductor.
+        for (const QString& mode : {u"TM"_s, u"AQ"_s})
+            EXPECT_EQ(SmfFileBytes(120.0f, {}, n, mode, {}).mid(14, conductor.chunk().size()), conductor.chunk())
+                << mode.toStdString();
+    }
 }
 
 TEST(SmfWriter, ModeTwoPitchBecomesBendsWithinTheNote) {
