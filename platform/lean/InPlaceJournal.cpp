@@ -1272,9 +1272,14 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
         std::set<std::string> records;
         for (const std::string& name : names)
             if (endsWith(name, kRecord)) records.insert(name.substr(0, name.size() - kRecord.size()));
+        // Each set once: the records of a set that stay (until the user was told, or to be tried again)
+        // are not settled again through its other members.
+        std::set<std::uint64_t> sets;
         for (const std::string& base : records) {
             struct stat rec {};
             if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;  // settled with its set
+            Record r;
+            if (peekRecord(f + "/" + base + kRecord, r) && !sets.insert(r.set).second) continue;
             for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
         }
         // What a killed save left before its record stood: a copy or a record under its first name,

@@ -76,6 +76,12 @@ void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray
     overwriteInPlace(path, halfSavedOf(old, fresh));
 }
 
+// The message that a file holds its old content, and where the save's content is kept for the user.
+QString leftOld(const QString& path, const QString& kept) {
+    return path + u": 保存が中断される前の内容のままのため、そのままにしました。保存しようとした内容は「"_s + kept +
+           u"」に残してあります。"_s;
+}
+
 // Has the records in the journal folder name their files' device by another number, as the records of
 // a disk or share do once it is mounted again under another device number (plugged in after another
 // one, mounted in another order at a restart).
@@ -439,12 +445,6 @@ TEST(InPlaceJournal, ASaveWhoseDiskIsBackUnderAnotherNumberIsFinished) {
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
-// The message that a file holds its old content, and where the save's content is kept for the user.
-QString leftOld(const QString& path, const QString& kept) {
-    return path + u": 保存が中断される前の内容のままのため、そのままにしました。保存しようとした内容は「"_s + kept +
-           u"」に残してあります。"_s;
-}
-
 // A save stopped before it changed a byte of the file, or a file whose old content was put back since:
 // the file holds exactly its old content, however its time stands (untouched, only touched by a sync
 // client, an indexer or `touch`, put back with or without the backup's time as `cp -p` keeps it), and
@@ -528,6 +528,27 @@ TEST(InPlaceJournal, AKeptContentIsToldAgainUntilTheUserHasBeenTold) {
     EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
     EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files), QStringList{u"song.tvx"_s});
     EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A set stopped before the save changed any of its files: the start tells once for each file that it
+// was left as it is and where its content is kept, however many records the set has.
+TEST(InPlaceJournal, ASetLeftAsItWasIsSaidOnceForEachFile) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b'), content(7000, 'c')};
+    const QList<QByteArray> news{content(7000, 'A'), content(12000, 'B'), content(7000, 'C')};
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"a/oto.ini"_s), dir.filePath(u"b/oto.ini"_s)};
+    for (int i = 0; i < 3; ++i) writeFile(paths[i], olds[i]);
+    ASSERT_TRUE(keepAndStop(paths, news));
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    SettleInterruptedSaves();  // the next start
+    const QString kept = journal.folder() + u"/kept/"_s;
+    EXPECT_EQ(texts(ports.messageBox), (leftOld(paths[0], kept + u"oto.ini"_s) + u'\n' + leftOld(paths[1], kept + u"oto (2).ini"_s) +
+                                        u'\n' + leftOld(paths[2], kept + u"oto (3).ini"_s))
+                                           .toStdString());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(paths[i]), olds[i]) << i;
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
