@@ -716,7 +716,7 @@ void forget(const std::string& folder, const std::string& base) {
 
 // Opens the record of a member of a set: under its name, or, where a save was stopped while its records
 // took their names, under its first name (then given its name now, as the save would have). -1 when
-// neither is the set's (its record went once its file had its new content).
+// neither is the set's (its record went: the save or a settle had ended with that file).
 int openMember(const std::string& folder, const std::string& base, std::uint64_t set, Record& r, bool* busy, bool* noLock) {
     for (const std::string& kind : {kRecord, kPart}) {
         const int fd = openOwn(folder + "/" + base + kind, O_RDONLY, busy, noLock);
@@ -815,8 +815,11 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         states.push_back(looks.back().state);
     }
     // Whether the save had begun to change a file: the files of a set all holding their old content were
-    // not yet written by it (or were all put back since), and are left as they are.
-    bool begun = opened.size() < first.members.size();
+    // not yet written by it (or were all put back since), and are left as they are. A member whose
+    // record is gone tells nothing: the save removes its records only once every file is written, and
+    // a settle those it resolved, while the records of files it left as they were stay until the user
+    // has been told.
+    bool begun = false;
     for (std::size_t i = 0; i < opened.size(); ++i) {
         const Record& r = opened[i].record;
         const bool changes = looks[i].freshKnown && !(std::int64_t(looks[i].fresh.size()) == r.oldSize &&

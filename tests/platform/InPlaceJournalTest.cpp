@@ -552,6 +552,32 @@ TEST(InPlaceJournal, ASetLeftAsItWasIsSaidOnceForEachFile) {
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
+// A set whose files all held their old contents, their new contents kept for the user and said, the
+// program stopped while the records went (the first gone, the others not): the next start leaves every
+// file as it is, as it said, and tells again where the others' contents are; no file of the set is
+// written.
+TEST(InPlaceJournal, ASetLeftAsItWasStaysSoWhenTheProgramStopsWhileItsRecordsGo) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b'), content(7000, 'c')};
+    const QList<QByteArray> news{content(7000, 'A'), content(12000, 'B'), content(7000, 'C')};
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"a/oto.ini"_s), dir.filePath(u"b/oto.ini"_s)};
+    for (int i = 0; i < 3; ++i) writeFile(paths[i], olds[i]);
+    ASSERT_TRUE(keepAndStop(paths, news));
+    const std::vector<Journal::Settled> told = Journal::settleAll();
+    ASSERT_EQ(told.size(), 3u);
+    Journal::acknowledge({told[0]});  // stopped once the first record went
+
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(paths[i]), olds[i]) << i;
+    EXPECT_EQ(texts(ports.messageBox), (leftOld(paths[1], QString::fromStdString(told[1].kept)) + u'\n' +
+                                        leftOld(paths[2], QString::fromStdString(told[2].kept)))
+                                           .toStdString());
+    EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // A save killed the moment its first write into the file began: the system has already given the file
 // a new time of last change, and no byte has changed yet (held and ended there here, in a process of
 // its own). The file holds its old content: it is left so, and the content is kept for the user.
