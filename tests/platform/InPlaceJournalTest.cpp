@@ -1060,9 +1060,10 @@ void putBack(const Left& left, const QStringList& paths, const QString& journalF
 // Every state a save into a file itself passes through, and every state the start-up settle of it
 // passes through: the save is killed at each of its system calls in turn, for one file and for sets,
 // for contents of the old size, that grow and that shrink; then, for each state a kill of the save
-// left, the settle is killed at each of its own system calls. After the next start each file holds
-// exactly its old content or exactly its new one, and once a record of the save stood, a file left old
-// has its new content kept where the start told the user it is.
+// left, the start-up settle (its settle, the user told, the records kept until then gone) is killed at
+// each of its own system calls. After the next start each file holds exactly its old content or exactly
+// its new one, a set all old or all new, and once a record of the save stood, a file left old has its
+// new content kept where a start told the user it is.
 TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOrNew) {
     const QByteArray old = content(3 * 4096 + 100, 'o');
     QByteArray lastBlockOnly = old;
@@ -1091,23 +1092,43 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
         std::vector<std::string_view> contents;
         for (const QByteArray& n : row.news) contents.emplace_back(n.constData(), std::size_t(n.size()));
         QStringList wrong;
-        // The next start, as the program makes it (it tells the user, then the records kept until then
-        // go): each file exactly old or exactly new, and where a record stood, a file left old has its
-        // new content where the start said.
-        const auto check = [&](const QString& when, bool recordStood) {
-            const std::vector<Journal::Settled> told = Journal::settleAll();
+        // What a start told the user before it was killed (where the program shows its message): each
+        // file's path and where its new content is kept, one pair a line.
+        const QString toldFile = dir.filePath(u"told"_s);
+        const auto tellAndAcknowledge = [&](const std::vector<Journal::Settled>& told) {
+            QByteArray lines;
+            for (const Journal::Settled& t : told) lines += QByteArray::fromStdString(t.path + '\t' + t.kept + '\n');
+            writeFile(toldFile, lines);
             Journal::acknowledge(told);
+        };
+        // The next start, as the program makes it (it tells the user, then the records kept until then
+        // go): each file exactly old or exactly new, a set all old or all new, and where a record stood,
+        // a file left old has its new content where this start or a killed one said.
+        const auto check = [&](const QString& when, bool recordStood) {
+            std::vector<std::pair<std::string, std::string>> told;
+            for (const QByteArray& line : QFile::exists(toldFile) ? readFile(toldFile).split('\n') : QList<QByteArray>()) {
+                const QList<QByteArray> pair = line.split('\t');
+                if (pair.size() == 2) told.emplace_back(pair[0].toStdString(), pair[1].toStdString());
+            }
+            const std::vector<Journal::Settled> now = Journal::settleAll();
+            for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
+            Journal::acknowledge(now);
+            qsizetype olds = 0, news = 0;
             for (qsizetype i = 0; i < paths.size(); ++i) {
-                const QByteArray now = readFile(paths[i]);
-                if (now != row.olds[i] && now != row.news[i])
-                    wrong << when + QStringLiteral(": file %1 is neither old nor new (%2 bytes)").arg(i).arg(now.size());
-                const bool keptAndTold = std::any_of(told.begin(), told.end(), [&](const Journal::Settled& t) {
-                    return t.path == onDisk(paths[i]) && !t.kept.empty() &&
-                           readFile(QFile::decodeName(QByteArray::fromStdString(t.kept))) == row.news[i];
+                const QByteArray bytes = readFile(paths[i]);
+                olds += bytes == row.olds[i];
+                news += bytes == row.news[i];
+                if (bytes != row.olds[i] && bytes != row.news[i])
+                    wrong << when + QStringLiteral(": file %1 is neither old nor new (%2 bytes)").arg(i).arg(bytes.size());
+                const bool keptAndTold = std::any_of(told.begin(), told.end(), [&](const auto& t) {
+                    return t.first == onDisk(paths[i]) && !t.second.empty() &&
+                           readFile(QFile::decodeName(QByteArray::fromStdString(t.second))) == row.news[i];
                 });
-                if (recordStood && now == row.olds[i] && !keptAndTold)
+                if (recordStood && bytes == row.olds[i] && !keptAndTold)
                     wrong << when + QStringLiteral(": file %1 is old and its new content was not told kept").arg(i);
             }
+            if (olds != paths.size() && news != paths.size())
+                wrong << when + QStringLiteral(": the set is part old (%1 files), part new (%2 files)").arg(olds).arg(news);
         };
         const auto recordIn = [](const Left& left) {
             return std::any_of(left.journal.begin(), left.journal.end(), [](const auto& e) { return e.first.endsWith(u".rec"_s); });
@@ -1138,13 +1159,16 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
         ASSERT_GT(savePoints, 0) << failure;
         int settlePoints = 0;
         for (const auto& [key, state] : states) {
-            const int points = killAtEveryCall([&] { putBack(state, paths, journal.folder()); },
-                                               [&] { Journal::settleAll(); },
-                                               [&](int call, long nr) {
-                                                   check(QStringLiteral("a settle killed at call %1 (%2)").arg(call).arg(callName(nr)),
-                                                         recordIn(state));
-                                               },
-                                               &failure);
+            const int points = killAtEveryCall(
+                [&] {
+                    putBack(state, paths, journal.folder());
+                    QFile::remove(toldFile);
+                },
+                [&] { tellAndAcknowledge(Journal::settleAll()); },
+                [&](int call, long nr) {
+                    check(QStringLiteral("a settle killed at call %1 (%2)").arg(call).arg(callName(nr)), recordIn(state));
+                },
+                &failure);
             ASSERT_GT(points, 0) << failure;
             settlePoints += points;
         }
