@@ -1119,6 +1119,19 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             if (!::getcwd(here, sizeof here)) return fail(errno);
             r.path = std::string(here) + "/" + r.path;
         }
+        const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);
+        Kept k;
+        k.record = base + kRecord;
+        k.part = base + kPart;
+        k.copy = base + kCopy;
+        kept_.push_back(k);
+        Kept& kept = kept_.back();
+        // Each file stays locked until the save ends, so that no one settles a save in progress, and
+        // another save of the file waits or is refused meanwhile. Locked before the old content is
+        // read: a save of the file that ended while this one waited has changed it.
+        bool busy = false;
+        kept.copyFd = makeOwn(k.copy, &busy);
+        if (kept.copyFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         // The old content, read through a descriptor of its own (the file is opened for writing only).
         const int in = ::open(t.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (in < 0) return fail(errno);
@@ -1142,17 +1155,6 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             unchanged_[i] = leadingSame(t.content, old);
         }
 
-        const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);
-        Kept k;
-        k.record = base + kRecord;
-        k.part = base + kPart;
-        k.copy = base + kCopy;
-        kept_.push_back(k);
-        Kept& kept = kept_.back();
-        // Each file stays locked until the save ends, so that no one settles a save in progress.
-        bool busy = false;
-        kept.copyFd = makeOwn(k.copy, &busy);
-        if (kept.copyFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         if (!emptied(kept.copyFd)) return failHere(errno);
         if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return failHere(e);
         if (syncToDisk)

@@ -877,6 +877,38 @@ TEST(InPlaceJournal, ASaveEndsWhileAnotherProgramHoldsTheJournalFolder) {
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
+// Two programs save the same file into itself at once. The second read the file, then waited while the
+// first made its whole save (held at that moment here: the first runs in a process of its own); once it
+// goes on, the file holds exactly the second's content, never the first's bytes before the second's.
+TEST(InPlaceJournal, ASaveThatWaitedForAnotherOfTheSameFileWritesItsWholeContent) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    const QByteArray old = "a=1\r\nb=2\r\n", first = "a=100\r\nb=2\r\n", second = "a=1\r\nb=5\r\n";
+    writeFile(path, old);
+    bool held = false;
+    Journal::testHook() = [&](const std::string&) {
+        if (held) return;
+        held = true;
+        const pid_t other = ::fork();
+        if (other == 0) {  // the first program (the hook, held, lets it by)
+            lean::InPlaceFile file(onDisk(path));
+            ::_exit(file.save(std::string_view(first.constData(), size_t(first.size())), false) ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(other, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first save failed";
+        EXPECT_EQ(readFile(path), first);
+    };
+    lean::InPlaceFile file(onDisk(path));
+    const bool saved = file.save(std::string_view(second.constData(), size_t(second.size())), false);
+    Journal::testHook() = nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(saved) << file.errorNumber();
+    EXPECT_EQ(readFile(path), second);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // Two programs settle the same stopped save at once. The one that opened its record just before the
 // other settled it and took it away (held at that moment here) locks a record that is no longer in the
 // folder: it leaves the save alone, says nothing, and removes nothing of a later save of the file that
