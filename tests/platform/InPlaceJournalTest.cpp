@@ -909,6 +909,41 @@ TEST(InPlaceJournal, ASaveThatWaitedForAnotherOfTheSameFileWritesItsWholeContent
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
+// A save of a file that another save is writing meanwhile (its journal held by that one here, which
+// changes the file's size as the second tries) is refused in words, and leaves the file as the other
+// save makes it: it never gives the file back the size it had when it began.
+TEST(InPlaceJournal, ASaveRefusedForAnotherOfTheSameFileLeavesThatOnesContent) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    const QByteArray old = "a=1\r\nb=2\r\n", running = "a=100\r\nb=2\r\nc=3\r\n", second = "a=1\r\nb=5\r\n";
+    for (const bool grows : {false, true}) {
+        SCOPED_TRACE(grows ? "a second content that grows" : "a second content of the old size");
+        const QByteArray mine = grows ? second + "d=4\r\n" : second;
+        writeFile(path, old);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        Journal first;
+        ASSERT_TRUE(first.keep({{onDisk(path), fd, std::string_view(running.constData(), size_t(running.size()))}}, false));
+        bool written = false;
+        Journal::testHook() = [&](const std::string&) {
+            if (written) return;
+            written = true;
+            overwriteInPlace(path, running);  // the first save writes its content meanwhile
+        };
+        {
+            lean::InPlaceFile file(onDisk(path));
+            EXPECT_FALSE(file.save(std::string_view(mine.constData(), size_t(mine.size())), false));
+            EXPECT_EQ(file.errorNumber(), lean::Files::kSaveRunning);
+        }
+        Journal::testHook() = nullptr;
+        EXPECT_TRUE(written);
+        EXPECT_EQ(readFile(path), running);
+        first.done();
+        ::close(fd);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
 // Two programs settle the same stopped save at once. The one that opened its record just before the
 // other settled it and took it away (held at that moment here) locks a record that is no longer in the
 // folder: it leaves the save alone, says nothing, and removes nothing of a later save of the file that
