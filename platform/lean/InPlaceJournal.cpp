@@ -341,6 +341,17 @@ int makeOwn(const std::string& path, bool* busy) {
     }
 }
 
+// Removes a file of the journal folder that no one holds. A running save holds its files; one it has
+// made and not yet locked, taken away so, it makes again (makeOwn). Where no lock can be had at all, a
+// running save's file looks the same as a killed one's: it stays.
+void removeUnheld(const std::string& path) {
+    bool busy = false, noLock = false;
+    const int fd = openOwn(path, O_RDONLY, &busy, &noLock);
+    if (fd < 0) return;
+    ::unlink(path.c_str());
+    ::close(fd);
+}
+
 // ---- the folder
 
 std::vector<std::string> candidateFolders() {
@@ -707,11 +718,13 @@ bool notReached(const std::vector<State>& states, std::size_t at) {
 
 // Removes a record and what belongs to it: its kept content (when still under the journal's name), the
 // mark that the user was told it waits, and a record under its first name.
+// The kept content and a record under its first name go only when no one holds them: a later save of
+// the file that has begun meanwhile holds its own under the same names.
 void forget(const std::string& folder, const std::string& base) {
     ::unlink((folder + "/" + base + kRecord).c_str());
-    ::unlink((folder + "/" + base + kCopy).c_str());
+    removeUnheld(folder + "/" + base + kCopy);
     ::unlink((folder + "/" + base + kWait).c_str());
-    ::unlink((folder + "/" + base + kPart).c_str());
+    removeUnheld(folder + "/" + base + kPart);
 }
 
 // Opens the record of a member of a set: under its name, or, where a save was stopped while its records
@@ -1305,12 +1318,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             }
             // A kept content goes after the record under its first name (looked at first), never before it.
             if (endsWith(name, kCopy) && ::lstat((f + "/" + base + kPart).c_str(), &rec) == 0) continue;
-            // Only what can be locked: where no lock can be had, a running save's file looks the same.
-            bool busy = false, noLock = false;
-            const int fd = openOwn(f + "/" + name, O_RDONLY, &busy, &noLock);
-            if (fd < 0) continue;
-            ::unlink((f + "/" + name).c_str());
-            ::close(fd);
+            removeUnheld(f + "/" + name);
         }
     }
     return out;

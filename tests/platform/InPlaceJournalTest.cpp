@@ -944,6 +944,39 @@ TEST(InPlaceJournal, ASaveRefusedForAnotherOfTheSameFileLeavesThatOnesContent) {
     }
 }
 
+// A program tells that a stopped save's file was left as it was, and the user closes the message just as
+// another program begins a save of the same file (held here as that save has made and locked its kept
+// content and made its record under its first name): the records the first program removes then take
+// nothing of that save, which, stopped half way afterwards, is still finished.
+TEST(InPlaceJournal, RecordsRemovedOnceTheUserWasToldTakeNothingOfARunningSave) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = content(5 * 4096 + 7, 'l');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    const std::vector<Journal::Settled> told = Journal::settleAll();  // the message is up
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told[0].kind, Kind::Old);
+    bool closed = false;
+    Journal::testHook() = [&](const std::string& file) {
+        if (closed || !QByteArray::fromStdString(file).endsWith(".rec.part")) return;
+        closed = true;
+        Journal::acknowledge(told);  // the user closes the message now
+    };
+    const bool kept = keepAndStop({path}, {later});
+    Journal::testHook() = nullptr;
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(kept);
+    overwriteInPlace(path, halfSavedOf(old, later));
+    std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
+    EXPECT_TRUE(std::any_of(settled.begin(), settled.end(), [](const Journal::Settled& s) { return s.kind == Kind::Finished; }));
+    EXPECT_EQ(readFile(path), later);
+    EXPECT_EQ(readFile(QString::fromStdString(told[0].kept)), fresh);
+    Journal::acknowledge(settled);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
 // Two programs settle the same stopped save at once. The one that opened its record just before the
 // other settled it and took it away (held at that moment here) locks a record that is no longer in the
 // folder: it leaves the save alone, says nothing, and removes nothing of a later save of the file that
