@@ -207,6 +207,53 @@ TEST(InPlaceJournal, AContentOfTheOldSizeStoppedAnywhereIsFinishedExactlyNew) {
     }
 }
 
+// Records as the previous version of the program wrote them (with the file's time of last change) and
+// the states its save leaves once it has begun (it made a file that does not grow one byte longer just
+// before writing it): each is finished.
+TEST(InPlaceJournal, ARecordOfThePreviousVersionIsFinished) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    const QByteArray same = content(3 * 4096 + 100, 'n'), longer = content(5 * 4096 + 7, 'n'), shorter = content(2 * 4096 + 9, 'n');
+    struct Row {
+        const char* what;
+        QByteArray fresh;
+        std::function<QByteArray(const QByteArray& old, const QByteArray& fresh)> left;
+    } rows[] = {
+        {"of the old size, marked", same, [](auto& o, auto&) { return o + '\0'; }},
+        {"of the old size, marked, its first block written", same, [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + '\0'; }},
+        {"of the old size, written whole before its end was set back", same, [](auto&, auto& f) { return f + '\0'; }},
+        {"shorter, marked", shorter, [](auto& o, auto&) { return o + '\0'; }},
+        {"shorter, its first block written", shorter, [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + '\0'; }},
+        {"longer, room taken", longer, [](auto& o, auto& f) { return o + QByteArray(f.size() - o.size(), '\0'); }},
+        {"longer, its first block written", longer, [](auto& o, auto& f) { return halfSavedOf(o, f); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        ASSERT_TRUE(keepAndStop({path}, {row.fresh}));
+        // The record as that version wrote it: the file's time of last change after the line of its birth.
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const QStringList records = QDir(journal.folder()).entryList({u"*.rec"_s}, QDir::Files);
+        ASSERT_EQ(records.size(), 1);
+        const QString record = journal.folder() + u'/' + records[0];
+        QList<QByteArray> lines = readFile(record).split('\n');
+        const auto born = std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("born "); });
+        ASSERT_NE(born, lines.end());
+        lines.insert(born + 1, "time " + QByteArray::number(qint64(st.st_mtim.tv_sec)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_nsec)));
+        writeFile(record, lines.join('\n'));
+        overwriteInPlace(path, row.left(old, row.fresh));
+
+        const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
+        ASSERT_EQ(settled.size(), 1u);
+        EXPECT_EQ(settled[0].kind, Kind::Finished);
+        EXPECT_EQ(readFile(path), row.fresh);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
 // A record never writes a file that is not as the save left it: a file edited since, a file put at the
 // name in place of the saved one, a link at the name, a file removed from its folder. Each stays exactly
 // as it is (and no file is made), and the user is told what was found and where the content the save
