@@ -1237,7 +1237,10 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
             const bool kept = copy >= 0 && readWhole(copy, fresh, off_t(r.newSize)) && std::int64_t(fresh.size()) == r.newSize &&
                               digest(fresh.data(), fresh.size()) == r.newDigest;
             if (copy >= 0) ::close(copy);
-            if (!read || !(leftBySave(r, now, std::string()) || (kept && (now == fresh || leftBySave(r, now, fresh)))))
+            // Not a file that holds exactly the old content: a copy made before the save (a backup of it)
+            // cannot be told from the file not yet written, and the file itself may still come back.
+            const bool exactlyOld = read && std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
+            if (!read || exactlyOld || !(leftBySave(r, now, std::string()) || (kept && (now == fresh || leftBySave(r, now, fresh)))))
                 continue;
             for (Settled& s : settleRecord(f, name, nullptr, own, true)) out.push_back(std::move(s));
             return out;

@@ -751,7 +751,7 @@ TEST(InPlaceJournal, AFileRenamedBeforeTheNextStartIsFinishedWhereItIsOpened) {
 // A half-saved file on a removable disk that is back at another place and under another device number
 // (its inode the same or not): neither its path nor its device finds its record. Opening it finds the
 // record by the file's name and content (sizes and block digests) and finishes the save; a file of
-// the same name that holds something else is left alone.
+// the same name that holds something else, or exactly the old content, is left alone.
 TEST(InPlaceJournal, AFileOnADiskBackElsewhereIsFoundByItsNameAndContent) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
     OwnJournalFolder journal;
@@ -769,6 +769,13 @@ TEST(InPlaceJournal, AFileOnADiskBackElsewhereIsFoundByItsNameAndContent) {
     SettleInterruptedSave(unrelated);
     EXPECT_EQ(readFile(unrelated), content(6000, 'x'));
     EXPECT_EQ(ports.messageBox.shown.size(), 1);
+    // A copy made before the save (a backup of the bank) holds exactly the old content: it cannot be told
+    // from the file itself not yet written, and is left alone, the record kept for the file.
+    const QString copy = dir.filePath(u"backup/bank/oto.ini"_s);
+    writeFile(copy, old);
+    SettleInterruptedSave(copy);
+    EXPECT_EQ(readFile(copy), old);
+    EXPECT_EQ(ports.messageBox.shown.size(), 1) << ports.messageBox.lastText().toStdString();
     SettleInterruptedSave(moved);
     EXPECT_EQ(ports.messageBox.lastText(), moved + u": 中断された保存を最後まで書き込みました。"_s);
     EXPECT_EQ(readFile(moved), fresh);
