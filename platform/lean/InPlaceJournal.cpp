@@ -717,9 +717,9 @@ bool notReached(const std::vector<State>& states, std::size_t at) {
 }
 
 // Removes a record and what belongs to it: its kept content (when still under the journal's name), the
-// mark that the user was told it waits, and a record under its first name.
-// The kept content and a record under its first name go only when no one holds them: a later save of
-// the file that has begun meanwhile holds its own under the same names.
+// mark that the user was told it waits, and a record under its first name. The kept content and a
+// record under its first name go only when no one holds them: a later save of the file that has begun
+// meanwhile holds its own under the same names.
 void forget(const std::string& folder, const std::string& base) {
     ::unlink((folder + "/" + base + kRecord).c_str());
     removeUnheld(folder + "/" + base + kCopy);
@@ -1239,8 +1239,9 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
             if (copy >= 0) ::close(copy);
             // Not a file that holds exactly the old content: a copy made before the save (a backup of it)
             // cannot be told from the file not yet written, and the file itself may still come back.
-            const bool exactlyOld = read && std::int64_t(now.size()) == r.oldSize && leftBySave(r, now, std::string());
-            if (!read || exactlyOld || !(leftBySave(r, now, std::string()) || (kept && (now == fresh || leftBySave(r, now, fresh)))))
+            const bool oldBlocks = read && leftBySave(r, now, std::string());
+            if (!read || (oldBlocks && std::int64_t(now.size()) == r.oldSize) ||
+                !(oldBlocks || (kept && (now == fresh || leftBySave(r, now, fresh)))))
                 continue;
             for (Settled& s : settleRecord(f, name, nullptr, own, true)) out.push_back(std::move(s));
             return out;
