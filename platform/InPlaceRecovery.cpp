@@ -58,10 +58,11 @@ QStringList linesOf(const std::vector<Settled>& settled) {
     return lines;
 }
 
-// Tells the lines in one message box; once they have been shown, the records kept until the user was
-// told where the contents are go.
+// Tells the lines in one message box, each once (the files of a set settled through several of its
+// files); once they have been shown, the records kept until the user was told where the contents are go.
 void tell(const std::vector<Settled>& settled) {
-    const QStringList lines = linesOf(settled);
+    QStringList lines = linesOf(settled);
+    lines.removeDuplicates();
     if (lines.isEmpty()) return;
     const QString text = lines.join(u'\n');
     try {
@@ -75,14 +76,14 @@ void tell(const std::vector<Settled>& settled) {
 
 }  // namespace
 
-QStringList SettleInterruptedSaveQuietly(const QString& path) {
-    const std::vector<Settled> settled = lean::InPlaceJournal::settle(QFile::encodeName(path).toStdString());
-    const QStringList lines = linesOf(settled);
-    lean::InPlaceJournal::acknowledge(settled);  // the caller tells the lines
-    return lines;
-}
+void SettleInterruptedSave(const QString& path) { SettleInterruptedSavesOf({path}); }
 
-void SettleInterruptedSave(const QString& path) { tell(lean::InPlaceJournal::settle(QFile::encodeName(path).toStdString())); }
+void SettleInterruptedSavesOf(const QStringList& paths) {
+    std::vector<Settled> settled;
+    for (const QString& path : paths)
+        for (Settled& s : lean::InPlaceJournal::settle(QFile::encodeName(path).toStdString())) settled.push_back(std::move(s));
+    tell(settled);
+}
 
 void SettleInterruptedSaves() { tell(lean::InPlaceJournal::settleAll()); }
 

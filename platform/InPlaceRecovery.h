@@ -11,12 +11,12 @@ namespace tova {
 // A file that still holds its old content, or was changed since in another way, is left as it is, and
 // the user is told where the content the save meant to write is kept for them.
 
-// Settles an interrupted save of the file at `path` (and of the set it was saved with). Answers the
-// lines to tell, one per file ("<path>: <what was done>"); none when nothing was left to settle. The
-// caller tells them: a kept content they name is no longer looked after.
-QStringList SettleInterruptedSaveQuietly(const QString& path);
-// The same, telling the lines in one message box.
+// Settles an interrupted save of the file at `path` (and of the set it was saved with), telling what was
+// done in one message box, a line per file ("<path>: <what was done>"); nothing when nothing was left to
+// settle. A record kept until the user was told where its content is goes once the box was shown.
 void SettleInterruptedSave(const QString& path);
+// The same for several files at once (each file of their sets told once), in one message box.
+void SettleInterruptedSavesOf(const QStringList& paths);
 // Settles every interrupted save of the user (at start), telling what was done in one message box.
 void SettleInterruptedSaves();
 

@@ -234,10 +234,9 @@ void RecoverOtoSave(const QString& voiceFolder) {
     if (lean::InPlaceJournal::unsettled() && FileSystem::isFolder(voiceFolder)) {
         const QString folder = FileSystem::resolve(voiceFolder);
         const QString otoIni = QStringLiteral("oto.ini");
-        QStringList settled = SettleInterruptedSaveQuietly(FileSystem::resolve(PathText::join(folder, otoIni)));
-        for (const QString& s : subFolders(folder))
-            settled << SettleInterruptedSaveQuietly(FileSystem::resolve(PathText::join(PathText::join(folder, s), otoIni)));
-        if (!settled.isEmpty()) Ports::msgBox(settled.join(u'\n'), MsgButtons::OK, MsgIcon::Exclamation);
+        QStringList files{FileSystem::resolve(PathText::join(folder, otoIni))};
+        for (const QString& s : subFolders(folder)) files << FileSystem::resolve(PathText::join(PathText::join(folder, s), otoIni));
+        SettleInterruptedSavesOf(files);
     }
     QStringList left;
     const QStringList ignored = FileSetCommit::Recover(journal, isBankOtoIni, &left);

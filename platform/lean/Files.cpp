@@ -661,9 +661,11 @@ InPlaceFile::~InPlaceFile() {
 }
 
 void InPlaceFile::giveBack() {
-    // Nothing written yet: the file gets its old size back, so that its content is as it was.
+    // Nothing written yet: a file this save made longer gets its old size back, so that its content is
+    // as it was. Only that: a save refused because another save of the file is running leaves the size
+    // that one gives it.
     struct stat st {};
-    if (fd_ >= 0 && !written_ && oldSize_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size != oldSize_)
+    if (fd_ >= 0 && !written_ && oldSize_ >= 0 && size_ > oldSize_ && ::fstat(fd_, &st) == 0 && st.st_size == size_)
         (void)::ftruncate(fd_, oldSize_);
 }
 

@@ -341,6 +341,17 @@ int makeOwn(const std::string& path, bool* busy) {
     }
 }
 
+// Removes a file of the journal folder that no one holds. A running save holds its files; one it has
+// made and not yet locked, taken away so, it makes again (makeOwn). Where no lock can be had at all, a
+// running save's file looks the same as a killed one's: it stays.
+void removeUnheld(const std::string& path) {
+    bool busy = false, noLock = false;
+    const int fd = openOwn(path, O_RDONLY, &busy, &noLock);
+    if (fd < 0) return;
+    ::unlink(path.c_str());
+    ::close(fd);
+}
+
 // ---- the folder
 
 std::vector<std::string> candidateFolders() {
@@ -706,17 +717,19 @@ bool notReached(const std::vector<State>& states, std::size_t at) {
 }
 
 // Removes a record and what belongs to it: its kept content (when still under the journal's name), the
-// mark that the user was told it waits, and a record under its first name.
+// mark that the user was told it waits, and a record under its first name. The kept content and a
+// record under its first name go only when no one holds them: a later save of the file that has begun
+// meanwhile holds its own under the same names.
 void forget(const std::string& folder, const std::string& base) {
     ::unlink((folder + "/" + base + kRecord).c_str());
-    ::unlink((folder + "/" + base + kCopy).c_str());
+    removeUnheld(folder + "/" + base + kCopy);
     ::unlink((folder + "/" + base + kWait).c_str());
-    ::unlink((folder + "/" + base + kPart).c_str());
+    removeUnheld(folder + "/" + base + kPart);
 }
 
 // Opens the record of a member of a set: under its name, or, where a save was stopped while its records
 // took their names, under its first name (then given its name now, as the save would have). -1 when
-// neither is the set's (its record went once its file had its new content).
+// neither is the set's (its record went: the save or a settle had ended with that file).
 int openMember(const std::string& folder, const std::string& base, std::uint64_t set, Record& r, bool* busy, bool* noLock) {
     for (const std::string& kind : {kRecord, kPart}) {
         const int fd = openOwn(folder + "/" + base + kind, O_RDONLY, busy, noLock);
@@ -815,8 +828,11 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         states.push_back(looks.back().state);
     }
     // Whether the save had begun to change a file: the files of a set all holding their old content were
-    // not yet written by it (or were all put back since), and are left as they are.
-    bool begun = opened.size() < first.members.size();
+    // not yet written by it (or were all put back since), and are left as they are. A member whose
+    // record is gone tells nothing: the save removes its records only once every file is written, and
+    // a settle those it resolved, while the records of files it left as they were stay until the user
+    // has been told.
+    bool begun = false;
     for (std::size_t i = 0; i < opened.size(); ++i) {
         const Record& r = opened[i].record;
         const bool changes = looks[i].freshKnown && !(std::int64_t(looks[i].fresh.size()) == r.oldSize &&
@@ -1116,6 +1132,19 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             if (!::getcwd(here, sizeof here)) return fail(errno);
             r.path = std::string(here) + "/" + r.path;
         }
+        const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);
+        Kept k;
+        k.record = base + kRecord;
+        k.part = base + kPart;
+        k.copy = base + kCopy;
+        kept_.push_back(k);
+        Kept& kept = kept_.back();
+        // Each file stays locked until the save ends, so that no one settles a save in progress, and
+        // another save of the file waits or is refused meanwhile. Locked before the old content is
+        // read: a save of the file that ended while this one waited has changed it.
+        bool busy = false;
+        kept.copyFd = makeOwn(k.copy, &busy);
+        if (kept.copyFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         // The old content, read through a descriptor of its own (the file is opened for writing only).
         const int in = ::open(t.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (in < 0) return fail(errno);
@@ -1139,17 +1168,6 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             unchanged_[i] = leadingSame(t.content, old);
         }
 
-        const std::string base = dir + "/" + baseName(r.file.device, r.file.inode);
-        Kept k;
-        k.record = base + kRecord;
-        k.part = base + kPart;
-        k.copy = base + kCopy;
-        kept_.push_back(k);
-        Kept& kept = kept_.back();
-        // Each file stays locked until the save ends, so that no one settles a save in progress.
-        bool busy = false;
-        kept.copyFd = makeOwn(k.copy, &busy);
-        if (kept.copyFd < 0) return busy ? fail(Files::kSaveRunning) : failHere(errno);
         if (!emptied(kept.copyFd)) return failHere(errno);
         if (const int e = writeAt(kept.copyFd, t.content.data(), n, 0)) return failHere(e);
         if (syncToDisk)
@@ -1219,7 +1237,11 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
             const bool kept = copy >= 0 && readWhole(copy, fresh, off_t(r.newSize)) && std::int64_t(fresh.size()) == r.newSize &&
                               digest(fresh.data(), fresh.size()) == r.newDigest;
             if (copy >= 0) ::close(copy);
-            if (!read || !(leftBySave(r, now, std::string()) || (kept && (now == fresh || leftBySave(r, now, fresh)))))
+            // Not a file that holds exactly the old content: a copy made before the save (a backup of it)
+            // cannot be told from the file not yet written, and the file itself may still come back.
+            const bool oldBlocks = read && leftBySave(r, now, std::string());
+            if (!read || (oldBlocks && std::int64_t(now.size()) == r.oldSize) ||
+                !(oldBlocks || (kept && (now == fresh || leftBySave(r, now, fresh)))))
                 continue;
             for (Settled& s : settleRecord(f, name, nullptr, own, true)) out.push_back(std::move(s));
             return out;
@@ -1272,9 +1294,14 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
         std::set<std::string> records;
         for (const std::string& name : names)
             if (endsWith(name, kRecord)) records.insert(name.substr(0, name.size() - kRecord.size()));
+        // Each set once: the records of a set that stay (until the user was told, or to be tried again)
+        // are not settled again through its other members.
+        std::set<std::uint64_t> sets;
         for (const std::string& base : records) {
             struct stat rec {};
             if (::lstat((f + "/" + base + kRecord).c_str(), &rec) != 0) continue;  // settled with its set
+            Record r;
+            if (peekRecord(f + "/" + base + kRecord, r) && !sets.insert(r.set).second) continue;
             for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
         }
         // What a killed save left before its record stood: a copy or a record under its first name,
@@ -1295,12 +1322,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             }
             // A kept content goes after the record under its first name (looked at first), never before it.
             if (endsWith(name, kCopy) && ::lstat((f + "/" + base + kPart).c_str(), &rec) == 0) continue;
-            // Only what can be locked: where no lock can be had, a running save's file looks the same.
-            bool busy = false, noLock = false;
-            const int fd = openOwn(f + "/" + name, O_RDONLY, &busy, &noLock);
-            if (fd < 0) continue;
-            ::unlink((f + "/" + name).c_str());
-            ::close(fd);
+            removeUnheld(f + "/" + name);
         }
     }
     return out;

@@ -32,14 +32,14 @@ namespace tova::lean {
 // to change them, in its order, and had not reached this one yet is a file of old content finished
 // with them. A file no longer found (renamed, moved, its folder or disk away) keeps its record until
 // it is found: opened where it is now (by its device and inode, or, on a disk back at another place
-// under another device number, by its name and content), or its folder back; that is said once. A
-// record is only read from the journal folder itself: a real folder (no link) owned by the user and
-// closed to everyone else, and only records that are regular files owned by the user; a save in
-// progress (its writer holds a lock on each of its files) is left alone, and so is every record where
-// the system gives no lock (a running save cannot be told from a stopped one there). No program holds
-// the folder itself, so that none stopped at any moment holds up another's save: a file a save has
-// just made and not yet locked that the clean-up of what killed saves left takes away is made again by
-// the save.
+// under another device number, by its name and content, a content the save had changed), or its folder
+// back; that is said once. A record is only read from the journal folder itself: a real folder (no
+// link) owned by the user and closed to everyone else, and only records that are regular files owned
+// by the user; a save in progress (its writer holds a lock on each of its files) is left alone, and so
+// is every record where the system gives no lock (a running save cannot be told from a stopped one
+// there). No program holds the folder itself, so that none stopped at any moment holds up another's
+// save: a file a save has just made and not yet locked that the clean-up of what killed saves left
+// takes away is made again by the save.
 //
 // The journal folder: "$XDG_CACHE_HOME/tova/saving" (or "$HOME/.cache/tova/saving"), else
 // "tova-saving-<user id>" in the temporary root ($TEMP, else $TMPDIR, else /tmp), else in /tmp: the

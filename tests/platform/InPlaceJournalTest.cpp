@@ -76,6 +76,12 @@ void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray
     overwriteInPlace(path, halfSavedOf(old, fresh));
 }
 
+// The message that a file holds its old content, and where the save's content is kept for the user.
+QString leftOld(const QString& path, const QString& kept) {
+    return path + u": 保存が中断される前の内容のままのため、そのままにしました。保存しようとした内容は「"_s + kept +
+           u"」に残してあります。"_s;
+}
+
 // Has the records in the journal folder name their files' device by another number, as the records of
 // a disk or share do once it is mounted again under another device number (plugged in after another
 // one, mounted in another order at a restart).
@@ -198,6 +204,53 @@ TEST(InPlaceJournal, AContentOfTheOldSizeStoppedAnywhereIsFinishedExactlyNew) {
                 EXPECT_EQ(journal.entries(), QStringList());
             }
         }
+    }
+}
+
+// Records as the previous version of the program wrote them (with the file's time of last change) and
+// the states its save leaves once it has begun (it made a file that does not grow one byte longer just
+// before writing it): each is finished.
+TEST(InPlaceJournal, ARecordOfThePreviousVersionIsFinished) {
+    const QByteArray old = content(3 * 4096 + 100, 'o');
+    const QByteArray same = content(3 * 4096 + 100, 'n'), longer = content(5 * 4096 + 7, 'n'), shorter = content(2 * 4096 + 9, 'n');
+    struct Row {
+        const char* what;
+        QByteArray fresh;
+        std::function<QByteArray(const QByteArray& old, const QByteArray& fresh)> left;
+    } rows[] = {
+        {"of the old size, marked", same, [](auto& o, auto&) { return o + '\0'; }},
+        {"of the old size, marked, its first block written", same, [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + '\0'; }},
+        {"of the old size, written whole before its end was set back", same, [](auto&, auto& f) { return f + '\0'; }},
+        {"shorter, marked", shorter, [](auto& o, auto&) { return o + '\0'; }},
+        {"shorter, its first block written", shorter, [](auto& o, auto& f) { return f.left(4096) + o.mid(4096) + '\0'; }},
+        {"longer, room taken", longer, [](auto& o, auto& f) { return o + QByteArray(f.size() - o.size(), '\0'); }},
+        {"longer, its first block written", longer, [](auto& o, auto& f) { return halfSavedOf(o, f); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        ASSERT_TRUE(keepAndStop({path}, {row.fresh}));
+        // The record as that version wrote it: the file's time of last change after the line of its birth.
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const QStringList records = QDir(journal.folder()).entryList({u"*.rec"_s}, QDir::Files);
+        ASSERT_EQ(records.size(), 1);
+        const QString record = journal.folder() + u'/' + records[0];
+        QList<QByteArray> lines = readFile(record).split('\n');
+        const auto born = std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("born "); });
+        ASSERT_NE(born, lines.end());
+        lines.insert(born + 1, "time " + QByteArray::number(qint64(st.st_mtim.tv_sec)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_nsec)));
+        writeFile(record, lines.join('\n'));
+        overwriteInPlace(path, row.left(old, row.fresh));
+
+        const std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
+        ASSERT_EQ(settled.size(), 1u);
+        EXPECT_EQ(settled[0].kind, Kind::Finished);
+        EXPECT_EQ(readFile(path), row.fresh);
+        EXPECT_EQ(journal.entries(), QStringList());
     }
 }
 
@@ -439,12 +492,6 @@ TEST(InPlaceJournal, ASaveWhoseDiskIsBackUnderAnotherNumberIsFinished) {
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
-// The message that a file holds its old content, and where the save's content is kept for the user.
-QString leftOld(const QString& path, const QString& kept) {
-    return path + u": 保存が中断される前の内容のままのため、そのままにしました。保存しようとした内容は「"_s + kept +
-           u"」に残してあります。"_s;
-}
-
 // A save stopped before it changed a byte of the file, or a file whose old content was put back since:
 // the file holds exactly its old content, however its time stands (untouched, only touched by a sync
 // client, an indexer or `touch`, put back with or without the backup's time as `cp -p` keeps it), and
@@ -528,6 +575,53 @@ TEST(InPlaceJournal, AKeptContentIsToldAgainUntilTheUserHasBeenTold) {
     EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
     EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files), QStringList{u"song.tvx"_s});
     EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A set stopped before the save changed any of its files: the start tells once for each file that it
+// was left as it is and where its content is kept, however many records the set has.
+TEST(InPlaceJournal, ASetLeftAsItWasIsSaidOnceForEachFile) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b'), content(7000, 'c')};
+    const QList<QByteArray> news{content(7000, 'A'), content(12000, 'B'), content(7000, 'C')};
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"a/oto.ini"_s), dir.filePath(u"b/oto.ini"_s)};
+    for (int i = 0; i < 3; ++i) writeFile(paths[i], olds[i]);
+    ASSERT_TRUE(keepAndStop(paths, news));
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    SettleInterruptedSaves();  // the next start
+    const QString kept = journal.folder() + u"/kept/"_s;
+    EXPECT_EQ(texts(ports.messageBox), (leftOld(paths[0], kept + u"oto.ini"_s) + u'\n' + leftOld(paths[1], kept + u"oto (2).ini"_s) +
+                                        u'\n' + leftOld(paths[2], kept + u"oto (3).ini"_s))
+                                           .toStdString());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(paths[i]), olds[i]) << i;
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A set whose files all held their old contents, their new contents kept for the user and said, the
+// program stopped while the records went (the first gone, the others not): the next start leaves every
+// file as it is, as it said, and tells again where the others' contents are; no file of the set is
+// written.
+TEST(InPlaceJournal, ASetLeftAsItWasStaysSoWhenTheProgramStopsWhileItsRecordsGo) {
+    const QList<QByteArray> olds{content(9000, 'a'), content(5000, 'b'), content(7000, 'c')};
+    const QList<QByteArray> news{content(7000, 'A'), content(12000, 'B'), content(7000, 'C')};
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QStringList paths{dir.filePath(u"oto.ini"_s), dir.filePath(u"a/oto.ini"_s), dir.filePath(u"b/oto.ini"_s)};
+    for (int i = 0; i < 3; ++i) writeFile(paths[i], olds[i]);
+    ASSERT_TRUE(keepAndStop(paths, news));
+    const std::vector<Journal::Settled> told = Journal::settleAll();
+    ASSERT_EQ(told.size(), 3u);
+    Journal::acknowledge({told[0]});  // stopped once the first record went
+
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(paths[i]), olds[i]) << i;
+    EXPECT_EQ(texts(ports.messageBox), (leftOld(paths[1], QString::fromStdString(told[1].kept)) + u'\n' +
+                                        leftOld(paths[2], QString::fromStdString(told[2].kept)))
+                                           .toStdString());
+    EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
@@ -657,7 +751,7 @@ TEST(InPlaceJournal, AFileRenamedBeforeTheNextStartIsFinishedWhereItIsOpened) {
 // A half-saved file on a removable disk that is back at another place and under another device number
 // (its inode the same or not): neither its path nor its device finds its record. Opening it finds the
 // record by the file's name and content (sizes and block digests) and finishes the save; a file of
-// the same name that holds something else is left alone.
+// the same name that holds something else, or exactly the old content, is left alone.
 TEST(InPlaceJournal, AFileOnADiskBackElsewhereIsFoundByItsNameAndContent) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
     OwnJournalFolder journal;
@@ -675,6 +769,13 @@ TEST(InPlaceJournal, AFileOnADiskBackElsewhereIsFoundByItsNameAndContent) {
     SettleInterruptedSave(unrelated);
     EXPECT_EQ(readFile(unrelated), content(6000, 'x'));
     EXPECT_EQ(ports.messageBox.shown.size(), 1);
+    // A copy made before the save (a backup of the bank) holds exactly the old content: it cannot be told
+    // from the file itself not yet written, and is left alone, the record kept for the file.
+    const QString copy = dir.filePath(u"backup/bank/oto.ini"_s);
+    writeFile(copy, old);
+    SettleInterruptedSave(copy);
+    EXPECT_EQ(readFile(copy), old);
+    EXPECT_EQ(ports.messageBox.shown.size(), 1) << ports.messageBox.lastText().toStdString();
     SettleInterruptedSave(moved);
     EXPECT_EQ(ports.messageBox.lastText(), moved + u": 中断された保存を最後まで書き込みました。"_s);
     EXPECT_EQ(readFile(moved), fresh);
@@ -827,6 +928,106 @@ TEST(InPlaceJournal, ASaveEndsWhileAnotherProgramHoldsTheJournalFolder) {
     EXPECT_LT(took, 5000) << "the save waited for the folder";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readFile(path), fresh);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// Two programs save the same file into itself at once. The second read the file, then waited while the
+// first made its whole save (held at that moment here: the first runs in a process of its own); once it
+// goes on, the file holds exactly the second's content, never the first's bytes before the second's.
+TEST(InPlaceJournal, ASaveThatWaitedForAnotherOfTheSameFileWritesItsWholeContent) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    const QByteArray old = "a=1\r\nb=2\r\n", first = "a=100\r\nb=2\r\n", second = "a=1\r\nb=5\r\n";
+    writeFile(path, old);
+    bool held = false;
+    Journal::testHook() = [&](const std::string&) {
+        if (held) return;
+        held = true;
+        const pid_t other = ::fork();
+        if (other == 0) {  // the first program (the hook, held, lets it by)
+            lean::InPlaceFile file(onDisk(path));
+            ::_exit(file.save(std::string_view(first.constData(), size_t(first.size())), false) ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(other, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first save failed";
+        EXPECT_EQ(readFile(path), first);
+    };
+    lean::InPlaceFile file(onDisk(path));
+    const bool saved = file.save(std::string_view(second.constData(), size_t(second.size())), false);
+    Journal::testHook() = nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(saved) << file.errorNumber();
+    EXPECT_EQ(readFile(path), second);
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A save of a file that another save is writing meanwhile (its journal held by that one here, which
+// changes the file's size as the second tries) is refused in words, and leaves the file as the other
+// save makes it: it never gives the file back the size it had when it began.
+TEST(InPlaceJournal, ASaveRefusedForAnotherOfTheSameFileLeavesThatOnesContent) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    const QByteArray old = "a=1\r\nb=2\r\n", running = "a=100\r\nb=2\r\nc=3\r\n", second = "a=1\r\nb=5\r\n";
+    for (const bool grows : {false, true}) {
+        SCOPED_TRACE(grows ? "a second content that grows" : "a second content of the old size");
+        const QByteArray mine = grows ? second + "d=4\r\n" : second;
+        writeFile(path, old);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        Journal first;
+        ASSERT_TRUE(first.keep({{onDisk(path), fd, std::string_view(running.constData(), size_t(running.size()))}}, false));
+        bool written = false;
+        Journal::testHook() = [&](const std::string&) {
+            if (written) return;
+            written = true;
+            overwriteInPlace(path, running);  // the first save writes its content meanwhile
+        };
+        {
+            lean::InPlaceFile file(onDisk(path));
+            EXPECT_FALSE(file.save(std::string_view(mine.constData(), size_t(mine.size())), false));
+            EXPECT_EQ(file.errorNumber(), lean::Files::kSaveRunning);
+        }
+        Journal::testHook() = nullptr;
+        EXPECT_TRUE(written);
+        EXPECT_EQ(readFile(path), running);
+        first.done();
+        ::close(fd);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// A program tells that a stopped save's file was left as it was, and the user closes the message just as
+// another program begins a save of the same file (held here as that save has made and locked its kept
+// content and made its record under its first name): the records the first program removes then take
+// nothing of that save, which, stopped half way afterwards, is still finished.
+TEST(InPlaceJournal, RecordsRemovedOnceTheUserWasToldTakeNothingOfARunningSave) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = content(5 * 4096 + 7, 'l');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    const std::vector<Journal::Settled> told = Journal::settleAll();  // the message is up
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told[0].kind, Kind::Old);
+    bool closed = false;
+    Journal::testHook() = [&](const std::string& file) {
+        if (closed || !QByteArray::fromStdString(file).endsWith(".rec.part")) return;
+        closed = true;
+        Journal::acknowledge(told);  // the user closes the message now
+    };
+    const bool kept = keepAndStop({path}, {later});
+    Journal::testHook() = nullptr;
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(kept);
+    overwriteInPlace(path, halfSavedOf(old, later));
+    std::vector<Journal::Settled> settled = Journal::settle(onDisk(path));
+    EXPECT_TRUE(std::any_of(settled.begin(), settled.end(), [](const Journal::Settled& s) { return s.kind == Kind::Finished; }));
+    EXPECT_EQ(readFile(path), later);
+    EXPECT_EQ(readFile(QString::fromStdString(told[0].kept)), fresh);
+    Journal::acknowledge(settled);
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
@@ -1013,9 +1214,10 @@ void putBack(const Left& left, const QStringList& paths, const QString& journalF
 // Every state a save into a file itself passes through, and every state the start-up settle of it
 // passes through: the save is killed at each of its system calls in turn, for one file and for sets,
 // for contents of the old size, that grow and that shrink; then, for each state a kill of the save
-// left, the settle is killed at each of its own system calls. After the next start each file holds
-// exactly its old content or exactly its new one, and once a record of the save stood, a file left old
-// has its new content kept where the start told the user it is.
+// left, the start-up settle (its settle, the user told, the records kept until then gone) is killed at
+// each of its own system calls. After the next start each file holds exactly its old content or exactly
+// its new one, a set all old or all new, and once a record of the save stood, a file left old has its
+// new content kept where a start told the user it is.
 TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOrNew) {
     const QByteArray old = content(3 * 4096 + 100, 'o');
     QByteArray lastBlockOnly = old;
@@ -1044,23 +1246,43 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
         std::vector<std::string_view> contents;
         for (const QByteArray& n : row.news) contents.emplace_back(n.constData(), std::size_t(n.size()));
         QStringList wrong;
-        // The next start, as the program makes it (it tells the user, then the records kept until then
-        // go): each file exactly old or exactly new, and where a record stood, a file left old has its
-        // new content where the start said.
-        const auto check = [&](const QString& when, bool recordStood) {
-            const std::vector<Journal::Settled> told = Journal::settleAll();
+        // What a start told the user before it was killed (where the program shows its message): each
+        // file's path and where its new content is kept, one pair a line.
+        const QString toldFile = dir.filePath(u"told"_s);
+        const auto tellAndAcknowledge = [&](const std::vector<Journal::Settled>& told) {
+            QByteArray lines;
+            for (const Journal::Settled& t : told) lines += QByteArray::fromStdString(t.path + '\t' + t.kept + '\n');
+            writeFile(toldFile, lines);
             Journal::acknowledge(told);
+        };
+        // The next start, as the program makes it (it tells the user, then the records kept until then
+        // go): each file exactly old or exactly new, a set all old or all new, and where a record stood,
+        // a file left old has its new content where this start or a killed one said.
+        const auto check = [&](const QString& when, bool recordStood) {
+            std::vector<std::pair<std::string, std::string>> told;
+            for (const QByteArray& line : QFile::exists(toldFile) ? readFile(toldFile).split('\n') : QList<QByteArray>()) {
+                const QList<QByteArray> pair = line.split('\t');
+                if (pair.size() == 2) told.emplace_back(pair[0].toStdString(), pair[1].toStdString());
+            }
+            const std::vector<Journal::Settled> now = Journal::settleAll();
+            for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
+            Journal::acknowledge(now);
+            qsizetype olds = 0, news = 0;
             for (qsizetype i = 0; i < paths.size(); ++i) {
-                const QByteArray now = readFile(paths[i]);
-                if (now != row.olds[i] && now != row.news[i])
-                    wrong << when + QStringLiteral(": file %1 is neither old nor new (%2 bytes)").arg(i).arg(now.size());
-                const bool keptAndTold = std::any_of(told.begin(), told.end(), [&](const Journal::Settled& t) {
-                    return t.path == onDisk(paths[i]) && !t.kept.empty() &&
-                           readFile(QFile::decodeName(QByteArray::fromStdString(t.kept))) == row.news[i];
+                const QByteArray bytes = readFile(paths[i]);
+                olds += bytes == row.olds[i];
+                news += bytes == row.news[i];
+                if (bytes != row.olds[i] && bytes != row.news[i])
+                    wrong << when + QStringLiteral(": file %1 is neither old nor new (%2 bytes)").arg(i).arg(bytes.size());
+                const bool keptAndTold = std::any_of(told.begin(), told.end(), [&](const auto& t) {
+                    return t.first == onDisk(paths[i]) && !t.second.empty() &&
+                           readFile(QFile::decodeName(QByteArray::fromStdString(t.second))) == row.news[i];
                 });
-                if (recordStood && now == row.olds[i] && !keptAndTold)
+                if (recordStood && bytes == row.olds[i] && !keptAndTold)
                     wrong << when + QStringLiteral(": file %1 is old and its new content was not told kept").arg(i);
             }
+            if (olds != paths.size() && news != paths.size())
+                wrong << when + QStringLiteral(": the set is part old (%1 files), part new (%2 files)").arg(olds).arg(news);
         };
         const auto recordIn = [](const Left& left) {
             return std::any_of(left.journal.begin(), left.journal.end(), [](const auto& e) { return e.first.endsWith(u".rec"_s); });
@@ -1091,13 +1313,16 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
         ASSERT_GT(savePoints, 0) << failure;
         int settlePoints = 0;
         for (const auto& [key, state] : states) {
-            const int points = killAtEveryCall([&] { putBack(state, paths, journal.folder()); },
-                                               [&] { Journal::settleAll(); },
-                                               [&](int call, long nr) {
-                                                   check(QStringLiteral("a settle killed at call %1 (%2)").arg(call).arg(callName(nr)),
-                                                         recordIn(state));
-                                               },
-                                               &failure);
+            const int points = killAtEveryCall(
+                [&] {
+                    putBack(state, paths, journal.folder());
+                    QFile::remove(toldFile);
+                },
+                [&] { tellAndAcknowledge(Journal::settleAll()); },
+                [&](int call, long nr) {
+                    check(QStringLiteral("a settle killed at call %1 (%2)").arg(call).arg(callName(nr)), recordIn(state));
+                },
+                &failure);
             ASSERT_GT(points, 0) << failure;
             settlePoints += points;
         }

@@ -6,7 +6,9 @@
 
 #include "core/Settings.h"
 #include "platform/FakePorts.h"
+#include "platform/Ports.h"
 #include "render/OtoIni.h"
+#include "support/StoppedSave.h"
 #include "support/Unprivileged.h"
 
 #include <QCryptographicHash>
@@ -1298,6 +1300,46 @@ TEST(FileSetCommit, ASetSavedIntoItselfAndKilledIsAllOldOrAllNewWhenTheBankIsNex
                  "files left in the bank: " + left.join(u' ').toStdString());
     });
     EXPECT_EQ(failures, "");
+}
+
+// A bank's files saved into themselves as one set, the save stopped before it changed any of them: the
+// next load leaves them as they are and tells where their contents are kept, in one message, each file
+// once. A program stopped as that message was about to be shown tells it again at the next load.
+TEST(FileSetCommit, ABankLeftAsItWasIsToldUntilTheMessageWasShown) {
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString bank = dir.filePath(u"bank"_s);
+    ASSERT_TRUE(QDir().mkpath(bank + u"/a"_s));
+    const QStringList paths{bank + u"/oto.ini"_s, bank + u"/a/oto.ini"_s};
+    const QList<QByteArray> olds{"a.wav=,0,100,-50,60,10\r\n", "b.wav=,0,100,-50,60,10\r\n"};
+    const QList<QByteArray> news{"a.wav=,5,100,-50,60,10\r\n", "b.wav=,5,100,-50,60,10\r\n"};
+    for (int i = 0; i < 2; ++i) writeFile(paths[i], olds[i]);
+    ASSERT_TRUE(keepAndStop(paths, news));
+    const pid_t loader = ::fork();
+    if (loader == 0) {
+        struct StoppedAtTheMessage : MessageBoxPort {
+            MsgResult show(const MessageRequest&) override { ::_exit(0); }
+        } box;
+        Ports::setMessageBox(&box);
+        RecoverOtoSave(bank);
+        ::_exit(1);
+    }
+    ASSERT_GT(loader, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(loader, &status, 0), loader);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no message was about to be shown";
+
+    ScopedFakePorts ports;
+    RecoverOtoSave(bank);
+    RecoverOtoSave(bank);  // and the next load: nothing more
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    const QStringList lines = ports.messageBox.lastText().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << ports.messageBox.lastText().toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(lines[i].startsWith(paths[i] + u": 保存が中断される前の内容のままのため、そのままにしました。"_s)) << lines[i].toStdString();
+        EXPECT_EQ(readFile(paths[i]), olds[i]);
+    }
+    EXPECT_EQ(journal.entries(), QStringList());
 }
 
 TEST(KeptTextFile, AnyBytesComeBackAsTheyWereAndAnEditTouchesOneLine) {
