@@ -17,6 +17,7 @@ CacheRemoval::~CacheRemoval() {
     {
         std::unique_lock<std::mutex> guard(lock_);
         ending_ = true;
+        holds_ = 0;  // no reader is left to hold the folder
     }
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -41,9 +42,10 @@ void CacheRemoval::post(const QString& folder, const QList<qint32>& noteIndices)
             try {
                 thread_ = std::thread([this] { run(); });
             } catch (const std::system_error&) {
-                // No thread to be had: the files go here and now, as before there was one.
+                // No thread to be had: the files go here and now, as before there was one (a hold is
+                // the caller's own: waiting for its release here would never end).
                 guard.unlock();
-                removeAll(job);
+                DeleteCacheFilesOfNotes(job.folder, job.notes, remove_);
                 return;
             }
         }
@@ -64,6 +66,25 @@ bool CacheRemoval::pending(const QString& folder, qint32 index) const {
     std::unique_lock<std::mutex> guard(lock_);
     const auto notes = pending_.constFind(key);
     return notes != pending_.cend() && notes->contains(index);
+}
+
+void CacheRemoval::hold() {
+    std::unique_lock<std::mutex> guard(lock_);
+    ++holds_;
+    changed_.wait(guard, [this] { return !removing_; });
+}
+
+void CacheRemoval::release() {
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (holds_ > 0) --holds_;
+    }
+    changed_.notify_all();
+}
+
+bool CacheRemoval::held() const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return holds_ > 0;
 }
 
 void CacheRemoval::wait() {
@@ -94,8 +115,21 @@ void CacheRemoval::removeAll(const Job& job) {
     DeleteCacheFilesOfNotes(job.folder, job.notes, [this, &job](const QString& path) {
         {
             std::unique_lock<std::mutex> guard(lock_);
+            // Between two files: a reader holding the queue has the folder as it is until it releases.
+            changed_.wait(guard, [this] { return holds_ == 0; });
             if (!dropping_.isEmpty() && dropping_ == job.folder) return;
+            removing_ = true;
         }
+        struct Removed {
+            CacheRemoval& r;
+            ~Removed() {
+                {
+                    std::unique_lock<std::mutex> guard(r.lock_);
+                    r.removing_ = false;
+                }
+                r.changed_.notify_all();
+            }
+        } removed{*this};
         remove_(path);
     });
 }

@@ -28,11 +28,33 @@ public:
         return false;
     }
     // For a reader about to read note `noteIndex`'s rendering: when its deletion is asked for and not
-    // yet carried out, carries it out now (that note's files alone, one look at the folder).
+    // yet carried out, carries it out now (that note's files alone, one look at the folder); not while
+    // the deletions are held, when the files are the holder's.
     virtual void FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) { (void)cacheFolder, (void)noteIndex; }
+    // For a reader that needs the cache folder to stay as it is while it runs (the render, a plug-in):
+    // from HoldDeletions on no deletion is carried out until ReleaseDeletions (the one under way ends
+    // first). Holds count. DeletionHold pairs them.
+    virtual void HoldDeletions() {}
+    virtual void ReleaseDeletions() {}
     // Returns when every deletion asked for has been carried out. Those still to be carried out in
     // `dropFolder` (a folder about to be emptied whole, the temporary cache folder at exit) are dropped.
     virtual void WaitForDeletions(const QString& dropFolder = QString()) { (void)dropFolder; }
+};
+
+// Holds a cache's deletions for as long as it lives (nothing without a cache).
+class DeletionHold {
+public:
+    explicit DeletionHold(NoteCache* cache) : cache_(cache) {
+        if (cache_) cache_->HoldDeletions();
+    }
+    ~DeletionHold() {
+        if (cache_) cache_->ReleaseDeletions();
+    }
+    DeletionHold(const DeletionHold&) = delete;
+    DeletionHold& operator=(const DeletionHold&) = delete;
+
+private:
+    NoteCache* cache_;
 };
 
 }  // namespace tova
