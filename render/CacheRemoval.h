@@ -30,7 +30,8 @@ namespace tova {
 //
 // The thread is started by the first job and ended by the destructor, which lets the jobs given
 // finish first: no removal handed over is lost when a project is closed. At exit the removals in the
-// temporary cache folder, which the exit's clean-up empties whole, are dropped (finish).
+// temporary cache folder, which the exit's clean-up empties whole, are dropped, and the user may drop
+// the rest (drop): a cache file left behind holds what its name says.
 class CacheRemoval {
 public:
     using RemoveFile = std::function<void(const QString& path)>;
@@ -50,6 +51,9 @@ public:
     bool running() const;
     // Whether the removal of note `index`'s renderings in `folder` is given and not yet ended.
     bool pending(const QString& folder, qint32 index) const;
+    // The notes whose renderings are still to be removed, those of the job under way by the share of
+    // its files not yet removed: what a progress bar shows.
+    qint64 notesLeft() const;
     // Holds the queue: returns once no file is being removed, and none is until the hold is released.
     // Holds count: each is released once.
     void hold();
@@ -57,6 +61,9 @@ public:
     bool held() const;
     // Returns when every job given has ended (never while the caller holds the queue).
     void wait();
+    // Drops what is still to be removed in `folder` (a cache folder itself; every folder for an empty
+    // text): the jobs not begun, and the job under way after the file it is at (also while held).
+    void drop(const QString& folder);
     // Drops what is still to be removed in `dropFolder` (a folder about to be emptied as a whole, such
     // as the temporary cache folder at exit; nothing for an empty text), then waits for the rest.
     void finish(const QString& dropFolder);
@@ -76,9 +83,13 @@ private:
     std::deque<Job> jobs_;
     bool busy_ = false;      // the thread is at a job
     bool removing_ = false;  // ... and in the middle of removing one of its files
+    bool dropped_ = false;   // ... which is dropped: no other file of it is removed
+    QString jobFolder_;      // the job under way: its folder, notes, files listed (-1 until listed)
+    qsizetype jobNotes_ = 0;
+    qsizetype jobFiles_ = -1;
+    qsizetype jobRemoved_ = 0;
     int holds_ = 0;
     bool ending_ = false;
-    QString dropping_;     // files of this folder are no longer removed
     QHash<QString, QHash<qint32, int>> pending_;  // folder -> note -> jobs not yet ended
     std::thread thread_;
 };

@@ -27,6 +27,9 @@ public:
     void FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) override;
     void HoldDeletions() override { removal_.hold(); }
     void ReleaseDeletions() override { removal_.release(); }
+    bool DeletionsHeld() const override { return removal_.held(); }
+    qint64 DeletionsLeft() const override { return removal_.notesLeft(); }
+    void DropDeletions(const QString& folder = QString()) override { removal_.drop(folder); }
     void WaitForDeletions(const QString& dropFolder = QString()) override { removal_.finish(dropFolder); }
 
 private:

@@ -36,6 +36,13 @@ public:
     // first). Holds count. DeletionHold pairs them.
     virtual void HoldDeletions() {}
     virtual void ReleaseDeletions() {}
+    virtual bool DeletionsHeld() const { return false; }
+    // The notes whose deletions are not yet carried out (a share of a note's counted for the one under
+    // way), for a progress bar.
+    virtual qint64 DeletionsLeft() const { return 0; }
+    // Drops the deletions not yet carried out in `folder`, every one of them without a folder; the one
+    // under way ends after the file it is at. A file left behind holds what its name says.
+    virtual void DropDeletions(const QString& folder = QString()) { (void)folder; }
     // Returns when every deletion asked for has been carried out. Those still to be carried out in
     // `dropFolder` (a folder about to be emptied whole, the temporary cache folder at exit) are dropped.
     virtual void WaitForDeletions(const QString& dropFolder = QString()) { (void)dropFolder; }
