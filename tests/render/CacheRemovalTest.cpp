@@ -138,19 +138,27 @@ TEST(CacheRemoval, AFailingRemoverEndsNeitherTheProgramNorTheQueue) {
 // render from an empty cache makes. The changes keep some cache names (an envelope is not tool 2's)
 // and change others (the velocity is): a file of a kept name is queued for removal and is the one the
 // render reuses, which is right, as its name carries everything its rendering used.
-using CacheRemovalRender = RenderRoadFixture;
+class CacheRemovalRender : public RenderRoadFixture {
+protected:
+    // Renders the song on `road` into "out.wav" from an empty cache folder whose removals `cache` makes;
+    // answers the output's path.
+    QString renderFromEmptyCache(Road road, RenderCache& cache) {
+        useRoad(road);
+        clearCache();
+        song.attach(nullptr, &cache);
+        song.CacheDir = QDir(root).filePath(u"my songs/song.cache"_s);
+        const QString output = dir.filePath(u"out.wav"_s);
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        return output;
+    }
+};
 
 TEST_F(CacheRemovalRender, ARenderMeanwhileMakesTheWaveOfAnEmptyCache) {
     for (Road road : {Road::Batch, Road::Library}) {
         SCOPED_TRACE(roadName(road));
-        useRoad(road);
-        clearCache();
         SlowDisk disk;
         RenderCache cache(disk.remover());
-        song.attach(nullptr, &cache);
-        song.CacheDir = QDir(root).filePath(u"my songs/song.cache"_s);
-        const QString output = dir.filePath(u"out.wav"_s);
-        ASSERT_EQ(generate(output), output + u"を作成しました。"_s);
+        const QString output = renderFromEmptyCache(road, cache);
         const qsizetype rendered = cacheFiles(song.CacheDir).size();
         ASSERT_GT(rendered, 0);
 
@@ -196,14 +204,9 @@ TEST_F(CacheRemovalRender, ARenderMeanwhileMakesTheWaveOfAnEmptyCache) {
 TEST_F(CacheRemovalRender, ARenderHoldsTheQueueAndDoesNotWaitForIt) {
     for (Road road : {Road::Batch, Road::Library}) {
         SCOPED_TRACE(roadName(road));
-        useRoad(road);
-        clearCache();
         SlowDisk disk;
         RenderCache cache(disk.remover());
-        song.attach(nullptr, &cache);
-        song.CacheDir = QDir(root).filePath(u"my songs/song.cache"_s);
-        const QString output = dir.filePath(u"out.wav"_s);
-        ASSERT_EQ(generate(output), output + u"を作成しました。"_s);
+        const QString output = renderFromEmptyCache(road, cache);
         const QByteArray first = readFile(output);
         const qsizetype rendered = cacheFiles(song.CacheDir).size();
         ASSERT_GT(rendered, 0);
