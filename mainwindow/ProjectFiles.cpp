@@ -13,7 +13,9 @@
 #include "mainwindow/CommandLinePath.h"
 #include "mainwindow/CoreServices.h"
 #include "platform/EventGuard.h"
+#include "platform/EventWait.h"
 #include "commands/ImportPort.h"
+#include "commands/JobProgress.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowView.h"
 #include "mainwindow/MidiPort.h"
@@ -429,6 +431,38 @@ void ProjectFiles::mnOptions_Click(EditContext&) {
 // ---------------------------------------------------------------------------------------------------
 // Unload
 
+namespace {
+
+// The renderings of changed notes still being removed go before the cache clean-up, so that it sees the
+// folder as the edits left it; those in the temporary cache folder are dropped (its clean-up empties it
+// whole). A queue left shows the progress window, the window's events handled, and its stop drops the
+// rest: a cache file left behind holds what its name says (the project settings' cache button removes
+// it). A queue a render still holds (a batch the user stopped waiting for) would not move before the
+// exit ends: what it holds is dropped.
+void finishCacheRemovals(MainWindow& w, NoteCache& cache) {
+    const QString temp = TempCacheFolder();
+    if (!temp.isEmpty()) cache.DropDeletions(temp);
+    if (cache.DeletionsHeld()) {
+        cache.DropDeletions();
+    } else if (cache.DeletionsRunning()) {
+        const qint64 total = cache.DeletionsLeft();
+        const QString status = GetMessage(QStringLiteral("キャッシュを削除"));
+        JobProgress progress(w, int(total), true);
+        bool stopped = false;
+        EventWait::until(
+            [&] {
+                progress.UpdateProgress(status, int(total - cache.DeletionsLeft()));
+                stopped = progress.stopRequested();
+                return stopped || !cache.DeletionsRunning();
+            },
+            20);
+        if (stopped) cache.DropDeletions();
+    }
+    cache.WaitForDeletions();  // the file under way, if any
+}
+
+}  // namespace
+
 bool ProjectFiles::Form_Unload(EditContext& context) {
     MainWindow& w = MainWindow::of(context);
     UnloadCancelled = false;
@@ -491,10 +525,8 @@ bool ProjectFiles::Form_Unload(EditContext& context) {
             QFile::remove(FileSystem::resolve(tempWave));
         });
     }
-    // The renderings of changed notes still being removed go first (those in the temporary cache
-    // folder are left to its clean-up), so that the clean-up sees the folder as the edits left it.
     ignoringErrors([&] {
-        if (NoteCache* cache = w.song.cache()) cache->WaitForDeletions(TempCacheFolder());
+        if (NoteCache* cache = w.song.cache()) finishCacheRemovals(w, *cache);
     });
     ignoringErrors([&] { CleanCacheOnExit(w.song.CacheDir); });
     ignoringErrors([&] {

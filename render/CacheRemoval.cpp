@@ -17,6 +17,7 @@ CacheRemoval::~CacheRemoval() {
     {
         std::unique_lock<std::mutex> guard(lock_);
         ending_ = true;
+        holds_ = 0;  // no reader is left to hold the folder
     }
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -41,13 +42,13 @@ void CacheRemoval::post(const QString& folder, const QList<qint32>& noteIndices)
             try {
                 thread_ = std::thread([this] { run(); });
             } catch (const std::system_error&) {
-                // No thread to be had: the files go here and now, as before there was one.
+                // No thread to be had: the files go here and now, as before there was one (a hold is
+                // the caller's own: waiting for its release here would never end).
                 guard.unlock();
-                removeAll(job);
+                DeleteCacheFilesOfNotes(job.folder, job.notes, remove_);
                 return;
             }
         }
-        if (dropping_ == job.folder) dropping_.clear();
         count(job, 1);
         jobs_.push_back(std::move(job));
     }
@@ -66,38 +67,87 @@ bool CacheRemoval::pending(const QString& folder, qint32 index) const {
     return notes != pending_.cend() && notes->contains(index);
 }
 
+qint64 CacheRemoval::notesLeft() const {
+    std::unique_lock<std::mutex> guard(lock_);
+    qint64 left = 0;
+    for (const Job& job : jobs_) left += job.notes.size();
+    if (busy_) left += jobFiles_ > 0 ? qint64(jobNotes_) * (jobFiles_ - jobRemoved_) / jobFiles_ : jobNotes_;
+    return left;
+}
+
+void CacheRemoval::hold() {
+    std::unique_lock<std::mutex> guard(lock_);
+    ++holds_;
+    changed_.wait(guard, [this] { return !removing_; });
+}
+
+void CacheRemoval::release() {
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (holds_ > 0) --holds_;
+    }
+    changed_.notify_all();
+}
+
+bool CacheRemoval::held() const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return holds_ > 0;
+}
+
 void CacheRemoval::wait() {
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait(guard, [this] { return !busy_ && jobs_.empty(); });
 }
 
-void CacheRemoval::finish(const QString& dropFolder) {
+void CacheRemoval::drop(const QString& folder) {
     {
         std::unique_lock<std::mutex> guard(lock_);
-        dropping_ = dropFolder;
-        if (!dropping_.isEmpty()) {
-            for (auto job = jobs_.begin(); job != jobs_.end();) {
-                if (job->folder == dropping_) {
-                    count(*job, -1);
-                    job = jobs_.erase(job);
-                } else {
-                    ++job;
-                }
+        for (auto job = jobs_.begin(); job != jobs_.end();) {
+            if (folder.isEmpty() || job->folder == folder) {
+                count(*job, -1);
+                job = jobs_.erase(job);
+            } else {
+                ++job;
             }
         }
+        if (busy_ && (folder.isEmpty() || jobFolder_ == folder)) dropped_ = true;
     }
     changed_.notify_all();
+}
+
+void CacheRemoval::finish(const QString& dropFolder) {
+    if (!dropFolder.isEmpty()) drop(dropFolder);
     wait();
 }
 
 void CacheRemoval::removeAll(const Job& job) {
-    DeleteCacheFilesOfNotes(job.folder, job.notes, [this, &job](const QString& path) {
+    QStringList paths;
+    DeleteCacheFilesOfNotes(job.folder, job.notes, [&paths](const QString& path) { paths << path; });
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        jobFiles_ = paths.size();
+    }
+    for (const QString& path : std::as_const(paths)) {
         {
             std::unique_lock<std::mutex> guard(lock_);
-            if (!dropping_.isEmpty() && dropping_ == job.folder) return;
+            // Between two files: a reader holding the queue has the folder as it is until it releases.
+            changed_.wait(guard, [this] { return holds_ == 0 || dropped_; });
+            if (dropped_) return;
+            removing_ = true;
         }
+        struct Removed {
+            CacheRemoval& r;
+            ~Removed() {
+                {
+                    std::unique_lock<std::mutex> guard(r.lock_);
+                    r.removing_ = false;
+                    ++r.jobRemoved_;
+                }
+                r.changed_.notify_all();
+            }
+        } removed{*this};
         remove_(path);
-    });
+    }
 }
 
 void CacheRemoval::run() {
@@ -108,6 +158,11 @@ void CacheRemoval::run() {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
+        dropped_ = false;
+        jobFolder_ = job.folder;
+        jobNotes_ = job.notes.size();
+        jobFiles_ = -1;
+        jobRemoved_ = 0;
         guard.unlock();
         try {
             removeAll(job);

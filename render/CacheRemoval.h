@@ -19,13 +19,19 @@ namespace tova {
 // Each removal is one job: the files of some notes in one cache folder, found from one listing of the
 // folder when the job starts (DeleteCacheFilesOfNotes), removed one by one. Jobs run in the order
 // given. Until a job has ended its notes count as removed (pending): the crossfade optimisation, which
-// reads renderings, leaves them out, and the render, which reuses and rewrites files by name while it
-// runs, waits for every job to end before it starts (a file of an unchanged name, such as that of a
-// note whose envelope alone changed, is both listed for removal and used by the render).
+// reads renderings, leaves them out.
+//
+// A reader that needs the folder to stay as it is while it runs holds the queue (hold, release): the
+// thread ends the removal of the file it is at and removes no other until every hold is released. The
+// render holds it (it tests a file by name and reads it later), and does not wait for the queue: a file
+// still queued of a name the render needs is right for it (the name carries a digest of everything its
+// rendering used, so the file of a note whose envelope alone changed is both queued and reused), and it
+// uses no file of another name.
 //
 // The thread is started by the first job and ended by the destructor, which lets the jobs given
 // finish first: no removal handed over is lost when a project is closed. At exit the removals in the
-// temporary cache folder, which the exit's clean-up empties whole, are dropped (finish).
+// temporary cache folder, which the exit's clean-up empties whole, are dropped, and the user may drop
+// the rest (drop): a cache file left behind holds what its name says.
 class CacheRemoval {
 public:
     using RemoveFile = std::function<void(const QString& path)>;
@@ -45,8 +51,19 @@ public:
     bool running() const;
     // Whether the removal of note `index`'s renderings in `folder` is given and not yet ended.
     bool pending(const QString& folder, qint32 index) const;
-    // Returns when every job given has ended.
+    // The notes whose renderings are still to be removed, those of the job under way by the share of
+    // its files not yet removed: what a progress bar shows.
+    qint64 notesLeft() const;
+    // Holds the queue: returns once no file is being removed, and none is until the hold is released.
+    // Holds count: each is released once.
+    void hold();
+    void release();
+    bool held() const;
+    // Returns when every job given has ended (never while the caller holds the queue).
     void wait();
+    // Drops what is still to be removed in `folder` (a cache folder itself; every folder for an empty
+    // text): the jobs not begun, and the job under way after the file it is at (also while held).
+    void drop(const QString& folder);
     // Drops what is still to be removed in `dropFolder` (a folder about to be emptied as a whole, such
     // as the temporary cache folder at exit; nothing for an empty text), then waits for the rest.
     void finish(const QString& dropFolder);
@@ -64,9 +81,15 @@ private:
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
-    bool busy_ = false;    // the thread is removing a job's files
+    bool busy_ = false;      // the thread is at a job
+    bool removing_ = false;  // ... and in the middle of removing one of its files
+    bool dropped_ = false;   // ... which is dropped: no other file of it is removed
+    QString jobFolder_;      // the job under way: its folder, notes, files listed (-1 until listed)
+    qsizetype jobNotes_ = 0;
+    qsizetype jobFiles_ = -1;
+    qsizetype jobRemoved_ = 0;
+    int holds_ = 0;
     bool ending_ = false;
-    QString dropping_;     // files of this folder are no longer removed
     QHash<QString, QHash<qint32, int>> pending_;  // folder -> note -> jobs not yet ended
     std::thread thread_;
 };

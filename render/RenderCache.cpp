@@ -13,8 +13,9 @@ void RenderCache::DeleteCacheFilesOfNotes(const QString& cacheFolder, const QLis
 }
 
 void RenderCache::FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) {
-    // The removal thread may take the same files meanwhile: a file removed twice is simply gone.
-    if (removal_.pending(cacheFolder, noteIndex)) tova::DeleteNoteCacheFiles(cacheFolder, noteIndex);
+    // The removal thread may take the same files meanwhile: a file removed twice is simply gone. A held
+    // queue's files belong to the render that holds it (one of them may be the file it needs).
+    if (removal_.pending(cacheFolder, noteIndex) && !removal_.held()) tova::DeleteNoteCacheFiles(cacheFolder, noteIndex);
 }
 
 }  // namespace tova

@@ -7,10 +7,10 @@ namespace tova {
 
 // The song model's view of the render cache: deletes a note's cache files after every change of the
 // note (the temporary cache folder when the project sets none). The files are removed on the thread of
-// a CacheRemoval, so that a command returns at the cost of its edit whatever the disk; the render waits
-// for the removals (DeletionsRunning, WaitForDeletions), the crossfade optimisation leaves pending notes
-// out (DeletionPending) and the pitch editor has its note's removal done at once (FinishDeletionOf).
-// Destroying the cache lets the removals given finish.
+// a CacheRemoval, so that a command returns at the cost of its edit whatever the disk; the render and a
+// plug-in hold the removals while they run (HoldDeletions), the crossfade optimisation leaves pending
+// notes out (DeletionPending) and the pitch editor has its note's removal done at once
+// (FinishDeletionOf). Destroying the cache lets the removals given finish.
 class RenderCache : public NoteCache {
 public:
     RenderCache() = default;
@@ -25,6 +25,11 @@ public:
         return removal_.pending(cacheFolder, noteIndex);
     }
     void FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) override;
+    void HoldDeletions() override { removal_.hold(); }
+    void ReleaseDeletions() override { removal_.release(); }
+    bool DeletionsHeld() const override { return removal_.held(); }
+    qint64 DeletionsLeft() const override { return removal_.notesLeft(); }
+    void DropDeletions(const QString& folder = QString()) override { removal_.drop(folder); }
     void WaitForDeletions(const QString& dropFolder = QString()) override { removal_.finish(dropFolder); }
 
 private:

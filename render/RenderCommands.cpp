@@ -5,7 +5,6 @@
 #include "core/Processes.h"
 #include "core/Settings.h"
 #include "platform/EventGuard.h"
-#include "platform/EventWait.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -139,16 +138,6 @@ RenderCommands::RenderCommands(Song& song, RenderWindow& window, RenderBatchWrit
 
 bool RenderCommands::inProcess() const { return settings().NonBatchMode || settings().UseDLL; }
 
-void RenderCommands::WaitForCacheDeletions() {
-    NoteCache* cache = song_.cache();
-    if (!cache || !cache->DeletionsRunning()) return;
-    // The render reuses and rewrites cache files by name (the batch tests a file and reads it later):
-    // a removal still under way could take a file between the two. The window stays live, not usable.
-    window_.SetWindowEnabled(false);
-    EventWait::until([cache] { return !cache->DeletionsRunning(); }, 20);
-    window_.SetWindowEnabled(true);
-}
-
 void RenderCommands::mnGenerate_Click() {
     trapped([&] {
         if (song_.ProjectPath.isEmpty()) {
@@ -172,29 +161,35 @@ void RenderCommands::mnGenerate_Click() {
 
         QString path = projectPath;
         bool made = false;
-        WaitForCacheDeletions();
+        bool stopped = false;
         if (inProcess() && isReadOnlyOutput(song_.OutFile)) {
             // The render would delete the output first: a read-only one is left as it stands.
             Ports::msgBox(failedRenderText(song_.OutFile));
             return;
         }
-        if (inProcess()) {
-            const RenderEnd end = direct_.RenderDirect(song_.ProjectName, path, 0, song_.noteCount() - 1, song_.OutFile);
-            if (end == RenderEnd::Stopped) {
-                Ports::msgBox(GetMessage(QStringLiteral("wavファイルの生成を中断しました。")));
-                return;
+        {
+            // The render tests cache files by name and reads them later: no removal of a changed
+            // note's renderings may take one between the two. A queued file of a name it needs is
+            // right for it, so it holds the queue while it runs instead of waiting for it.
+            const DeletionHold hold(song_.cache());
+            if (inProcess()) {
+                const RenderEnd end = direct_.RenderDirect(song_.ProjectName, path, 0, song_.noteCount() - 1, song_.OutFile);
+                stopped = end == RenderEnd::Stopped;
+                made = !stopped && !SafeDir(song_.OutFile).isEmpty();
+            } else {
+                // A project kept as a render batch names its output relative to the batch's own folder.
+                if (extension == QStringLiteral(".bat") && song_.OutFile.startsWith(folder, Qt::CaseInsensitive))
+                    song_.OutFile = song_.OutFile.mid(folder.size());
+                stopped = !ConfirmProjectTools(song_.Tool1, song_.Tool2);
+                if (!stopped) {
+                    writer_.GetRenderFileNames(path);
+                    made = RunBatchAndWait(path, song_.OutFile);
+                }
             }
-            made = !SafeDir(song_.OutFile).isEmpty();
-        } else {
-            // A project kept as a render batch names its output relative to the batch's own folder.
-            if (extension == QStringLiteral(".bat") && song_.OutFile.startsWith(folder, Qt::CaseInsensitive))
-                song_.OutFile = song_.OutFile.mid(folder.size());
-            if (!ConfirmProjectTools(song_.Tool1, song_.Tool2)) {
-                Ports::msgBox(GetMessage(QStringLiteral("wavファイルの生成を中断しました。")));
-                return;
-            }
-            writer_.GetRenderFileNames(path);
-            made = RunBatchAndWait(path, song_.OutFile);
+        }
+        if (stopped) {
+            Ports::msgBox(GetMessage(QStringLiteral("wavファイルの生成を中断しました。")));
+            return;
         }
         if (made) {
             // Notes without a sample come out silent: the message says which, so the user can mend them.
@@ -298,7 +293,8 @@ bool RenderCommands::RunBatchAndWait(const QString& batchPath, QString outputNam
 bool RenderCommands::RenderSelectionToTemp(qint32& first, qint32& last) {
     bool result = false;
     trapped([&] {
-        WaitForCacheDeletions();
+        // As the whole song's render (mnGenerate_Click): the cache folder stays as it is while it runs.
+        const DeletionHold hold(song_.cache());
         const QString batchPath = TempFolder + QStringLiteral("/temp.bat");
         if (inProcess()) {
             QString output = TempFolder + QStringLiteral("/temp.wav");

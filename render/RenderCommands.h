@@ -32,9 +32,6 @@ public:
     bool RunBatchAndWait(const QString& batchPath, QString outputName);
     // Renders notes first..last into "temp.wav" of the temporary folder; true when it was produced.
     bool RenderSelectionToTemp(qint32& first, qint32& last) override;
-    // Returns when the song's cache has carried out the deletions asked for (at once when none is under
-    // way), the window disabled meanwhile but handling its events. Both renders call it first.
-    void WaitForCacheDeletions();
 
 private:
     bool inProcess() const;

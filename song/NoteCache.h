@@ -28,11 +28,40 @@ public:
         return false;
     }
     // For a reader about to read note `noteIndex`'s rendering: when its deletion is asked for and not
-    // yet carried out, carries it out now (that note's files alone, one look at the folder).
+    // yet carried out, carries it out now (that note's files alone, one look at the folder); not while
+    // the deletions are held, when the files are the holder's.
     virtual void FinishDeletionOf(const QString& cacheFolder, qint32 noteIndex) { (void)cacheFolder, (void)noteIndex; }
+    // For a reader that needs the cache folder to stay as it is while it runs (the render, a plug-in):
+    // from HoldDeletions on no deletion is carried out until ReleaseDeletions (the one under way ends
+    // first). Holds count. DeletionHold pairs them.
+    virtual void HoldDeletions() {}
+    virtual void ReleaseDeletions() {}
+    virtual bool DeletionsHeld() const { return false; }
+    // The notes whose deletions are not yet carried out (a share of a note's counted for the one under
+    // way), for a progress bar.
+    virtual qint64 DeletionsLeft() const { return 0; }
+    // Drops the deletions not yet carried out in `folder`, every one of them without a folder; the one
+    // under way ends after the file it is at. A file left behind holds what its name says.
+    virtual void DropDeletions(const QString& folder = QString()) { (void)folder; }
     // Returns when every deletion asked for has been carried out. Those still to be carried out in
     // `dropFolder` (a folder about to be emptied whole, the temporary cache folder at exit) are dropped.
     virtual void WaitForDeletions(const QString& dropFolder = QString()) { (void)dropFolder; }
+};
+
+// Holds a cache's deletions for as long as it lives (nothing without a cache).
+class DeletionHold {
+public:
+    explicit DeletionHold(NoteCache* cache) : cache_(cache) {
+        if (cache_) cache_->HoldDeletions();
+    }
+    ~DeletionHold() {
+        if (cache_) cache_->ReleaseDeletions();
+    }
+    DeletionHold(const DeletionHold&) = delete;
+    DeletionHold& operator=(const DeletionHold&) = delete;
+
+private:
+    NoteCache* cache_;
 };
 
 }  // namespace tova

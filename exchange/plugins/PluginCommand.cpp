@@ -8,6 +8,7 @@
 #include "exchange/plugins/PluginRun.h"
 #include "platform/Ports.h"
 #include "render/NoteRenderParams.h"
+#include "song/NoteCache.h"
 #include "song/ReservedNoteVariables.h"
 #include "song/Song.h"
 
@@ -20,7 +21,12 @@ PluginCommand::PluginCommand(Song& song, PluginWaitPort& wait) : song_(song), wa
 
 QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last, float tempo) {
     const QString text = BuildPluginExchangeText(song_, first, last, tempo, song_.VoiceDir, song_.CacheDir);
-    const PluginRun run = wait_.go(name, text);
+    // The plug-in is given the cache folder and may read renderings there: no removal of a changed
+    // note's renderings takes a file from under it while it runs.
+    const PluginRun run = [&] {
+        const DeletionHold hold(song_.cache());
+        return wait_.go(name, text);
+    }();
     switch (run.outcome) {
         case PluginRun::Outcome::Changed:
             break;

@@ -14,7 +14,9 @@ class PluginWaitPort;
 // A plug-in run over the selected notes as one undo step ("プラグインの実行"): the selection, the note
 // before and the note after it go to the plug-in in the exchange file (PluginExchange.h), and what the
 // plug-in returns is applied to the song. A plug-in that leaves the file unchanged, cannot be started,
-// or whose wait the user abandoned changes nothing and records nothing; the failures are shown.
+// or whose wait the user abandoned changes nothing and records nothing; the failures are shown. While
+// the program waits for the plug-in, the song cache's deletions are held (it may read renderings in the
+// cache folder it is given).
 class PluginCommand {
 public:
     PluginCommand(Song& song, PluginWaitPort& wait);

@@ -133,6 +133,28 @@ TEST_F(PitchCommandsTest, ThePitchEditorNeverShowsARenderingBeingRemoved) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // notes 2 and 4
 }
 
+// While a render holds the removals (a render batch the user stopped waiting for still runs), the pitch
+// editor leaves its note's queued renderings to the render, which may need one of them; they go once
+// the render has ended.
+TEST_F(PitchCommandsTest, ThePitchEditorLeavesARenderTheRenderingsItHolds) {
+    QTemporaryDir dir;
+    RenderCache cache;
+    c.cacheInUse = &cache;
+    c.s.CacheDir = dir.path();
+    ResetPrefixMap();
+    QFile f(dir.filePath(CacheFileName(3, c.s.Lyrics[3], NoteNumToName(c.s.NoteNums[3]), 550.0f, QStringLiteral("0123abcd"))));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    {
+        DeletionHold render(&cache);
+        cache.DeleteCacheFilesOfNotes(dir.path(), {3});
+        dialogs.change = false;
+        run(3, 3, false);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+    cache.WaitForDeletions();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(PitchCommandsTest, ThePitchEditorWithoutAChangeOrCancelledRecordsNothing) {
     dialogs.change = false;
     run(0, 0, false);

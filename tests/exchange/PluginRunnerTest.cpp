@@ -10,6 +10,8 @@
 #include "exchange/plugins/PluginRun.h"
 #include "song/NoteExtension.h"
 #include "exchange/ui/frmPluginExecute.h"
+#include "render/CacheFiles.h"
+#include "render/RenderCache.h"
 #include "platform/FakePorts.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemPaths.h"
@@ -17,6 +19,7 @@
 #include "song/ProjectFile.h"
 #include "song/Song.h"
 #include "support/NoteOptionNames.h"
+#include "support/SlowDisk.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -27,6 +30,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -444,6 +451,50 @@ TEST_F(PluginRunner, MenuItemCommandOverTheEditContext) {
     EXPECT_EQ(context.backgrounds, 1);
     EXPECT_EQ(context.notesDrawn, 1);
     EXPECT_EQ(s.UndoCaptions, QStringList{u"プラグインの実行"_s});
+}
+
+// A plug-in is given the cache folder and may read renderings there: while it runs the removals of
+// changed notes' renderings are held (the one under way ends, no other begins), and go on after it.
+TEST_F(PluginRunner, ThePluginRunsWithTheCacheRemovalsHeld) {
+    struct WatchingWait : PluginWaitPort {
+        std::function<void()> meanwhile;
+        PluginRun go(const QString&, const QString&) override {
+            meanwhile();
+            return {};
+        }
+    } watching;
+    QTemporaryDir cacheDir;
+    const qint32 notes = 50;
+    for (qint32 i = 0; i < notes; ++i) {
+        QFile f(cacheDir.filePath(CacheFileName(i, u"a"_s, u"C4"_s, 550.0f, u"0123abcd"_s)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    test::SlowDisk disk;
+    RenderCache cache(disk.remover());
+    song.attach(nullptr, &cache);
+    song.CacheDir = cacheDir.path();
+    QList<qint32> all;
+    for (qint32 i = 0; i < notes; ++i) all << i;
+    cache.DeleteCacheFilesOfNotes(song.CacheDir, all);
+    ASSERT_TRUE(disk.removing());
+    std::thread later([&disk] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        disk.open();
+    });
+    watching.meanwhile = [&] {
+        // The disk is open by now and would take every file in far less than this.
+        later.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(disk.started(), 1);
+        EXPECT_EQ(QDir(cacheDir.path()).entryList(QDir::Files).size(), notes - 1);
+    };
+    song.SelStart = 0;
+    song.SelEnd = 1;
+    EXPECT_FALSE(PluginCommand(song, watching).Run(u"Fake"_s, 120.0f));
+    if (later.joinable()) later.join();
+    cache.WaitForDeletions();
+    EXPECT_EQ(QDir(cacheDir.path()).entryList(QDir::Files), QStringList());
+    song.attach(nullptr, nullptr);
 }
 
 // Closing the wait window before the plug-in started or after it ended asks nothing.

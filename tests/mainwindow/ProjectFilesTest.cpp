@@ -2,6 +2,7 @@
 // command and the unload, on a started main window with fake services and fake modal windows.
 #include "../exchange/ExchangeFakes.h"
 #include "../exchange/SmfFixtures.h"
+#include "../render/RenderFakes.h"
 #include "MainWindowRig.h"
 
 #include "core/Processes.h"
@@ -16,9 +17,12 @@
 #include "mainwindow/ProjectSettingsDialog.h"
 #include "mainwindow/ProjectSettingsDialogPort.h"
 #include "platform/Cp932.h"
+#include "render/CacheFiles.h"
+#include "render/RenderCache.h"
 #include "song/NoteExtension.h"
 #include "song/ProjectFile.h"
 #include "support/FullDisk.h"
+#include "support/SlowDisk.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -30,10 +34,15 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -805,6 +814,74 @@ TEST(ProjectFiles, UnloadAfterABurstOfEditsLeavesNoRecoveryCopy) {
     }
     EXPECT_FALSE(QFile::exists(RecoveryFilePath(temp)));
     EXPECT_FALSE(QDir(temp).exists());
+}
+
+// At exit the removals of changed notes' renderings still queued go on under the progress window, the
+// window's events handled; its stop drops what is left (a cache file left behind holds what its name
+// says). Nothing is shown when nothing is queued, nor while a render still holds the queue (a batch the
+// user stopped waiting for): what it holds is dropped, as nothing could be removed before it ends.
+TEST(ProjectFiles, UnloadShowsTheCacheRemovalsLeftAndItsStopDropsThem) {
+    enum class Queue { Empty, Removing, Held };
+    for (const Queue queue : {Queue::Empty, Queue::Removing, Queue::Held}) {
+        SCOPED_TRACE(int(queue));
+        SlowDisk disk;
+        RenderCache cache(disk.remover());
+        FilesRig r;
+        settings().CacheDeleteOnUnload = settings().CacheDeleteBySize = settings().CacheDeleteByDate = false;
+        FakeRenderProgress progress;
+        r.w().ports().progress = &progress;
+        r.song().attach(&r.w(), &cache);
+        const QString folder = r.work + u"/song.cache"_s;
+        r.song().CacheDir = folder;
+        const qint32 notes = 50;
+        QList<qint32> all;
+        for (qint32 i = 0; i < notes; ++i) {
+            writeFile(folder + u'/' + CacheFileName(i, u"a"_s, u"C4"_s, 600.0f, u"0123abcd"_s), "x");
+            all << i;
+        }
+        std::optional<DeletionHold> render;
+        if (queue == Queue::Held) render.emplace(&cache);
+        if (queue != Queue::Empty) cache.DeleteCacheFilesOfNotes(folder, all);
+        if (queue == Queue::Removing) ASSERT_TRUE(disk.removing());
+
+        // The user presses the stop link once the window has handled an event under the progress
+        // window; the disk then ends the removal it was at.
+        bool liveUnderProgress = false;
+        QTimer events;
+        QObject::connect(&events, &QTimer::timeout, [&] { liveUnderProgress |= progress.visible; });
+        events.start(5);
+        std::atomic<bool> stopped{false};
+        progress.onStatus = [&](int) {
+            if (!liveUnderProgress) return;
+            StopRequested = -1;
+            stopped = true;
+        };
+        if (queue != Queue::Removing) disk.open();
+        std::thread diskEnds([&] {
+            for (int n = 0; n < 200 && queue == Queue::Removing && !stopped; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            disk.open();
+        });
+        EXPECT_TRUE(r.rig.form->close());
+        events.stop();
+        diskEnds.join();
+        EXPECT_FALSE(cache.DeletionsRunning());
+        const qsizetype left = QDir(folder).entryList(QDir::Files).size();
+        if (queue == Queue::Removing) {
+            EXPECT_EQ(progress.calls, (QStringList{u"Start 0 50 200 1"_s, u"Finish"_s}));
+            EXPECT_EQ(progress.status, u"キャッシュを削除"_s);
+            EXPECT_TRUE(liveUnderProgress);
+            EXPECT_EQ(left, notes - 1);  // the one removal under way when the stop came
+        } else {
+            EXPECT_EQ(progress.calls, QStringList());
+            EXPECT_EQ(left, notes);
+        }
+        render.reset();
+        cache.WaitForDeletions();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), left);
+        StopRequested = 0;
+    }
 }
 
 TEST(ProjectFiles, QuitWithCancelKeepsTheProgramRunning) {

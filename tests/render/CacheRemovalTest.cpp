@@ -1,6 +1,7 @@
 // The renderings of changed notes are removed on the render cache's own thread: a step over many
 // rendered notes returns while a slow disk still removes them, readers count them as removed, the
-// render waits for them and makes the wave a render from an empty cache makes, and none is lost.
+// render holds them while it runs and makes the wave a render from an empty cache makes, and none is
+// lost.
 #include "RenderRoadFixture.h"
 
 #include "render/CacheFiles.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include <chrono>
 #include <new>
@@ -134,23 +134,31 @@ TEST(CacheRemoval, AFailingRemoverEndsNeitherTheProgramNorTheQueue) {
     EXPECT_FALSE(left.join(u' ').contains(u"2_"_s) || left.join(u' ').contains(u"3_"_s));
 }
 
-// A render started while the renderings of changed notes are still being removed waits for them,
-// with the window disabled and its events handled, and makes the wave a render from an empty cache
-// makes. The changes keep some cache names (an envelope is not tool 2's) and change others (the
-// velocity is): a file of a kept name is listed for removal and is the one the render would reuse.
-using CacheRemovalRender = RenderRoadFixture;
+// A render started while the renderings of changed notes are still being removed makes the wave a
+// render from an empty cache makes. The changes keep some cache names (an envelope is not tool 2's)
+// and change others (the velocity is): a file of a kept name is queued for removal and is the one the
+// render reuses, which is right, as its name carries everything its rendering used.
+class CacheRemovalRender : public RenderRoadFixture {
+protected:
+    // Renders the song on `road` into "out.wav" from an empty cache folder whose removals `cache` makes;
+    // answers the output's path.
+    QString renderFromEmptyCache(Road road, RenderCache& cache) {
+        useRoad(road);
+        clearCache();
+        song.attach(nullptr, &cache);
+        song.CacheDir = QDir(root).filePath(u"my songs/song.cache"_s);
+        const QString output = dir.filePath(u"out.wav"_s);
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        return output;
+    }
+};
 
 TEST_F(CacheRemovalRender, ARenderMeanwhileMakesTheWaveOfAnEmptyCache) {
     for (Road road : {Road::Batch, Road::Library}) {
         SCOPED_TRACE(roadName(road));
-        useRoad(road);
-        clearCache();
         SlowDisk disk;
         RenderCache cache(disk.remover());
-        song.attach(nullptr, &cache);
-        song.CacheDir = QDir(root).filePath(u"my songs/song.cache"_s);
-        const QString output = dir.filePath(u"out.wav"_s);
-        ASSERT_EQ(generate(output), output + u"を作成しました。"_s);
+        const QString output = renderFromEmptyCache(road, cache);
         const qsizetype rendered = cacheFiles(song.CacheDir).size();
         ASSERT_GT(rendered, 0);
 
@@ -166,23 +174,83 @@ TEST_F(CacheRemovalRender, ARenderMeanwhileMakesTheWaveOfAnEmptyCache) {
         cache.DeleteCacheFilesOfNotes(song.CacheDir, all);
         ASSERT_TRUE(disk.removing());
 
-        // The disk finishes while the render waits; the render then starts on the folder as the step
-        // left it: no rendering is read that a removal could take away.
-        bool removingWhileAppending = false;
-        direct.onAppend = [&](int) { removingWhileAppending |= cache.DeletionsRunning(); };
-        QTimer::singleShot(200, [&] { disk.open(); });
-        window.calls.clear();
+        // The disk ends the removal it is at while the render starts; no other begins while the
+        // render reads the renderings.
+        std::thread later([&disk] {
+            std::this_thread::sleep_for(200ms);
+            disk.open();
+        });
+        int startedWhileAppending = -1;
+        direct.onAppend = [&](int) {
+            if (startedWhileAppending < 0) startedWhileAppending = disk.started();
+            EXPECT_EQ(disk.started(), startedWhileAppending);
+        };
         EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
         const QByteArray meanwhile = readFile(output);
-        EXPECT_FALSE(removingWhileAppending);
-        EXPECT_FALSE(cache.DeletionsRunning());
-        EXPECT_EQ(window.calls.value(0), u"disable window"_s);
-        EXPECT_EQ(window.calls.value(1), u"enable window"_s);
         direct.onAppend = nullptr;
+        later.join();
+        cache.WaitForDeletions();
 
         clearCache();
         EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
         EXPECT_TRUE(readFile(output) == meanwhile) << "the wave differs from that of an empty cache";
+        song.attach(nullptr, nullptr);
+    }
+}
+
+// A render started while many removals are queued does not wait for them: it holds the queue (the
+// removal under way ends, no other begins) while it runs, reuses a queued file of a name it needs (the
+// name carries everything its rendering used) and lets the queue go on when it ends.
+TEST_F(CacheRemovalRender, ARenderHoldsTheQueueAndDoesNotWaitForIt) {
+    for (Road road : {Road::Batch, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        SlowDisk disk;
+        RenderCache cache(disk.remover());
+        const QString output = renderFromEmptyCache(road, cache);
+        const QByteArray first = readFile(output);
+        const qsizetype rendered = cacheFiles(song.CacheDir).size();
+        ASSERT_GT(rendered, 0);
+
+        // Renderings of notes the song no longer has, then those of every note (unchanged: the names
+        // the render needs), queued behind a disk that holds the first removal.
+        const qint32 gone = 300;
+        QList<qint32> goneNotes, all;
+        for (qint32 i = 0; i < gone; ++i) {
+            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            goneNotes << 1000 + i;
+        }
+        for (qint32 i = 0; i < song.noteCount(); ++i) all << i;
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, all);
+        ASSERT_TRUE(disk.removing());
+        // Every note is appended from its rendering again, not taken from the previous output.
+        QFile::remove(song.CacheDir + u"/out.render"_s);
+        std::thread later([&disk] {
+            std::this_thread::sleep_for(100ms);
+            disk.open();
+        });
+        // While the render runs (its appends in process, the start and end of its batch) the queue is
+        // where the render found it: the one removal under way done, no other begun.
+        int looks = 0;
+        const auto meanwhile = [&] {
+            ++looks;
+            EXPECT_EQ(disk.started(), 1);
+            EXPECT_TRUE(cache.DeletionsRunning());
+            EXPECT_EQ(cacheFiles(song.CacheDir).size(), rendered + gone - 1);
+        };
+        direct.onAppend = [&](int) { meanwhile(); };
+        window.whileRunning = meanwhile;
+        window.whenUnloaded = meanwhile;
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        direct.onAppend = nullptr;
+        window.whileRunning = window.whenUnloaded = nullptr;
+        later.join();
+        EXPECT_GT(looks, 0);
+        EXPECT_TRUE(readFile(output) == first) << "the queued renderings of the same names were not right";
+        // Released, the queue carries on.
+        cache.WaitForDeletions();
+        EXPECT_EQ(cacheFiles(song.CacheDir), QStringList());
         song.attach(nullptr, nullptr);
     }
 }

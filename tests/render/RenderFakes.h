@@ -74,8 +74,9 @@ public:
     QList<qint32> scrolledTo;
     QMap<qint32, bool> missingMarks;
     FakeRenderProgress progress;
-    // Runs while the wait window is shown, once per call (the test's "user").
+    // Runs while the wait window is shown, once per call (the test's "user"); and when it is unloaded.
     std::function<void()> whileRunning;
+    std::function<void()> whenUnloaded;
 
     void SetWindowEnabled(bool on) override {
         windowEnabled = on;
@@ -117,6 +118,7 @@ public:
     void UnloadRunningWindow() override {
         runningShown = false;
         calls << QStringLiteral("unload running");
+        if (whenUnloaded) whenUnloaded();
     }
     RenderProgress& Progress() override { return progress; }
 

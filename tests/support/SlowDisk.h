@@ -35,6 +35,11 @@ public:
         std::unique_lock<std::mutex> guard(lock_);
         return changed_.wait_for(guard, std::chrono::seconds(1), [this] { return started_ > 0; });
     }
+    // The removals begun so far.
+    int started() {
+        std::unique_lock<std::mutex> guard(lock_);
+        return started_;
+    }
     ~SlowDisk() { open(); }
 
 private:
