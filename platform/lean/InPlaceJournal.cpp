@@ -430,10 +430,12 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 // that allocates none ahead gives by zeros written past the old end), and every block new, old
 // followed by zeros past the old end (room taken, or the mark), zeros past the old end, or, in the
 // block the new content ends in, new up to its end followed by the old rest (a content that shrinks,
-// not yet cut) and zeros past the old end (the mark after a content of the old size).
+// not yet cut) and zeros past the old end (the mark after a content of the old size). Without `fresh`
+// (""), the old blocks only: a file the save has given room and not yet written is one of them, up to
+// the record's new size, so that the files of a set written after it are known not to be reached.
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
     const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
-    if (s != n && s != o + 1 && (s < o || s > std::max(o, n))) return false;
+    if (s != n && s != o + 1 && (s < o || s > std::max(o, std::size_t(r.newSize)))) return false;
     for (std::size_t start = 0; start < s; start += kBlock) {
         const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
         if (end <= n && sameBytes(now, start, end, fresh)) continue;

@@ -1236,6 +1236,11 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
         {"a set of three: one grows, one keeps its size, one shrinks",
          {old, content(5000, 'b'), content(9000, 'c')},
          {content(5 * 4096 + 7, 'n'), content(5000, 'B'), content(3000, 'C')}},
+        // Room is taken in a file that grows once the records stand, before the first file is written:
+        // a later file grown by room while an earlier one still holds its old content.
+        {"a set of three: the first shrinks, the later ones grow",
+         {old, content(5000, 'b'), content(9000, 'c')},
+         {content(2 * 4096 + 9, 'n'), content(7000, 'B'), content(3 * 4096 + 100, 'C')}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
