@@ -578,6 +578,43 @@ TEST(InPlaceJournal, AKeptContentIsToldAgainUntilTheUserHasBeenTold) {
     EXPECT_EQ(journal.entries(), QStringList());
 }
 
+// A file the user made read-only after a stopped save: one that holds exactly its old content is left
+// as it is and its new content kept for the user, said once, as for a file that may be written; one the
+// save had half written cannot be finished and says why at each start, left as it is with its record.
+TEST(InPlaceJournal, AReadOnlyFileHoldingItsOldContentIsLeftAndItsNewContentKeptOnce) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    UnprivilegedFolder root;
+    ASSERT_TRUE(root.isValid());
+    root.folder(u"cache"_s, 0700);
+    root.file(u"songs/old.tvx"_s, old, 0644);
+    root.file(u"songs/half.tvx"_s, old, 0644);
+    const QString oldPath = root.path(u"songs/old.tvx"_s), halfPath = root.path(u"songs/half.tvx"_s);
+    const QString folder = root.path(u"cache/tova/saving"_s);
+    const QByteArray cache = QFile::encodeName(root.path(u"cache"_s));
+    const std::string failures = runUnprivileged([&](ChildChecks& c) {
+        ::setenv("XDG_CACHE_HOME", cache.constData(), 1);
+        c.expect(keepAndStop({oldPath}, {fresh}) && keepAndStop({halfPath}, {fresh}), "the journal refused");
+        overwriteInPlace(halfPath, halfSavedOf(old, fresh));
+        for (const QString& p : {oldPath, halfPath}) ::chmod(QFile::encodeName(p).constData(), 0444);
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();  // the next start
+        const QString kept = folder + u"/kept/old.tvx"_s;
+        const QString cannot = halfPath + u": 中断された保存を最後まで書き込めませんでした。"_s;
+        c.expect(readFile(oldPath) == old && readFile(halfPath) == halfSavedOf(old, fresh), "a read-only file changed");
+        c.expect(readFile(kept) == fresh, "the new content was not kept for the user");
+        c.expectEq(ports.messageBox.shown.size(), 2, "not two starts' messages: " + texts(ports.messageBox));
+        c.expect(ports.messageBox.shown.size() == 2 && ports.messageBox.shown[0].text.startsWith(leftOld(oldPath, kept) + u'\n' + cannot) &&
+                     ports.messageBox.shown[1].text.startsWith(cannot) && !ports.messageBox.shown[1].text.contains(oldPath),
+                 "told: " + texts(ports.messageBox));
+        Journal::Settled left;
+        for (const Journal::Settled& s : Journal::settleAll()) left = s;
+        c.expect(left.kind == Kind::Failed && left.errorNumber == EACCES && left.path == onDisk(halfPath),
+                 "the half-written file is not said as failed for want of the right to write it");
+    });
+    EXPECT_EQ(failures, "");
+}
+
 // A set stopped before the save changed any of its files: the start tells once for each file that it
 // was left as it is and where its content is kept, however many records the set has.
 TEST(InPlaceJournal, ASetLeftAsItWasIsSaidOnceForEachFile) {
