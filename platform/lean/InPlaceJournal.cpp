@@ -885,7 +885,14 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         };
         const auto putAside = [&](Settled::Kind kind) {
             s.kept = l.keptAt.empty() ? keepAside(folder, o.name, r) : l.keptAt;
-            if (s.kept.empty()) return report(Settled::Kind::Failed, errno ? errno : EIO);
+            if (s.kept.empty()) {
+                // Nothing is lost: the content stays where it is, and every record of the set with it.
+                s.asideError = errno ? errno : EIO;
+                s.keptFolder = keptFolder(folder);
+                s.kept = folder + "/" + o.name + kCopy;
+                failed = true;
+                return report(kind);
+            }
             // The record stays until the user has been told where the content is (acknowledge).
             s.record = folder + "/" + o.name + kRecord;
             s.set = r.set;

@@ -72,6 +72,11 @@ public:
         // Where the save's new content is now (Changed, Old: put aside for the user; Missing, Waiting,
         // Unlocked: kept in the journal folder); "" when none.
         std::string kept;
+        // Changed, Old: why the new content could not be put in the kept folder (`keptFolder`), 0 when it
+        // was. It then stays in the journal folder (`kept`) with every record of its set, and the next
+        // settle tries again.
+        int asideError = 0;
+        std::string keptFolder;
         // The record that stays until the user has been told (see acknowledge), and its save's number.
         std::string record;
         std::uint64_t set = 0;

@@ -615,6 +615,56 @@ TEST(InPlaceJournal, AReadOnlyFileHoldingItsOldContentIsLeftAndItsNewContentKept
     EXPECT_EQ(failures, "");
 }
 
+// A file left as it is (holding its old content, or changed since) whose new content cannot be put in
+// the kept folder (here a file of that name stands in the journal folder): the message says so, with
+// that folder and the reason, and where the content is now; nothing of the save goes, and once the kept
+// folder can be made the next start puts the content there and says it as usual.
+TEST(InPlaceJournal, AContentTheKeptFolderCannotTakeStaysWhereItIsAndTheCauseIsSaid) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    const QString changed = u"保存が中断された後に変更されているため、そのままにしました。"_s;
+    const QString leftAsItWas = u"保存が中断される前の内容のままのため、そのままにしました。"_s;
+    struct Row {
+        const char* what;
+        QByteArray now;
+        QString said;
+    } rows[] = {
+        {"a file holding its old content", old, leftAsItWas},
+        {"a file changed since", "edited since\r\n", changed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        writeFile(path, old);
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        overwriteInPlace(path, row.now);
+        const QStringList entries = journal.entries();
+        const QString keptFolder = journal.folder() + u"/kept"_s;
+        writeFile(keptFolder, "not a folder");
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        EXPECT_EQ(readFile(path), row.now);
+        QString copy;
+        for (const QString& e : entries)
+            if (!e.endsWith(u".rec"_s)) copy = journal.folder() + u'/' + e;
+        EXPECT_EQ(texts(ports.messageBox), (path + u": "_s + row.said + u"保存しようとした内容を置くフォルダ「"_s + keptFolder +
+                                            u"」に移せませんでした。パスの途中がフォルダではありません。内容は「"_s + copy + u"」に残してあります。"_s)
+                                               .toStdString());
+        EXPECT_EQ(readFile(copy), fresh);
+        EXPECT_EQ(journal.entries(), entries + QStringList{u"kept"_s});
+
+        QFile::remove(keptFolder);
+        SettleInterruptedSaves();  // the next start
+        EXPECT_EQ(texts(ports.messageBox, 1), (path + u": "_s + row.said + u"保存しようとした内容は「"_s + keptFolder +
+                                               u"/song.tvx」に残してあります。"_s)
+                                                  .toStdString());
+        EXPECT_EQ(readFile(keptFolder + u"/song.tvx"_s), fresh);
+        EXPECT_EQ(readFile(path), row.now);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
 // A set stopped before the save changed any of its files: the start tells once for each file that it
 // was left as it is and where its content is kept, however many records the set has.
 TEST(InPlaceJournal, ASetLeftAsItWasIsSaidOnceForEachFile) {
