@@ -952,7 +952,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (mark >= 0) ::close(mark);
             if (mark >= 0 || errno != EEXIST) {
-                s.kept = l.keptAt.empty() ? folder + "/" + o.name + kCopy : l.keptAt;
+                // Where its content is: none named once it is gone.
+                s.kept = !l.keptAt.empty() ? l.keptAt : l.freshKnown || !l.gone ? folder + "/" + o.name + kCopy : std::string();
                 report(folderAway(l.path, r.file.device) ? Settled::Kind::Waiting : Settled::Kind::Missing, l.error);
             }
             break;

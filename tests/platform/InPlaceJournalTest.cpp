@@ -310,7 +310,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         ASSERT_EQ(ports.messageBox.shown.size(), 1);
         if (row.missing) {
             EXPECT_EQ(ports.messageBox.lastText(),
-                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。ファイルを開いたときに最後まで書き込みます。保存しようとした内容は「"_s +
+                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。ファイルを開いたときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。保存しようとした内容は「"_s +
                           copy + u"」にあります。"_s);
             EXPECT_EQ(readFile(copy), fresh);
             EXPECT_TRUE(Journal::unsettled());
@@ -437,7 +437,7 @@ TEST(InPlaceJournal, AFileNamedTwiceInASetHoldsTheContentWrittenLast) {
 TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
     const QByteArray half = halfSavedOf(old, fresh);
-    const QString waits = u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに最後まで書き込みます。"_s;
+    const QString waits = u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。"_s;
     const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
     OwnJournalFolder journal;
     QTemporaryDir dir;
@@ -1222,6 +1222,38 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         EXPECT_EQ(texts(ports.messageBox), row.said.isEmpty() ? std::string() : (path + row.said).toStdString());
         EXPECT_EQ(readFile(path), row.after);
         EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// A file not found at the next start (removed from its folder, or its folder away) whose kept content is
+// gone too: the message says both, names no kept content, and promises no write it cannot make.
+TEST(InPlaceJournal, AFileNotFoundWhoseKeptContentIsGoneIsSaidSoWithoutAPromise) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    const QString gone = u"中断された保存の控えもなくなっています。"_s;
+    struct Row {
+        const char* what;
+        bool folderAway;
+        QString said;
+    } rows[] = {
+        {"the file removed from its folder", false, u": 保存が中断された後にファイルが見つからないため、書き込んでいません。"_s + gone},
+        {"its folder away", true, u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。"_s + gone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"songs"_s), path = folder + u"/song.tvx"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(path, old);
+        ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        overwriteInPlace(path, halfSavedOf(old, fresh));
+        ASSERT_TRUE(row.folderAway ? QDir().rename(folder, dir.filePath(u"away"_s)) : QFile::remove(path));
+        for (const QString& copy : QDir(journal.folder()).entryList({u"*.new"_s}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + copy));
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();  // the next start: said once
+        EXPECT_EQ(texts(ports.messageBox), (path + row.said).toStdString());
     }
 }
 
