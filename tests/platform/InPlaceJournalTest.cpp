@@ -23,7 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -1329,6 +1334,46 @@ void putBack(const Left& left, const QStringList& paths, const QString& journalF
 }
 
 }  // namespace
+
+// A kernel that cannot tell the tracer which system call a stopped child enters (before Linux 5.3, no
+// PTRACE_GET_SYSCALL_INFO; stood in for by a filter that refuses that request as such a kernel does):
+// the sweep fails and says why, rather than counting no kill point.
+TEST(InPlaceJournal, TheKillSweepSaysWhyWhereTheKernelCannotTellTheSystemCall) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ptrace, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PTRACE_GET_SYSCALL_INFO, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        std::string failure = "the filter could not be set";
+        int points = 0;
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) {
+            failure.clear();
+            points = killAtEveryCall([] {}, [] { (void)::getppid(); }, [](int, long) {}, &failure);
+        }
+        const std::string text = std::to_string(points) + " " + failure;
+        (void)!::write(report[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(text.substr(0, 3), "-1 ") << text;
+    EXPECT_NE(text.find("PTRACE_GET_SYSCALL_INFO"), std::string::npos) << text;
+    EXPECT_NE(text.find("Linux 5.3"), std::string::npos) << text;
+}
 
 // Every state a save into a file itself passes through, and every state the start-up settle of it
 // passes through: the save is killed at each of its system calls in turn, for one file and for sets,
