@@ -73,12 +73,18 @@ QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
     return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
 }
 
+// Writes `old` at `path`, stops a save of `fresh` into it once its content is kept aside, and leaves
+// `left` in the file (what the save had written when it was stopped, or what was done to it since).
+void stoppedLeaving(const QString& path, const QByteArray& old, const QByteArray& fresh, const QByteArray& left) {
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    if (left != old) overwriteInPlace(path, left);
+}
+
 // Writes `old` at `path` and stops a save of `fresh` into it after its first block, as a program killed
 // then leaves it.
 void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray& fresh) {
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedLeaving(path, old, fresh, halfSavedOf(old, fresh));
 }
 
 // The message that a file holds its old content, and where the save's content is kept for the user.
@@ -641,9 +647,7 @@ TEST(InPlaceJournal, AContentTheKeptFolderCannotTakeStaysWhereItIsAndTheCauseIsS
         OwnJournalFolder journal;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"song.tvx"_s);
-        writeFile(path, old);
-        ASSERT_TRUE(keepAndStop({path}, {fresh}));
-        overwriteInPlace(path, row.now);
+        stoppedLeaving(path, old, fresh, row.now);
         const QStringList entries = journal.entries();
         const QString keptFolder = journal.folder() + u"/kept"_s;
         writeFile(keptFolder, "not a folder");
@@ -1214,9 +1218,7 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         OwnJournalFolder journal;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"song.tvx"_s);
-        writeFile(path, old);
-        ASSERT_TRUE(keepAndStop({path}, {fresh}));
-        if (row.left != old) overwriteInPlace(path, row.left);
+        stoppedLeaving(path, old, fresh, row.left);
         const QStringList copies = QDir(journal.folder()).entryList({u"*.new"_s}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
         ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + copies[0]));
@@ -1249,9 +1251,7 @@ TEST(InPlaceJournal, AFileNotFoundWhoseKeptContentIsGoneIsSaidSoWithoutAPromise)
         QTemporaryDir dir;
         const QString folder = dir.filePath(u"songs"_s), path = folder + u"/song.tvx"_s;
         ASSERT_TRUE(QDir().mkpath(folder));
-        writeFile(path, old);
-        ASSERT_TRUE(keepAndStop({path}, {fresh}));
-        overwriteInPlace(path, halfSavedOf(old, fresh));
+        stoppedHalfWay(path, old, fresh);
         ASSERT_TRUE(row.folderAway ? QDir().rename(folder, dir.filePath(u"away"_s)) : QFile::remove(path));
         for (const QString& copy : QDir(journal.folder()).entryList({u"*.new"_s}, QDir::Files))
             ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + copy));
