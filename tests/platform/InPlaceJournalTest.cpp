@@ -611,12 +611,14 @@ TEST(InPlaceJournal, AReadOnlyFileHoldingItsOldContentIsLeftAndItsNewContentKept
         SettleInterruptedSaves();
         SettleInterruptedSaves();  // the next start
         const QString kept = folder + u"/kept/old.tvx"_s;
-        const QString cannot = halfPath + u": 中断された保存を最後まで書き込めませんでした。"_s;
+        const QString cannot = halfPath + u": 中断された保存を最後まで書き込めませんでした。書き込む権限がありません。"_s;
         c.expect(readFile(oldPath) == old && readFile(halfPath) == halfSavedOf(old, fresh), "a read-only file changed");
         c.expect(readFile(kept) == fresh, "the new content was not kept for the user");
-        c.expectEq(ports.messageBox.shown.size(), 2, "not two starts' messages: " + texts(ports.messageBox));
-        c.expect(ports.messageBox.shown.size() == 2 && ports.messageBox.shown[0].text.startsWith(leftOld(oldPath, kept) + u'\n' + cannot) &&
-                     ports.messageBox.shown[1].text.startsWith(cannot) && !ports.messageBox.shown[1].text.contains(oldPath),
+        // The files of one start in any order (that of their records in the journal folder).
+        QStringList first = ports.messageBox.shown.value(0).text.split(u'\n'), expected{leftOld(oldPath, kept), cannot};
+        first.sort();
+        expected.sort();
+        c.expect(ports.messageBox.shown.size() == 2 && first == expected && ports.messageBox.shown[1].text == cannot,
                  "told: " + texts(ports.messageBox));
         Journal::Settled left;
         for (const Journal::Settled& s : Journal::settleAll()) left = s;
