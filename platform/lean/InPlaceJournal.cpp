@@ -430,10 +430,12 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 // that allocates none ahead gives by zeros written past the old end), and every block new, old
 // followed by zeros past the old end (room taken, or the mark), zeros past the old end, or, in the
 // block the new content ends in, new up to its end followed by the old rest (a content that shrinks,
-// not yet cut) and zeros past the old end (the mark after a content of the old size).
+// not yet cut) and zeros past the old end (the mark after a content of the old size). Without `fresh`
+// (""), the old blocks only: a file the save has given room and not yet written is one of them, up to
+// the record's new size, so that the files of a set written after it are known not to be reached.
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
     const std::size_t s = now.size(), o = std::size_t(r.oldSize), n = fresh.size();
-    if (s != n && s != o + 1 && (s < o || s > std::max(o, n))) return false;
+    if (s != n && s != o + 1 && (s < o || s > std::max(o, std::size_t(r.newSize)))) return false;
     for (std::size_t start = 0; start < s; start += kBlock) {
         const std::size_t end = std::min(start + kBlock, s), b = start / kBlock;
         if (end <= n && sameBytes(now, start, end, fresh)) continue;
@@ -500,16 +502,31 @@ bool folderAway(const std::string& path, std::uint64_t device) {
     return ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || std::uint64_t(st.st_dev) != device;
 }
 
+// Opens a file to settle it, for writing, or only for reading where writing it is refused (a file made
+// read-only since: one holding its old content is left as it is without a write); `refused` says why
+// writing was refused, 0 when it may be written.
+int openToSettle(const std::string& path, int& refused) {
+    constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    refused = 0;
+    const int fd = ::open(path.c_str(), O_RDWR | kOpen);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
+    const int e = errno;
+    const int reading = ::open(path.c_str(), O_RDONLY | kOpen);
+    if (reading >= 0) refused = e;
+    else errno = e;
+    return reading;
+}
+
 // Opens the file of a record to settle it: at its own path, without following a link at its name, or
 // where its path finds nothing, at `at` (where it was found now, when it was looked for by its path).
-// The descriptor (-1 with errno set), and in `path` where the file was found.
-int openTarget(const Record& r, const std::string& at, std::string& path) {
-    constexpr int kOpen = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// The descriptor (-1 with errno set), in `path` where the file was found, and in `refused` why it may
+// not be written (see openToSettle).
+int openTarget(const Record& r, const std::string& at, std::string& path, int& refused) {
     path = r.path;
-    int fd = ::open(path.c_str(), kOpen);
+    int fd = openToSettle(path, refused);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && !at.empty() && at != r.path) {
         const int e = errno;
-        fd = ::open(at.c_str(), kOpen);
+        fd = openToSettle(at, refused);
         if (fd >= 0) path = at;
         else errno = e;
     }
@@ -643,7 +660,8 @@ enum class State {
 struct Look {
     State state = State::Failed;
     std::string path;   // where the file was found
-    int fd = -1;        // open for writing, when found
+    int fd = -1;        // open for writing (or only for reading, see `refused`), when found
+    int refused = 0;    // why it may not be written (made read-only since), 0 when it may
     int error = 0;      // why it could not be read, or could not be found
     std::string now;    // what it holds
     std::string fresh;  // its kept new content (when `freshKnown`)
@@ -675,7 +693,7 @@ Look lookAt(const std::string& folder, const std::string& base, const Record& r,
     l.gone = read || copyError == ENOENT || copyError == EPERM || copyError == ELOOP;
     if (!l.freshKnown && !l.gone) l.error = copyError;
     // The file.
-    l.fd = openTarget(r, at, l.path);
+    l.fd = openTarget(r, at, l.path, l.refused);
     if (l.fd < 0) {
         l.error = errno;
         l.state = l.error == ENOENT || l.error == ENOTDIR ? State::Absent
@@ -859,7 +877,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             out.push_back(s);
         };
         const auto finish = [&] {
-            const int e = writeWhole(l.fd, l.fresh, l.now);
+            const int e = l.refused ? l.refused : writeWhole(l.fd, l.fresh, l.now);
             const int closed = ::close(l.fd) != 0 && errno != EINTR ? errno : 0;
             l.fd = -1;
             report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
@@ -867,7 +885,14 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         };
         const auto putAside = [&](Settled::Kind kind) {
             s.kept = l.keptAt.empty() ? keepAside(folder, o.name, r) : l.keptAt;
-            if (s.kept.empty()) return report(Settled::Kind::Failed, errno ? errno : EIO);
+            if (s.kept.empty()) {
+                // Nothing is lost: the content stays where it is, and every record of the set with it.
+                s.asideError = errno ? errno : EIO;
+                s.keptFolder = keptFolder(folder);
+                s.kept = folder + "/" + o.name + kCopy;
+                failed = true;
+                return report(kind);
+            }
             // The record stays until the user has been told where the content is (acknowledge).
             s.record = folder + "/" + o.name + kRecord;
             s.set = r.set;
@@ -897,7 +922,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             } else {
                 // Without the new content nothing can be finished; a file still wholly old lost nothing
                 // (the mark of an earlier version goes).
-                if (::ftruncate(l.fd, off_t(r.oldSize)) != 0) report(Settled::Kind::Failed, errno);
+                if (l.refused) report(Settled::Kind::Failed, l.refused);
+                else if (::ftruncate(l.fd, off_t(r.oldSize)) != 0) report(Settled::Kind::Failed, errno);
                 else resolved[i] = true;
             }
             break;
@@ -926,7 +952,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (mark >= 0) ::close(mark);
             if (mark >= 0 || errno != EEXIST) {
-                s.kept = l.keptAt.empty() ? folder + "/" + o.name + kCopy : l.keptAt;
+                // Where its content is: none named once it is gone.
+                s.kept = !l.keptAt.empty() ? l.keptAt : l.freshKnown || !l.gone ? folder + "/" + o.name + kCopy : std::string();
                 report(folderAway(l.path, r.file.device) ? Settled::Kind::Waiting : Settled::Kind::Missing, l.error);
             }
             break;

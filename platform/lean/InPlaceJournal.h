@@ -28,7 +28,8 @@ namespace tova::lean {
 // that holds exactly its old content is left as it is (the save had not changed it, or the user put
 // the old content back, with its time or without), and its kept content is put in the folder "kept"
 // of the journal folder, under the file's name, for the user to take; so is the kept content of a file
-// changed since in another way. Only where the other files of its set show that the save had begun
+// changed since in another way (where that folder cannot be made, the content stays where it is, with
+// its records, until a later settle can). Only where the other files of its set show that the save had begun
 // to change them, in its order, and had not reached this one yet is a file of old content finished
 // with them. A file no longer found (renamed, moved, its folder or disk away) keeps its record until
 // it is found: opened where it is now (by its device and inode, or, on a disk back at another place
@@ -72,6 +73,11 @@ public:
         // Where the save's new content is now (Changed, Old: put aside for the user; Missing, Waiting,
         // Unlocked: kept in the journal folder); "" when none.
         std::string kept;
+        // Changed, Old: why the new content could not be put in the kept folder (`keptFolder`), 0 when it
+        // was. It then stays in the journal folder (`kept`) with every record of its set, and the next
+        // settle tries again.
+        int asideError = 0;
+        std::string keptFolder;
         // The record that stays until the user has been told (see acknowledge), and its save's number.
         std::string record;
         std::uint64_t set = 0;

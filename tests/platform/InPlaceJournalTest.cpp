@@ -23,7 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -68,12 +73,18 @@ QByteArray halfSavedOf(const QByteArray& old, const QByteArray& fresh) {
     return fresh.left(4096) + old.mid(4096) + QByteArray(std::max<qsizetype>(0, fresh.size() - old.size()), '\0');
 }
 
+// Writes `old` at `path`, stops a save of `fresh` into it once its content is kept aside, and leaves
+// `left` in the file (what the save had written when it was stopped, or what was done to it since).
+void stoppedLeaving(const QString& path, const QByteArray& old, const QByteArray& fresh, const QByteArray& left) {
+    writeFile(path, old);
+    ASSERT_TRUE(keepAndStop({path}, {fresh}));
+    if (left != old) overwriteInPlace(path, left);
+}
+
 // Writes `old` at `path` and stops a save of `fresh` into it after its first block, as a program killed
 // then leaves it.
 void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray& fresh) {
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    overwriteInPlace(path, halfSavedOf(old, fresh));
+    stoppedLeaving(path, old, fresh, halfSavedOf(old, fresh));
 }
 
 // The message that a file holds its old content, and where the save's content is kept for the user.
@@ -310,7 +321,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         ASSERT_EQ(ports.messageBox.shown.size(), 1);
         if (row.missing) {
             EXPECT_EQ(ports.messageBox.lastText(),
-                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。ファイルを開いたときに最後まで書き込みます。保存しようとした内容は「"_s +
+                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。ファイルを開いたときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。保存しようとした内容は「"_s +
                           copy + u"」にあります。"_s);
             EXPECT_EQ(readFile(copy), fresh);
             EXPECT_TRUE(Journal::unsettled());
@@ -437,7 +448,7 @@ TEST(InPlaceJournal, AFileNamedTwiceInASetHoldsTheContentWrittenLast) {
 TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
     const QByteArray half = halfSavedOf(old, fresh);
-    const QString waits = u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに最後まで書き込みます。"_s;
+    const QString waits = u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。"_s;
     const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
     OwnJournalFolder journal;
     QTemporaryDir dir;
@@ -576,6 +587,93 @@ TEST(InPlaceJournal, AKeptContentIsToldAgainUntilTheUserHasBeenTold) {
     EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files), QStringList{u"song.tvx"_s});
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A file the user made read-only after a stopped save: one that holds exactly its old content is left
+// as it is and its new content kept for the user, said once, as for a file that may be written; one the
+// save had half written cannot be finished and says why at each start, left as it is with its record.
+TEST(InPlaceJournal, AReadOnlyFileHoldingItsOldContentIsLeftAndItsNewContentKeptOnce) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    UnprivilegedFolder root;
+    ASSERT_TRUE(root.isValid());
+    root.folder(u"cache"_s, 0700);
+    root.file(u"songs/old.tvx"_s, old, 0644);
+    root.file(u"songs/half.tvx"_s, old, 0644);
+    const QString oldPath = root.path(u"songs/old.tvx"_s), halfPath = root.path(u"songs/half.tvx"_s);
+    const QString folder = root.path(u"cache/tova/saving"_s);
+    const QByteArray cache = QFile::encodeName(root.path(u"cache"_s));
+    const std::string failures = runUnprivileged([&](ChildChecks& c) {
+        ::setenv("XDG_CACHE_HOME", cache.constData(), 1);
+        c.expect(keepAndStop({oldPath}, {fresh}) && keepAndStop({halfPath}, {fresh}), "the journal refused");
+        overwriteInPlace(halfPath, halfSavedOf(old, fresh));
+        for (const QString& p : {oldPath, halfPath}) ::chmod(QFile::encodeName(p).constData(), 0444);
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();  // the next start
+        const QString kept = folder + u"/kept/old.tvx"_s;
+        const QString cannot = halfPath + u": 中断された保存を最後まで書き込めませんでした。書き込む権限がありません。"_s;
+        c.expect(readFile(oldPath) == old && readFile(halfPath) == halfSavedOf(old, fresh), "a read-only file changed");
+        c.expect(readFile(kept) == fresh, "the new content was not kept for the user");
+        // The files of one start in any order (that of their records in the journal folder).
+        QStringList first = ports.messageBox.shown.value(0).text.split(u'\n'), expected{leftOld(oldPath, kept), cannot};
+        first.sort();
+        expected.sort();
+        c.expect(ports.messageBox.shown.size() == 2 && first == expected && ports.messageBox.shown[1].text == cannot,
+                 "told: " + texts(ports.messageBox));
+        Journal::Settled left;
+        for (const Journal::Settled& s : Journal::settleAll()) left = s;
+        c.expect(left.kind == Kind::Failed && left.errorNumber == EACCES && left.path == onDisk(halfPath),
+                 "the half-written file is not said as failed for want of the right to write it");
+    });
+    EXPECT_EQ(failures, "");
+}
+
+// A file left as it is (holding its old content, or changed since) whose new content cannot be put in
+// the kept folder (here a file of that name stands in the journal folder): the message says so, with
+// that folder and the reason, and where the content is now; nothing of the save goes, and once the kept
+// folder can be made the next start puts the content there and says it as usual.
+TEST(InPlaceJournal, AContentTheKeptFolderCannotTakeStaysWhereItIsAndTheCauseIsSaid) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    const QString changed = u"保存が中断された後に変更されているため、そのままにしました。"_s;
+    const QString leftAsItWas = u"保存が中断される前の内容のままのため、そのままにしました。"_s;
+    struct Row {
+        const char* what;
+        QByteArray now;
+        QString said;
+    } rows[] = {
+        {"a file holding its old content", old, leftAsItWas},
+        {"a file changed since", "edited since\r\n", changed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        stoppedLeaving(path, old, fresh, row.now);
+        const QStringList entries = journal.entries();
+        const QString keptFolder = journal.folder() + u"/kept"_s;
+        writeFile(keptFolder, "not a folder");
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        EXPECT_EQ(readFile(path), row.now);
+        QString copy;
+        for (const QString& e : entries)
+            if (!e.endsWith(u".rec"_s)) copy = journal.folder() + u'/' + e;
+        EXPECT_EQ(texts(ports.messageBox), (path + u": "_s + row.said + u"保存しようとした内容を置くフォルダ「"_s + keptFolder +
+                                            u"」に移せませんでした。パスの途中がフォルダではありません。内容は「"_s + copy + u"」に残してあります。"_s)
+                                               .toStdString());
+        EXPECT_EQ(readFile(copy), fresh);
+        EXPECT_EQ(journal.entries(), entries + QStringList{u"kept"_s});
+
+        QFile::remove(keptFolder);
+        SettleInterruptedSaves();  // the next start
+        EXPECT_EQ(texts(ports.messageBox, 1), (path + u": "_s + row.said + u"保存しようとした内容は「"_s + keptFolder +
+                                               u"/song.tvx」に残してあります。"_s)
+                                                  .toStdString());
+        EXPECT_EQ(readFile(keptFolder + u"/song.tvx"_s), fresh);
+        EXPECT_EQ(readFile(path), row.now);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
 }
 
 // A set stopped before the save changed any of its files: the start tells once for each file that it
@@ -1122,9 +1220,7 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         OwnJournalFolder journal;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"song.tvx"_s);
-        writeFile(path, old);
-        ASSERT_TRUE(keepAndStop({path}, {fresh}));
-        if (row.left != old) overwriteInPlace(path, row.left);
+        stoppedLeaving(path, old, fresh, row.left);
         const QStringList copies = QDir(journal.folder()).entryList({u"*.new"_s}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
         ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + copies[0]));
@@ -1135,6 +1231,36 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         EXPECT_EQ(texts(ports.messageBox), row.said.isEmpty() ? std::string() : (path + row.said).toStdString());
         EXPECT_EQ(readFile(path), row.after);
         EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// A file not found at the next start (removed from its folder, or its folder away) whose kept content is
+// gone too: the message says both, names no kept content, and promises no write it cannot make.
+TEST(InPlaceJournal, AFileNotFoundWhoseKeptContentIsGoneIsSaidSoWithoutAPromise) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
+    const QString gone = u"中断された保存の控えもなくなっています。"_s;
+    struct Row {
+        const char* what;
+        bool folderAway;
+        QString said;
+    } rows[] = {
+        {"the file removed from its folder", false, u": 保存が中断された後にファイルが見つからないため、書き込んでいません。"_s + gone},
+        {"its folder away", true, u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。"_s + gone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"songs"_s), path = folder + u"/song.tvx"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        stoppedHalfWay(path, old, fresh);
+        ASSERT_TRUE(row.folderAway ? QDir().rename(folder, dir.filePath(u"away"_s)) : QFile::remove(path));
+        for (const QString& copy : QDir(journal.folder()).entryList({u"*.new"_s}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + copy));
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();  // the next start: said once
+        EXPECT_EQ(texts(ports.messageBox), (path + row.said).toStdString());
     }
 }
 
@@ -1211,6 +1337,46 @@ void putBack(const Left& left, const QStringList& paths, const QString& journalF
 
 }  // namespace
 
+// A kernel that cannot tell the tracer which system call a stopped child enters (before Linux 5.3, no
+// PTRACE_GET_SYSCALL_INFO; stood in for by a filter that refuses that request as such a kernel does):
+// the sweep fails and says why, rather than counting no kill point.
+TEST(InPlaceJournal, TheKillSweepSaysWhyWhereTheKernelCannotTellTheSystemCall) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ptrace, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PTRACE_GET_SYSCALL_INFO, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        std::string failure = "the filter could not be set";
+        int points = 0;
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) {
+            failure.clear();
+            points = killAtEveryCall([] {}, [] { (void)::getppid(); }, [](int, long) {}, &failure);
+        }
+        const std::string text = std::to_string(points) + " " + failure;
+        (void)!::write(report[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(text.substr(0, 3), "-1 ") << text;
+    EXPECT_NE(text.find("PTRACE_GET_SYSCALL_INFO"), std::string::npos) << text;
+    EXPECT_NE(text.find("Linux 5.3"), std::string::npos) << text;
+}
+
 // Every state a save into a file itself passes through, and every state the start-up settle of it
 // passes through: the save is killed at each of its system calls in turn, for one file and for sets,
 // for contents of the old size, that grow and that shrink; then, for each state a kill of the save
@@ -1236,6 +1402,11 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
         {"a set of three: one grows, one keeps its size, one shrinks",
          {old, content(5000, 'b'), content(9000, 'c')},
          {content(5 * 4096 + 7, 'n'), content(5000, 'B'), content(3000, 'C')}},
+        // Room is taken in a file that grows once the records stand, before the first file is written:
+        // a later file grown by room while an earlier one still holds its old content.
+        {"a set of three: the first shrinks, the later ones grow",
+         {old, content(5000, 'b'), content(9000, 'c')},
+         {content(2 * 4096 + 9, 'n'), content(7000, 'B'), content(3 * 4096 + 100, 'C')}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

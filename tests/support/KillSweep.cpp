@@ -69,9 +69,17 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
             continue;
         }
         __ptrace_syscall_info info {};
-        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0 ||
-            info.op != PTRACE_SYSCALL_INFO_ENTRY)
-            continue;
+        const long told = ::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
+        if (told < 0) {
+            // Without it an entry cannot be told from an exit, and no kill point can be counted.
+            run.failure = std::string("the kernel does not tell which system call the child stopped at "
+                                      "(PTRACE_GET_SYSCALL_INFO: ") +
+                          std::strerror(errno) + "); the kill sweep needs Linux 5.3 or later";
+            ::kill(child, SIGKILL);
+            waitFor(child, status);
+            return run;
+        }
+        if (told == 0 || info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
         if (seen++ == call) {
             run.killed = true;
             run.callNumber = long(info.entry.nr);

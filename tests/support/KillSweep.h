@@ -16,7 +16,8 @@ namespace tova::test {
 struct KilledRun {
     bool killed = false;   // killed at the call asked for (false: the work made fewer calls and ended)
     long callNumber = -1;  // the system call's number where it was killed
-    std::string failure;   // why the child could not be traced or ran wrong ("" when all went as asked)
+    std::string failure;   // why the child could not be traced (a kernel before Linux 5.3 cannot tell its
+                           // calls) or ran wrong ("" when all went as asked)
 };
 
 // Runs `work` in a child and kills it as it enters its `call`-th system call.

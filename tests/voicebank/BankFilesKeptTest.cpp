@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -1270,18 +1271,32 @@ TEST(FileSetCommit, ASetSavedIntoItselfAndKilledIsAllOldOrAllNewWhenTheBankIsNex
         const qint64 there = saveAndKill(news, -1, false);
         const qint64 whole = std::max(there, saveAndKill(olds, -1, false));
         c.expect(state() == olds, "an uninterrupted save did not write the bank");
-        const unsigned seed = std::random_device{}();
+        // A seed of an earlier run can be given again (TOVA_TEST_KILL_SEED) to replay its kill moments.
+        const char* given = std::getenv("TOVA_TEST_KILL_SEED");
+        const unsigned seed = given && *given ? unsigned(std::strtoul(given, nullptr, 10)) : std::random_device{}();
         std::mt19937 random(seed);
+        std::string told;  // each mixed bank: which files ended old, new or other, and what the load said
         std::uniform_int_distribution<long> anyMoment(0, long(whole * 6 / 5)), soonAfter(0, long(whole / 10));
         int mixed = 0;
         for (int trial = 0; trial < 40; ++trial) {
             // Every other kill falls anywhere in the save, the others soon after the files began to change.
             const bool soon = trial % 2 != 0;
-            saveAndKill(state() == olds ? news : olds, soon ? soonAfter(random) : anyMoment(random), soon);
+            const long moment = soon ? soonAfter(random) : anyMoment(random);
+            const bool wasOld = state() == olds;
+            saveAndKill(wasOld ? news : olds, moment, soon);
+            const qsizetype messages = ports.messageBox.shown.size();
             RecoverOtoSave(bank);  // the program loads the bank
             const QList<QByteArray> now = state();
             if (now == olds || now == news) continue;
             ++mixed;
+            told += "trial " + std::to_string(trial) + (wasOld ? " (old to new" : " (new to old") + ", killed " +
+                    std::to_string(moment) + " µs after " + (soon ? "the first change" : "the start") + "):";
+            for (int f = 0; f < names.size(); ++f)
+                told += " " + names[f].toStdString() + "=" +
+                        (now[f] == olds[f] ? "old" : now[f] == news[f] ? "new" : "other(" + std::to_string(now[f].size()) + " bytes)");
+            for (qsizetype m = messages; m < ports.messageBox.shown.size(); ++m)
+                told += "\n  said: " + ports.messageBox.shown[m].text.toStdString();
+            told += "\n";
             for (int f = 0; f < names.size(); ++f) {  // put back for the next trial
                 QFile out(bank + u'/' + names[f]);
                 if (out.open(QIODevice::ReadWrite)) {
@@ -1291,7 +1306,7 @@ TEST(FileSetCommit, ASetSavedIntoItselfAndKilledIsAllOldOrAllNewWhenTheBankIsNex
             }
         }
         c.expect(mixed == 0, std::to_string(mixed) + " of 40 saves left the bank neither all old nor all new (seed " +
-                                 std::to_string(seed) + ")");
+                                 std::to_string(seed) + ")\n" + told);
         QStringList left;
         QDirIterator it(bank, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) left << QDir(bank).relativeFilePath(it.next());
