@@ -18,22 +18,25 @@ using Settled = lean::InPlaceJournal::Settled;
 
 QString decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-QStringList linesOf(const std::vector<Settled>& settled) {
+}  // namespace
+
+QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
     QStringList lines;
     // What a settle put off does once it can look at the file: it finishes only a save that stopped part
     // way and whose file is still as the save left it.
     const QString later = u"、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。"_s;
-    const QString gone = u"中断された保存の控えもなくなっています。"_s;
+    const QString gone = u"\n中断された保存の控えもなくなっています。"_s;
     for (const Settled& s : settled) {
         const QString path = decoded(s.path);
         // Where the content the save meant to write is now, for the user to take.
         const QString kept = s.kept.empty() ? QString() : u"「"_s + decoded(s.kept) + u"」"_s;
+        const QString where = u"\n保存しようとした内容は"_s + kept + u"にあります。"_s;
         // Where a file left as it is has the content the save meant to write: put aside for the user, or
         // still where the save kept it when it could not be put aside.
-        const QString aside = s.asideError == 0 ? u"保存しようとした内容は"_s + kept + u"に残してあります。"_s
-                                                : u"保存しようとした内容を置くフォルダ「"_s + decoded(s.keptFolder) +
+        const QString aside = s.asideError == 0 ? u"\n保存しようとした内容は"_s + kept + u"に残してあります。"_s
+                                                : u"\n保存しようとした内容を置くフォルダ「"_s + decoded(s.keptFolder) +
                                                       u"」に移せませんでした。"_s + SystemErrorText(s.asideError) +
-                                                      u"内容は"_s + kept + u"に残してあります。"_s;
+                                                      u"\n内容は"_s + kept + u"に残してあります。"_s;
         switch (s.kind) {
         case Settled::Kind::Finished:
             lines << path + u": 中断された保存を最後まで書き込みました。"_s;
@@ -46,34 +49,35 @@ QStringList linesOf(const std::vector<Settled>& settled) {
             break;
         case Settled::Kind::Missing:
             lines << path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。"_s +
-                         (kept.isEmpty() ? gone : u"ファイルを開いたときに"_s + later + u"保存しようとした内容は"_s + kept + u"にあります。"_s);
+                         (kept.isEmpty() ? gone : u"\nファイルを開いたときに"_s + later + where);
             break;
         case Settled::Kind::Old:
             lines << path + u": 保存が中断される前の内容のままのため、そのままにしました。"_s + aside;
             break;
         case Settled::Kind::Waiting:
             lines << path + u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。"_s +
-                         (kept.isEmpty() ? gone : u"フォルダが戻ったときに"_s + later);
+                         (kept.isEmpty() ? gone : u"\nフォルダが戻ったときに"_s + later + where);
             break;
         case Settled::Kind::Lost:
-            lines << path + u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s;
+            lines << path + u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s;
             break;
         case Settled::Kind::Unlocked:
-            lines << path + u": ファイルのロックが使えないため、中断された保存に手を付けていません。ロックが使えるようになったときに"_s + later +
-                         u"保存しようとした内容は"_s + kept + u"にあります。"_s;
+            lines << path + u": ファイルのロックが使えないため、中断された保存に手を付けていません。\nロックが使えるようになったときに"_s + later +
+                         where;
             break;
         }
     }
-    return lines;
+    lines.removeDuplicates();
+    return lines.join(u'\n');
 }
+
+namespace {
 
 // Tells the lines in one message box, each once (the files of a set settled through several of its
 // files); once they have been shown, the records kept until the user was told where the contents are go.
 void tell(const std::vector<Settled>& settled) {
-    QStringList lines = linesOf(settled);
-    lines.removeDuplicates();
-    if (lines.isEmpty()) return;
-    const QString text = lines.join(u'\n');
+    const QString text = InterruptedSaveMessage(settled);
+    if (text.isEmpty()) return;
     try {
         Ports::msgBox(text, MsgButtons::OK, MsgIcon::Exclamation);
     } catch (...) {

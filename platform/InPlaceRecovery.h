@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/lean/InPlaceJournal.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace tova {
 
@@ -11,8 +15,13 @@ namespace tova {
 // A file that still holds its old content, or was changed since in another way, is left as it is, and
 // the user is told where the content the save meant to write is kept for them.
 
+// What the user is told of settled saves: for each file (each once), "<path>: " and what was done, each
+// further sentence on a line of its own, so that the message box, which shortens a line past its width
+// in the middle, shortens at most a long path and never cuts a sentence; "" when nothing was settled.
+QString InterruptedSaveMessage(const std::vector<lean::InPlaceJournal::Settled>& settled);
+
 // Settles an interrupted save of the file at `path` (and of the set it was saved with), telling what was
-// done in one message box, a line per file ("<path>: <what was done>"); nothing when nothing was left to
+// done in one message box (InterruptedSaveMessage); nothing when nothing was left to
 // settle. A record kept until the user was told where its content is goes once the box was shown.
 void SettleInterruptedSave(const QString& path);
 // The same for several files at once (each file of their sets told once), in one message box.

@@ -4,6 +4,7 @@
 #include "platform/FakePorts.h"
 #include "platform/FileReplace.h"
 #include "platform/InPlaceRecovery.h"
+#include "platform/MessageText.h"
 #include "platform/lean/Files.h"
 #include "platform/lean/InPlaceJournal.h"
 #include "support/FailingLocks.h"
@@ -62,6 +63,19 @@ std::string texts(const FakeMessageBox& box, qsizetype from = 0) {
     return out.join(u'\n').toStdString();
 }
 
+// The parts of a message, one a file: each starts a line with the file's path (further lines of a part
+// go on with the words).
+QStringList byFile(const QString& text) {
+    QStringList parts;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(u'/') || parts.isEmpty())
+            parts << line;
+        else
+            parts.last() += u'\n' + line;
+    }
+    return parts;
+}
+
 // Makes a file look last written an hour ago, so that any write to it afterwards shows in its time.
 void writtenAnHourAgo(const QString& path) {
     const timeval times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
@@ -89,7 +103,7 @@ void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray
 
 // The message that a file holds its old content, and where the save's content is kept for the user.
 QString leftOld(const QString& path, const QString& kept) {
-    return path + u": 保存が中断される前の内容のままのため、そのままにしました。保存しようとした内容は「"_s + kept +
+    return path + u": 保存が中断される前の内容のままのため、そのままにしました。\n保存しようとした内容は「"_s + kept +
            u"」に残してあります。"_s;
 }
 
@@ -272,7 +286,7 @@ TEST(InPlaceJournal, ARecordOfThePreviousVersionIsFinished) {
 // where it is opened next (it may have been renamed), and that is said once.
 TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
     const QByteArray old = content(4 * 4096, 'o'), fresh = content(3 * 4096 + 5, 'n');
-    const QString changed = u": 保存が中断された後に変更されているため、そのままにしました。保存しようとした内容は「"_s;
+    const QString changed = u": 保存が中断された後に変更されているため、そのままにしました。\n保存しようとした内容は「"_s;
     struct Row {
         const char* what;
         std::function<void(const QString& path, const QString& other)> change;
@@ -321,7 +335,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         ASSERT_EQ(ports.messageBox.shown.size(), 1);
         if (row.missing) {
             EXPECT_EQ(ports.messageBox.lastText(),
-                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。ファイルを開いたときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。保存しようとした内容は「"_s +
+                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。\nファイルを開いたときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。\n保存しようとした内容は「"_s +
                           copy + u"」にあります。"_s);
             EXPECT_EQ(readFile(copy), fresh);
             EXPECT_TRUE(Journal::unsettled());
@@ -448,7 +462,7 @@ TEST(InPlaceJournal, AFileNamedTwiceInASetHoldsTheContentWrittenLast) {
 TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
     const QByteArray half = halfSavedOf(old, fresh);
-    const QString waits = u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。フォルダが戻ったときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。"_s;
+    const QString waits = u": ファイルのあるフォルダが見つからないため、中断された保存を書き込めません。\nフォルダが戻ったときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。"_s;
     const QString finished = u": 中断された保存を最後まで書き込みました。"_s;
     OwnJournalFolder journal;
     QTemporaryDir dir;
@@ -460,16 +474,22 @@ TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) 
     overwriteInPlace(path, half);
     ASSERT_TRUE(QDir().rename(dir.filePath(u"songs"_s), away));
 
+    // The save's content waits in the journal folder, and the message says where.
+    const auto waitsWithCopy = [&] {
+        const QStringList copies = journal.entries().filter(u".new"_s);
+        return waits + u"\n保存しようとした内容は「"_s + journal.folder() + u'/' + copies.value(0) + u"」にあります。"_s;
+    };
+    const QString said = waitsWithCopy();
     ScopedFakePorts ports;
     SettleInterruptedSaves();  // a start
     SettleInterruptedSaves();  // and another: said once
-    EXPECT_EQ(texts(ports.messageBox), (path + waits).toStdString());
+    EXPECT_EQ(texts(ports.messageBox), (path + said).toStdString());
     EXPECT_EQ(readFile(away + u"/2024/song.tvx"_s), half);
     EXPECT_TRUE(Journal::unsettled());
 
     ASSERT_TRUE(QDir().rename(away, dir.filePath(u"songs"_s)));
     SettleInterruptedSaves();  // a start once the folder is back
-    EXPECT_EQ(texts(ports.messageBox), (path + waits + u'\n' + path + finished).toStdString());
+    EXPECT_EQ(texts(ports.messageBox), (path + said + u'\n' + path + finished).toStdString());
     EXPECT_EQ(readFile(path), fresh);
     EXPECT_EQ(journal.entries(), QStringList());
 
@@ -477,10 +497,11 @@ TEST(InPlaceJournal, ASaveWhoseFolderIsAwayWaitsForItAndIsFinishedWhenItIsBack) 
     ASSERT_TRUE(keepAndStop({path}, {old}));
     overwriteInPlace(path, halfSavedOf(fresh, old));
     ASSERT_TRUE(QDir().rename(dir.filePath(u"songs"_s), away));
+    const QString saidAgain = waitsWithCopy();
     SettleInterruptedSaves();
     const QString moved = away + u"/2024/song.tvx"_s;
     SettleInterruptedSave(moved);
-    EXPECT_EQ(texts(ports.messageBox, 2), (path + waits + u'\n' + moved + finished).toStdString());
+    EXPECT_EQ(texts(ports.messageBox, 2), (path + saidAgain + u'\n' + moved + finished).toStdString());
     EXPECT_EQ(readFile(moved), old);
     EXPECT_EQ(journal.entries(), QStringList());
 }
@@ -615,7 +636,7 @@ TEST(InPlaceJournal, AReadOnlyFileHoldingItsOldContentIsLeftAndItsNewContentKept
         c.expect(readFile(oldPath) == old && readFile(halfPath) == halfSavedOf(old, fresh), "a read-only file changed");
         c.expect(readFile(kept) == fresh, "the new content was not kept for the user");
         // The files of one start in any order (that of their records in the journal folder).
-        QStringList first = ports.messageBox.shown.value(0).text.split(u'\n'), expected{leftOld(oldPath, kept), cannot};
+        QStringList first = byFile(ports.messageBox.shown.value(0).text), expected{leftOld(oldPath, kept), cannot};
         first.sort();
         expected.sort();
         c.expect(ports.messageBox.shown.size() == 2 && first == expected && ports.messageBox.shown[1].text == cannot,
@@ -659,15 +680,15 @@ TEST(InPlaceJournal, AContentTheKeptFolderCannotTakeStaysWhereItIsAndTheCauseIsS
         QString copy;
         for (const QString& e : entries)
             if (!e.endsWith(u".rec"_s)) copy = journal.folder() + u'/' + e;
-        EXPECT_EQ(texts(ports.messageBox), (path + u": "_s + row.said + u"保存しようとした内容を置くフォルダ「"_s + keptFolder +
-                                            u"」に移せませんでした。パスの途中がフォルダではありません。内容は「"_s + copy + u"」に残してあります。"_s)
+        EXPECT_EQ(texts(ports.messageBox), (path + u": "_s + row.said + u"\n保存しようとした内容を置くフォルダ「"_s + keptFolder +
+                                            u"」に移せませんでした。パスの途中がフォルダではありません。\n内容は「"_s + copy + u"」に残してあります。"_s)
                                                .toStdString());
         EXPECT_EQ(readFile(copy), fresh);
         EXPECT_EQ(journal.entries(), entries + QStringList{u"kept"_s});
 
         QFile::remove(keptFolder);
         SettleInterruptedSaves();  // the next start
-        EXPECT_EQ(texts(ports.messageBox, 1), (path + u": "_s + row.said + u"保存しようとした内容は「"_s + keptFolder +
+        EXPECT_EQ(texts(ports.messageBox, 1), (path + u": "_s + row.said + u"\n保存しようとした内容は「"_s + keptFolder +
                                                u"/song.tvx」に残してあります。"_s)
                                                   .toStdString());
         EXPECT_EQ(readFile(keptFolder + u"/song.tvx"_s), fresh);
@@ -1210,7 +1231,7 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
         QByteArray after;
     } rows[] = {
         {"half saved", half,
-         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。ファイルは途中まで書き込まれたままです。"_s,
+         u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s,
          half},
         {"not yet touched", old, QString(), old},
         {"marked for writing, no byte changed yet", old + '\0', QString(), old},
@@ -1238,7 +1259,7 @@ TEST(InPlaceJournal, ARecordWhoseKeptContentIsGoneSaysSoOnce) {
 // gone too: the message says both, names no kept content, and promises no write it cannot make.
 TEST(InPlaceJournal, AFileNotFoundWhoseKeptContentIsGoneIsSaidSoWithoutAPromise) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n');
-    const QString gone = u"中断された保存の控えもなくなっています。"_s;
+    const QString gone = u"\n中断された保存の控えもなくなっています。"_s;
     struct Row {
         const char* what;
         bool folderAway;
@@ -1336,6 +1357,39 @@ void putBack(const Left& left, const QStringList& paths, const QString& journalF
 }
 
 }  // namespace
+
+// What a settle tells is read whole in the message box: with a file and a kept content in a user's
+// home (a long folder name in Japanese), no line is so long that the box shortens it, and each path
+// stands whole.
+TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
+    const std::string file = onDisk(u"/home/yamada-taro/音源/歌声ライブラリ/とても長い名前の音源フォルダ/oto.ini"_s);
+    const std::string kept = onDisk(u"/home/yamada-taro/.cache/tova/saving/kept/oto (2).ini"_s);
+    const std::string waiting = onDisk(u"/home/yamada-taro/.cache/tova/saving/000000000000fe00-0000000000a768c2.new"_s);
+    const struct {
+        Kind kind;
+        const std::string& kept;
+        int asideError;
+    } rows[] = {
+        {Kind::Finished, {}, 0},      {Kind::Changed, kept, 0},  {Kind::Changed, kept, EACCES},
+        {Kind::Failed, {}, 0},        {Kind::Missing, waiting, 0}, {Kind::Missing, {}, 0},
+        {Kind::Old, kept, 0},         {Kind::Old, waiting, ENOSPC}, {Kind::Waiting, waiting, 0},
+        {Kind::Waiting, {}, 0},       {Kind::Lost, {}, 0},       {Kind::Unlocked, waiting, 0},
+    };
+    for (const auto& row : rows) {
+        Journal::Settled s;
+        s.kind = row.kind;
+        s.path = file;
+        s.errorNumber = EIO;
+        s.kept = row.kept;
+        s.asideError = row.asideError;
+        s.keptFolder = onDisk(u"/home/yamada-taro/.cache/tova/saving/kept"_s);
+        const QString text = InterruptedSaveMessage({s});
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(BoundedMessageText(text), text);
+        EXPECT_TRUE(text.startsWith(QFile::decodeName(QByteArray::fromStdString(file)) + u": "_s));
+        if (!row.kept.empty()) EXPECT_TRUE(text.contains(u"「"_s + QFile::decodeName(QByteArray::fromStdString(row.kept)) + u"」"_s));
+    }
+}
 
 // A kernel that cannot tell the tracer which system call a stopped child enters (before Linux 5.3, no
 // PTRACE_GET_SYSCALL_INFO; stood in for by a filter that refuses that request as such a kernel does):

@@ -1348,7 +1348,9 @@ TEST(FileSetCommit, ABankLeftAsItWasIsToldUntilTheMessageWasShown) {
     RecoverOtoSave(bank);
     RecoverOtoSave(bank);  // and the next load: nothing more
     ASSERT_EQ(ports.messageBox.shown.size(), 1);
-    const QStringList lines = ports.messageBox.lastText().split(u'\n');
+    // A line for each file, starting with its path (the place of its content on a line of its own).
+    QStringList lines = ports.messageBox.lastText().split(u'\n');
+    lines.removeIf([](const QString& line) { return !line.startsWith(u'/'); });
     ASSERT_EQ(lines.size(), 2) << ports.messageBox.lastText().toStdString();
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(lines[i].startsWith(paths[i] + u": 保存が中断される前の内容のままのため、そのままにしました。"_s)) << lines[i].toStdString();
