@@ -115,11 +115,6 @@ void CacheRemoval::drop(const QString& folder) {
     changed_.notify_all();
 }
 
-void CacheRemoval::finish(const QString& dropFolder) {
-    if (!dropFolder.isEmpty()) drop(dropFolder);
-    wait();
-}
-
 void CacheRemoval::removeAll(const Job& job) {
     QStringList paths;
     DeleteCacheFilesOfNotes(job.folder, job.notes, [&paths](const QString& path) { paths << path; });

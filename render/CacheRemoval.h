@@ -64,9 +64,6 @@ public:
     // Drops what is still to be removed in `folder` (a cache folder itself; every folder for an empty
     // text): the jobs not begun, and the job under way after the file it is at (also while held).
     void drop(const QString& folder);
-    // Drops what is still to be removed in `dropFolder` (a folder about to be emptied as a whole, such
-    // as the temporary cache folder at exit; nothing for an empty text), then waits for the rest.
-    void finish(const QString& dropFolder);
 
 private:
     struct Job {

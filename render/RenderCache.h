@@ -30,7 +30,7 @@ public:
     bool DeletionsHeld() const override { return removal_.held(); }
     qint64 DeletionsLeft() const override { return removal_.notesLeft(); }
     void DropDeletions(const QString& folder = QString()) override { removal_.drop(folder); }
-    void WaitForDeletions(const QString& dropFolder = QString()) override { removal_.finish(dropFolder); }
+    void WaitForDeletions() override { removal_.wait(); }
 
 private:
     CacheRemoval removal_;

@@ -43,9 +43,8 @@ public:
     // Drops the deletions not yet carried out in `folder`, every one of them without a folder; the one
     // under way ends after the file it is at. A file left behind holds what its name says.
     virtual void DropDeletions(const QString& folder = QString()) { (void)folder; }
-    // Returns when every deletion asked for has been carried out. Those still to be carried out in
-    // `dropFolder` (a folder about to be emptied whole, the temporary cache folder at exit) are dropped.
-    virtual void WaitForDeletions(const QString& dropFolder = QString()) { (void)dropFolder; }
+    // Returns when every deletion asked for (and not dropped) has been carried out.
+    virtual void WaitForDeletions() {}
 };
 
 // Holds a cache's deletions for as long as it lives (nothing without a cache).

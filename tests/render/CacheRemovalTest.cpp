@@ -102,7 +102,8 @@ TEST(CacheRemoval, AtExitTheTemporaryFolderIsLeftToItsCleanUp) {
         std::this_thread::sleep_for(100ms);
         disk.open();
     });
-    cache.WaitForDeletions(temp);
+    cache.DropDeletions(temp);  // as the exit does (finishCacheRemovals)
+    cache.WaitForDeletions();
     later.join();
     EXPECT_EQ(cacheFiles(project), QStringList());
     EXPECT_EQ(cacheFiles(temp).size(), 3);
