@@ -227,6 +227,16 @@ bool endsWith(const std::string& s, const std::string& end) {
     return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+// Every name a folder holds ("." and ".." too), in the folder's own order; none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
 int writeAt(int fd, const char* data, std::size_t size, off_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, offset);
@@ -586,11 +596,7 @@ std::string keptFolder(const std::string& folder) { return folder + "/kept"; }
 // none), and its bytes in `bytes`.
 std::string findKept(const std::string& folder, const Record& r, std::string& bytes) {
     const std::string dir = keptFolder(folder);
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing) return std::string();
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(listing)) names.emplace_back(e->d_name);
-    ::closedir(listing);
+    std::vector<std::string> names = namesIn(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string file = dir + "/" + name;
@@ -1245,13 +1251,8 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
     // (the user was told it waits) and that names a file of this name is this file's when the file
     // holds what its save can have left.
     for (const std::string& f : trustedFolders()) {
-        std::vector<std::string> waiting;
-        if (DIR* dir = ::opendir(f.c_str())) {
-            while (const dirent* e = ::readdir(dir))
-                if (endsWith(e->d_name, kWait)) waiting.emplace_back(e->d_name);
-            ::closedir(dir);
-        }
-        for (const std::string& mark : waiting) {
+        for (const std::string& mark : namesIn(f)) {
+            if (!endsWith(mark, kWait)) continue;
             const std::string name = mark.substr(0, mark.size() - kWait.size());
             Record r;
             if (!peekRecord(f + "/" + name + kRecord, r) || fileNameOf(r.path) != fileNameOf(own) || r.path == own)
@@ -1312,11 +1313,7 @@ bool InPlaceJournal::unsettled() {
 std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
     std::vector<Settled> out = takeSettledMeanwhile();
     for (const std::string& f : trustedFolders()) {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(f.c_str())) {
-            while (const dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
-            ::closedir(dir);
-        }
+        std::vector<std::string> names = namesIn(f);
         std::sort(names.begin(), names.end());
         std::set<std::string> records;
         for (const std::string& name : names)
