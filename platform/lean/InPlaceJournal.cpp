@@ -435,12 +435,12 @@ bool sameBytes(const std::string& a, std::size_t from, std::size_t to, const std
 }
 
 // True when `now` is what the save of `r` can have left: a size the save passes through (the old one,
-// the new one, the old one and a byte, the mark that a file which does not grow is about to be
-// written, or from the old one up to the larger of the two while room is taken, which a file system
-// that allocates none ahead gives by zeros written past the old end), and every block new, old
-// followed by zeros past the old end (room taken, or the mark), zeros past the old end, or, in the
+// the new one, or from the old one up to the larger of the two while room is taken, which a file
+// system that allocates none ahead gives by zeros written past the old end; or the old one and a byte,
+// the mark an earlier version made before writing a file that does not grow), and every block new, old
+// followed by zeros past the old end (room taken, or that mark), zeros past the old end, or, in the
 // block the new content ends in, new up to its end followed by the old rest (a content that shrinks,
-// not yet cut) and zeros past the old end (the mark after a content of the old size). Without `fresh`
+// not yet cut) and zeros past the old end (that mark after a content of the old size). Without `fresh`
 // (""), the old blocks only: a file the save has given room and not yet written is one of them, up to
 // the record's new size, so that the files of a set written after it are known not to be reached.
 bool leftBySave(const Record& r, const std::string& now, const std::string& fresh) {
