@@ -41,9 +41,10 @@ QStringList listCacheFiles(const QString& folder, const QString& pattern) {
 
 void removeFile(const QString& path) { QFile::remove(path); }  // failures (in use, gone) are ignored
 
-void deleteNoteCacheFiles(const QString& folder, int32_t noteIndex, const std::function<void(const QString&)>& remove) {
-    for (const QString& path : listCacheFiles(CacheFolderOrTemp(folder), QString::number(noteIndex) + QStringLiteral("_*.wav")))
-        remove(path);
+// The cache files of one note (the cache names that begin "<index>_") in the folder, or in the
+// temporary cache folder when the folder text is empty, as full paths on disk in listing order.
+QStringList noteCacheFiles(const QString& folder, int32_t noteIndex) {
+    return listCacheFiles(CacheFolderOrTemp(folder), QString::number(noteIndex) + QStringLiteral("_*.wav"));
 }
 
 // The note index of a cache file's name; -1 for a name that is not the cache's.
@@ -107,11 +108,9 @@ QString firstMatching(const QStringList& paths, const QString& pattern) {
 }  // namespace
 
 QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum) {
-    const QString cacheFolder = CacheFolderOrTemp(folder);
-    if (cacheFolder.isEmpty()) return {};
     // Every try's pattern begins with the index and "_": one read of the folder for the note's files
     // answers all three, in the order of a listing for each pattern alone.
-    const QStringList files = listCacheFiles(cacheFolder, QString::number(noteIndex) + QStringLiteral("_*.wav"));
+    const QStringList files = noteCacheFiles(folder, noteIndex);
     if (files.isEmpty()) return {};
     return findByTries(noteIndex, lyric, noteNum, [&files](const QString& pattern) { return firstMatching(files, pattern); });
 }
@@ -132,9 +131,7 @@ bool AnyCacheFile(const QString& folder) {
             }).isEmpty();
 }
 
-void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) {
-    deleteNoteCacheFiles(folder, noteIndex, removeFile);
-}
+void DeleteNoteCacheFiles(const QString& folder, int32_t noteIndex) { DeleteCacheFilesOfNotes(folder, {noteIndex}); }
 
 namespace {
 
@@ -159,7 +156,10 @@ void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIn
 void DeleteCacheFilesOfNotes(const QString& folder, const QList<int32_t>& noteIndices,
                              const std::function<void(const QString& path)>& remove) {
     if (noteIndices.isEmpty()) return;
-    if (noteIndices.size() == 1) return deleteNoteCacheFiles(folder, noteIndices.front(), remove);
+    if (noteIndices.size() == 1) {
+        for (const QString& path : noteCacheFiles(folder, noteIndices.front())) remove(path);
+        return;
+    }
     std::vector<int32_t> wanted(noteIndices.begin(), noteIndices.end());
     std::sort(wanted.begin(), wanted.end());
     forEachCacheFile(folder, [&wanted, &remove](const QString& path, int32_t index) {
