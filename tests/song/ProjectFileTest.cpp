@@ -597,3 +597,32 @@ TEST(ProjectFile, SongsOfWholeFileTicksKeepTheirLayout) {
         EXPECT_EQ(ProjectFileText(s, notes), expected);
     }
 }
+
+// Entries shorter than a file tick (a length of 1 to 3 internal ticks) are written one file tick long,
+// not 0 (which opens as a length of 60), and the entries after them take back what that added: the
+// song ends within half a file tick of where it did.
+TEST(ProjectFile, EntriesShorterThanAFileTickKeepOneAndTheSongItsEnd) {
+    NoteArrays notes;
+    const QList<qint32> lengths{481, 3, 478, 2, 1, 960, 2};
+    notes.resizeNotes(qint32(lengths.size()));
+    for (qsizetype i = 0; i < lengths.size(); ++i) {
+        notes.Lengths[i] = lengths[i];
+        notes.Lyrics[i] = i % 2 ? u"R"_s : u"あ"_s;
+        notes.NoteNums[i] = 36;
+        notes.NoteExt[i] = u"\t\t\t\t\t"_s;
+    }
+    ProjectSettings s, reread;
+    NoteArrays opened;
+    qint32 index = 0;
+    ReadProjectText(ProjectFileText(s, notes), reread, index, opened);
+    ASSERT_EQ(index, notes.noteCount());
+    qint64 before = 0, after = 0;
+    for (qint32 i = 0; i < index; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(opened.Lengths[i], 4);
+        EXPECT_LE(opened.Lengths[i], std::max(4, lengths[i] + 8));
+        before += lengths[i];
+        after += opened.Lengths[i];
+    }
+    EXPECT_LE(std::abs(after - before), 2);
+}
