@@ -73,7 +73,7 @@ public:
         const int channel = status & 0x0F;
         const bool atNoteOn = status != 0xFF && kind == 0x90 && data2 > 0 && (channelFilter_ < 0 || channel == channelFilter_);
         applyTempoChanges(atNoteOn, status == 0xFF && data1 == 0x01 ? entryNumber(bytes) : -1,
-                          atNoteOn && !noteTextTempo_.isEmpty());
+                          atNoteOn && !noteTextTempo_.isEmpty(), status == 0xFF && data1 == 0x2F);
         if (status == 0xFF) return meta(data1, bytes);
         if (channelFilter_ >= 0 && channel != channelFilter_) {
             otherChannel_ = true;
@@ -232,12 +232,33 @@ private:
     // (`atNoteOn`); before any other event on that tick (a lyric, a controller, another channel's
     // note) it waits for the next event, which tells whether a note starts there or a rest goes on.
     // `nextEntry` is the entry number of the event in hand when it is a note's numbered text;
-    // `noteClaims` tells that the note starting here carries a tempo text of its own.
-    void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1, bool noteClaims = false) {
+    // `noteClaims` tells that the note starting here carries a tempo text of its own; `trackEnd` that
+    // the event in hand ends the track.
+    // A change on the tick where a sounding note ends, that the last rest could take (takeRestChange),
+    // waits for the events after the note's end as well: when the note that starts there states its
+    // tempo as its own text, the change is that note's; else (another note, a later event, the end of
+    // the track) it is the rest's.
+    void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1, bool noteClaims = false, bool trackEnd = false) {
         while (tempoIndex_ < tempos_.size()) {
             qint32 tick = 0, us = 0;
             SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
-            if (tick > time_ || (tick == time_ && !pending_ && !atNoteOn)) break;
+            if (tick > time_) break;
+            const bool held = heldChange_ == tempoIndex_;
+            if (tick == time_ && !atNoteOn && !(trackEnd && held)) {
+                if (!pending_) break;
+                if (held || (!noteOptions_.contains(QStringLiteral("tempo=")) && restCanTake(tick))) {
+                    heldChange_ = tempoIndex_;
+                    break;
+                }
+            }
+            const bool notesOwn = tick == time_ && noteClaims && noteStates(us);
+            if (held && !pending_) {
+                heldChange_ = -1;
+                if (!notesOwn && takeRestChange(tick, us, SmfTempoBpm(us, problems_))) {
+                    ++tempoIndex_;
+                    continue;
+                }
+            }
             const float newTempo = SmfTempoBpm(us, problems_);
             const qint64 gapStart = time_ - delta_;
             // The rest's own change, which the export's rounding placed past the rest's start, is taken
@@ -250,7 +271,8 @@ private:
                 anchor_ = {tick, gapStart, rest, count_, tempoIndex_};
                 restAhead_.valid = false;
                 tick = qint32(gapStart);
-            } else if (pending_ && !noteOptions_.contains(QStringLiteral("tempo=")) && takeRestChange(tick, us, newTempo)) {
+            } else if (pending_ && !notesOwn && !noteOptions_.contains(QStringLiteral("tempo=")) &&
+                       takeRestChange(tick, us, newTempo)) {
                 noteSongTempo_ = songTempoOf(newTempo);  // the pending note plays at it too
                 ++tempoIndex_;
                 continue;
@@ -341,11 +363,9 @@ private:
     // the song as in the file, so no length changes: the song plays them at the new tempo from the rest
     // on. False, with nothing changed, when it is not the rest's.
     bool takeRestChange(qint64 tick, qint32 us, float newTempo) {
+        if (!restCanTake(tick)) return false;
         RestAhead& r = restAhead_;
-        if (!r.valid || tick < r.gapStart || !withinRounding(anchor_, tempoIndex_, tick, r.gapStart, r.number, r.index))
-            return false;
         Segment& last = segments_.back();
-        if (last.tick > r.gapStart || last.songTempo != last.fileTempo) return false;
         const double t = songTempoOf(newTempo);
         if (last.tick < r.gapStart)
             segments_.push_back({r.gapStart, exactPosition(r.gapStart), t, t});
@@ -359,6 +379,14 @@ private:
         lastChangeUs_ = us;
         r.valid = false;
         return true;
+    }
+    // Whether the change due at `tick` can be the last such rest's (takeRestChange), with nothing changed.
+    bool restCanTake(qint64 tick) const {
+        const RestAhead& r = restAhead_;
+        if (!r.valid || tick < r.gapStart || !withinRounding(anchor_, tempoIndex_, tick, r.gapStart, r.number, r.index))
+            return false;
+        const Segment& last = segments_.back();
+        return last.tick <= r.gapStart && last.songTempo == last.fileTempo;
     }
     // The entry number a text of the export begins with (four digits or more and ":"), or -1.
     static qint64 entryNumber(const QByteArray& bytes) {
@@ -457,7 +485,9 @@ private:
             // The tempo of the note that follows (the export writes its note's text just before the
             // note-on, so a change of the conductor's on this tick is that note's too, and gives way to
             // the text); a rest before that note keeps the tempo of the conductor's time line.
+            claimedTempo_ = t;
             applyTempoChanges(true, -1, true);
+            claimedTempo_ = 0;
             tempo_ = float(t);
             noteTextValue_ = t;
             noteTextTempo_ = QStringLiteral("tempo=") + tempoText(tempo_);
@@ -589,11 +619,19 @@ private:
     // Whether a tempo event of `us` microseconds states the tempo of the pending note's text: the same
     // to two decimals, or the microseconds an export writes for it (the tempo cut to hundredths, with
     // or without the last digit's rounding error, 60,000,000 divided by it, cut to a whole number).
-    bool statesTextTempo(qint32 us) const {
-        if (songTempoOf(SmfTempoBpm(us)) == songTempoOf(tempo_)) return true;
-        for (const double cut : {std::floor(noteTextValue_ * 100) / 100, std::floor(noteTextValue_ * 100 + 1e-6) / 100})
+    bool statesTextTempo(qint32 us) const { return statesTempo(us, tempo_, noteTextValue_); }
+    // The same for a text that gives `value` (`tempo` as the reading holds it).
+    static bool statesTempo(qint32 us, float tempo, double value) {
+        if (songTempoOf(SmfTempoBpm(us)) == songTempoOf(tempo)) return true;
+        for (const double cut : {std::floor(value * 100) / 100, std::floor(value * 100 + 1e-6) / 100})
             if (cut > 0 && std::floor(60000000.0 / cut) == double(us)) return true;
         return false;
+    }
+    // Whether the note that starts on this tick states the tempo of a change of `us` microseconds as
+    // its own: the tempo text in hand, or the one its note-on comes with.
+    bool noteStates(qint32 us) const {
+        if (claimedTempo_ > 0) return statesTempo(us, float(claimedTempo_), claimedTempo_);
+        return !noteTextTempo_.isEmpty() && statesTextTempo(us);
     }
 
     void noteOff(qint32 note) {
@@ -784,6 +822,8 @@ private:
     QString pendingTempoOption_;
     QString noteTextTempo_;  // "tempo=" and the value of a text event, for the next note
     double noteTextValue_ = 0;  // that value as the text gives it
+    double claimedTempo_ = 0;   // while a tempo text is read: its tempo, which the note after it claims
+    qsizetype heldChange_ = -1;  // the change that waits for the events after a note's end (applyTempoChanges)
     QString offsetText_, modText_, flagText_, envOption_, stpOption_, pitchText_;
     QStringList exportKeys_;  // in the export's track: the key=value entries of the texts for the next note
     qint64 textNumber_ = -1;  // the entry number of the texts for the next note, -1 for none

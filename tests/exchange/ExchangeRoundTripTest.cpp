@@ -422,3 +422,55 @@ TEST(ExchangeRoundTrip, ANoteOfOneFileTickKeepsItsTickWhereverItStarts) {
         }
     }
 }
+
+// A song as an import leaves it (lengths and rests that are not whole file ticks, every note with a
+// text of its own), with a tempo change on a note that starts where a short note after a rest ends:
+// exported and imported again, the change is the note's, not the rest's, and every entry plays where it
+// did. Rests with a tempo of their own keep it on the rest.
+TEST(ExchangeRoundTrip, ATempoChangeOnANoteAfterARestStaysOnItsNote) {
+    RestoreSettings restore;
+    ScopedFakePorts ports;
+    const QString note = QStringLiteral("\t100\t0\t\t\tenv=0 5 35 0 100 100 0");
+    const QString rest = QStringLiteral("\t\t\t\t\t");
+    const auto tempo = [](const char* t) { return QStringLiteral("\t100\t0\t\t\ttempo=%1\\nenv=0 5 35 0 100 100 0").arg(QLatin1StringView(t)); };
+    const struct {
+        const char* name;
+        QList<test::NoteSpec> middle;  // after 120 notes, before 8 more
+    } cases[] = {
+        {"a short note between the rest and the change",
+         {{"R", 203, 36, rest}, {QStringLiteral("あ"), 62, 48, note}, {QStringLiteral("い"), 481, 50, tempo("75.00")}}},
+        {"two short notes between",
+         {{"R", 199, 36, rest},
+          {QStringLiteral("あ"), 37, 48, note},
+          {QStringLiteral("い"), 41, 49, note},
+          {QStringLiteral("う"), 483, 50, tempo("200.00")}}},
+        {"the note states the tempo in force after a rest of its own",
+         {{"R", 201, 36, QStringLiteral("\t\t\t\t\ttempo=90.00")},
+          {QStringLiteral("あ"), 26, 48, note},
+          {QStringLiteral("い"), 479, 50, tempo("90.00")}}},
+        {"a rest with a tempo of its own, then the change on a note",
+         {{"R", 201, 36, QStringLiteral("\t\t\t\t\ttempo=150.00")},
+          {QStringLiteral("あ"), 481, 48, note},
+          {"R", 61, 36, rest},
+          {QStringLiteral("い"), 30, 50, note},
+          {QStringLiteral("う"), 479, 52, tempo("60.00")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<test::NoteSpec> spec;
+        for (int i = 0; i < 120; ++i) spec.append({QStringLiteral("か"), 481 + 2 * (i % 3), 48 + i % 5, note});
+        spec += c.middle;
+        for (int i = 0; i < 8; ++i) spec.append({QStringLiteral("さ"), 477 + i % 4, 48 + i % 3, note});
+        const NoteArrays song = test::notesOf(spec);
+        const QList<Timed> ts = timing(song, 120.0);
+        float tempoB = 0;
+        const NoteArrays back = importMidi(SmfFileBytes(120.0f, {}, song, QString(), {}), tempoB);
+        ASSERT_EQ(back.noteCount(), song.noteCount());
+        const QList<Timed> tb = timing(back, tempoB);
+        for (qint32 i = 0; i <= song.noteCount(); ++i) {
+            SCOPED_TRACE(testing::Message() << "entry " << i);
+            EXPECT_NEAR(tb[i].second, ts[i].second, 0.002);
+            EXPECT_DOUBLE_EQ(tb[i].tempo, ts[i].tempo);
+        }
+    }
+}

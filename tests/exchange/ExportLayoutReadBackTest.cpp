@@ -391,12 +391,25 @@ TEST(ExportLayoutReadBack, ATempoChangeOnARestBetweenNumberedNotesStaysOnTheRest
         return out;
     };
     const QByteArray R;  // a rest
+    // 40 notes of 1922, then the entries as given (with their lengths), then three notes more: the
+    // export's layout places the tempo event of the first entry given 20 ticks past its start.
+    const auto shortEntries = [](const QList<LaidOutEntry>& entries) {
+        QList<LaidOutEntry> out;
+        for (int i = 0; i < 40; ++i) out.append({1922, Sa, i == 0 ? "120.00" : ""});
+        out += entries;
+        for (int i = 0; i < 3; ++i) out.append({1922, Ra, ""});
+        return out;
+    };
     const struct {
         const char* what;
         QList<LaidOutEntry> song;
         bool numbered;  // every note has a text of its own
         bool asWritten;  // else: the file's time
     } cases[] = {
+        {"a rest of 60 whose event stands where the short note after it ends",
+         shortEntries({{40, R, "60.00"}, {40, Ku, ""}}), true, true},
+        {"a rest, a short note, then a note of 90 on the tick where the short note ends",
+         shortEntries({{40, R, ""}, {40, Ku, ""}, {1922, Ku, "90.00"}}), true, true},
         {"a rest of 60 after 50 notes of 1922", song(1922, 50, {{R, "60.00"}}), true, true},
         {"a rest of 60 after 10 notes of 1923", song(1923, 10, {{R, "60.00"}}), true, true},
         {"rests of 60 and 90 around a note after 400 notes of 1923",

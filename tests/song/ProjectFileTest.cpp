@@ -543,3 +543,86 @@ TEST(ProjectFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
     EXPECT_EQ(left, (QStringList{u"other.tvx.1-0.tmp"_s} + live));
     running.cancel();
 }
+
+// Songs whose lengths are whole file ticks (four internal ticks), as every song made in the editor, are
+// written as they always were: each "Length=" the length divided by 4, whatever tempos the notes and
+// rests carry, at the shortest length a file holds and the longest, next to a note's own values.
+TEST(ProjectFile, SongsOfWholeFileTicksKeepTheirLayout) {
+    struct Note {
+        qint32 length;
+        const char16_t* lyric;
+        const char16_t* ext;
+        const char16_t* lines;  // what the writer puts after "NoteNum="
+    };
+    const struct {
+        const char* name;
+        float tempo;
+        QList<Note> notes;
+    } cases[] = {
+        {"one note", 120.0f, {{1920, u"あ", u"\t\t\t\t\t", u""}}},
+        {"tempos on notes and rests",
+         97.5f,
+         {{480, u"R", u"\t\t\t\t\ttempo=60.00", u"Tempo=60.00\r\n"},
+          {4, u"か", u"\t\t\t\t\t", u""},
+          {964, u"き", u"\t\t\t\t\ttempo=241.37", u"Tempo=241.37\r\n"},
+          {13823996, u"R", u"\t\t\t\t\ttempo=4", u"Tempo=4\r\n"},
+          {1916, u"く", u"\t\t\t\t\ttempo=600", u"Tempo=600\r\n"}}},
+        {"a note's own values",
+         140.0f,
+         {{8, u"さ", u"12.5:3:120\t90\t-20\t-50Q140 0 12\tB50\ttempo=140\\nlabel=サビ",
+           u"PreUtterance=12.5\r\nVoiceOverlap=3\r\nVelocity=120\r\nIntensity=90\r\nModuration=-20\r\nPBType=5\r\n"
+           u"Piches=-50,0,12\r\nFlags=B50\r\nTempo=140\r\nLabel=サビ\r\n"},
+          {1924, u"し", u"\t\t\t\t\t", u""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectSettings s;
+        s.Tempo = c.tempo;
+        NoteArrays notes;
+        notes.resizeNotes(qint32(c.notes.size()));
+        QString expected = u"[#SETTING]\r\nTempo="_s + QString::number(double(c.tempo), 'f', 2) +
+                           u"\r\nTracks=1\r\nProjectName=\r\nVoiceDir=\r\nOutFile=\r\nCacheDir=\r\nTool1=\r\nTool2=\r\n"_s;
+        for (qsizetype i = 0; i < c.notes.size(); ++i) {
+            const Note& n = c.notes[i];
+            notes.Lengths[i] = n.length;
+            notes.Lyrics[i] = QString::fromUtf16(n.lyric);
+            notes.NoteNums[i] = 36;
+            notes.NoteExt[i] = QString::fromUtf16(n.ext);
+            expected += u"[#%1]\r\nLength=%2\r\nLyric=%3\r\nNoteNum=60\r\n"_s.arg(i, 4, 10, QChar(u'0'))
+                            .arg(n.length / 4)
+                            .arg(QString::fromUtf16(n.lyric)) +
+                        QString::fromUtf16(n.lines);
+        }
+        expected += u"[#TRACKEND]\r\n"_s;
+        EXPECT_EQ(ProjectFileText(s, notes), expected);
+    }
+}
+
+// Entries shorter than a file tick (a length of 1 to 3 internal ticks) are written one file tick long,
+// not 0 (which opens as a length of 60), and the entries after them take back what that added: the
+// song ends within half a file tick of where it did.
+TEST(ProjectFile, EntriesShorterThanAFileTickKeepOneAndTheSongItsEnd) {
+    NoteArrays notes;
+    const QList<qint32> lengths{481, 3, 478, 2, 1, 960, 2};
+    notes.resizeNotes(qint32(lengths.size()));
+    for (qsizetype i = 0; i < lengths.size(); ++i) {
+        notes.Lengths[i] = lengths[i];
+        notes.Lyrics[i] = i % 2 ? u"R"_s : u"あ"_s;
+        notes.NoteNums[i] = 36;
+        notes.NoteExt[i] = u"\t\t\t\t\t"_s;
+    }
+    ProjectSettings s, reread;
+    NoteArrays opened;
+    qint32 index = 0;
+    ReadProjectText(ProjectFileText(s, notes), reread, index, opened);
+    ASSERT_EQ(index, notes.noteCount());
+    qint64 before = 0, after = 0;
+    for (qint32 i = 0; i < index; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(opened.Lengths[i], 4);
+        EXPECT_LE(opened.Lengths[i], std::max(4, lengths[i] + 8));
+        before += lengths[i];
+        after += opened.Lengths[i];
+    }
+    EXPECT_LE(std::abs(after - before), 2);
+}
