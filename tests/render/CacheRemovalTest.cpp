@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <new>
@@ -252,6 +253,57 @@ TEST_F(CacheRemovalRender, ARenderHoldsTheQueueAndDoesNotWaitForIt) {
         // Released, the queue carries on.
         cache.WaitForDeletions();
         EXPECT_EQ(cacheFiles(song.CacheDir), QStringList());
+        song.attach(nullptr, nullptr);
+    }
+}
+
+// A removal handed over before a render takes the renderings that stood when its change was made: the
+// queue the render held runs after it and leaves the files the render made.
+TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
+    for (Road road : {Road::Batch, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        SlowDisk disk;
+        RenderCache cache(disk.remover());
+        const QString output = renderFromEmptyCache(road, cache);
+        const QStringList before = cacheFiles(song.CacheDir);
+        const QStringList oldNote1 = before.filter(QRegularExpression(u"^1_"_s));
+        ASSERT_EQ(oldNote1.size(), 1);
+
+        // The disk is at the renderings of notes the song no longer has; behind them, the change of note
+        // 1 (a new velocity, so a new name) asks for its renderings to go.
+        QList<qint32> goneNotes;
+        for (qint32 i = 0; i < 3; ++i) {
+            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            goneNotes << 1000 + i;
+        }
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        ASSERT_TRUE(disk.removing());
+        const QString ext = song.NoteExt[1];
+        QStringList timing = SplitNoteExt(ext);
+        timing[ExtTiming] = u"::140"_s;
+        song.NoteExt[1] = JoinNoteExt(timing);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, {1});
+
+        std::thread later([&disk] {
+            std::this_thread::sleep_for(100ms);
+            disk.open();
+        });
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        later.join();
+        QStringList rendered = cacheFiles(song.CacheDir);  // the render's files, and those of notes gone left
+        rendered.removeIf([](const QString& name) { return name.startsWith(u"100"_s); });
+        cache.WaitForDeletions();
+
+        // The render made note 1's rendering anew; the queue took the old one and the notes gone only.
+        const QStringList after = cacheFiles(song.CacheDir);
+        EXPECT_EQ(after, rendered);
+        const QStringList newNote1 = after.filter(QRegularExpression(u"^1_"_s));
+        ASSERT_EQ(newNote1.size(), 1);
+        EXPECT_NE(newNote1, oldNote1);
+        for (const QString& name : before)
+            if (!name.startsWith(u"1_"_s)) EXPECT_TRUE(after.contains(name)) << name.toStdString();
+        song.NoteExt[1] = ext;
         song.attach(nullptr, nullptr);
     }
 }
