@@ -136,6 +136,29 @@ TEST(CacheRemoval, AFailingRemoverEndsNeitherTheProgramNorTheQueue) {
     EXPECT_FALSE(left.join(u' ').contains(u"2_"_s) || left.join(u' ').contains(u"3_"_s));
 }
 
+// A change made while a render holds the queue (a batch the user stopped waiting for) is listed at once:
+// its removal takes the renderings standing then, not one made after it, before or after the release.
+TEST(CacheRemoval, AChangeWhileTheQueueIsHeldTakesTheRenderingsStandingThen) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"song.cache"_s);
+    QDir().mkpath(folder);
+    auto make = [&](const QString& digest) {
+        QFile f(folder + u'/' + CacheFileName(5, u"あ"_s, u"E4"_s, 550.0f, digest));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    make(u"0123abcd"_s);
+    RenderCache cache;
+    cache.HoldDeletions();
+    cache.DeleteCacheFilesOfNotes(folder, {5});
+    // Another hold returns once the jobs given are listed; the rendering made after that stays.
+    cache.HoldDeletions();
+    make(u"4567cdef"_s);
+    cache.ReleaseDeletions();
+    cache.ReleaseDeletions();
+    cache.WaitForDeletions();
+    EXPECT_EQ(cacheFiles(folder), QStringList{CacheFileName(5, u"あ"_s, u"E4"_s, 550.0f, u"4567cdef"_s)});
+}
+
 // A render started while the renderings of changed notes are still being removed makes the wave a
 // render from an empty cache makes. The changes keep some cache names (an envelope is not tool 2's)
 // and change others (the velocity is): a file of a kept name is queued for removal and is the one the
