@@ -1,5 +1,6 @@
 #include "render/CacheRemoval.h"
 
+#include "platform/PathText.h"
 #include "render/CacheFiles.h"
 
 #include <QFile>
@@ -131,6 +132,33 @@ bool CacheRemoval::held() const {
     return holds_ > 0;
 }
 
+QStringList CacheRemoval::filesOf(const QString& folder, qint32 index) const {
+    const QString key = CacheFolderOrTemp(folder);
+    const QString prefix = QString::number(index) + u'_';
+    QStringList files;
+    bool listNow = false;
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        auto take = [&](const QStringList& listed) {
+            for (const QString& path : listed)
+                if (PathText::filePart(path).startsWith(prefix)) files << path;
+        };
+        if (busy_ && jobFolder_ == key && !dropped_) take(jobPaths_);
+        for (const Job& job : jobs_) {
+            if (job.folder != key || !job.notes.contains(index)) continue;
+            if (job.listed)
+                take(job.files);
+            else
+                listNow = true;
+        }
+    }
+    // A job not listed yet lists what stands now: no render has made a file since its change, as a
+    // render's hold waits for the listing.
+    if (listNow) DeleteCacheFilesOfNotes(key, {index}, [&files](const QString& path) { files << path; });
+    files.removeDuplicates();
+    return files;
+}
+
 void CacheRemoval::wait() {
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait(guard, [this] { return !busy_ && jobs_.empty(); });
@@ -196,6 +224,7 @@ void CacheRemoval::run() {
         busy_ = true;
         dropped_ = false;
         jobFolder_ = job.folder;
+        jobPaths_ = job.files;
         jobNotes_ = job.notes.size();
         jobFiles_ = job.files.size();
         jobRemoved_ = 0;
@@ -209,6 +238,7 @@ void CacheRemoval::run() {
         }
         guard.lock();
         busy_ = false;
+        jobPaths_.clear();
         count(job, -1);
         changed_.notify_all();
     }

@@ -64,6 +64,10 @@ public:
     void hold();
     void release();
     bool held() const;
+    // The files the jobs given and not yet ended take of note `index` in `folder`: those they listed,
+    // and for a job not listed yet those standing now. What removing that note's renderings at once
+    // takes, and no rendering made after the change (a render's).
+    QStringList filesOf(const QString& folder, qint32 index) const;
     // Returns when every job given has ended (never while the caller holds the queue).
     void wait();
     // Drops what is still to be removed in `folder` (a cache folder itself; every folder for an empty
@@ -94,6 +98,7 @@ private:
     bool removing_ = false;  // ... and in the middle of removing one of its files
     bool dropped_ = false;   // ... which is dropped: no other file of it is removed
     QString jobFolder_;      // the job under way: its folder, notes, files listed (-1 until listed)
+    QStringList jobPaths_;   // ... and the files it listed
     qsizetype jobNotes_ = 0;
     qsizetype jobFiles_ = -1;
     qsizetype jobRemoved_ = 0;

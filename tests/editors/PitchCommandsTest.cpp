@@ -139,6 +139,39 @@ TEST_F(PitchCommandsTest, ThePitchEditorNeverShowsARenderingBeingRemoved) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // notes 2 and 4
 }
 
+// A note changed, its removal queued behind a slow disk, then rendered anew (its rendering of the name
+// it has now): the pitch editor finishes the note's removal of the renderings that stood at the change
+// and shows the new one.
+TEST_F(PitchCommandsTest, ThePitchEditorKeepsTheRenderingMadeSinceTheChange) {
+    QTemporaryDir dir;
+    test::SlowDisk disk;
+    RenderCache cache(disk.remover());
+    c.cacheInUse = &cache;
+    c.s.CacheDir = dir.path();
+    ResetPrefixMap();
+    const QString old = dir.filePath(CacheFileName(3, c.s.Lyrics[3], NoteNumToName(c.s.NoteNums[3]), 550.0f, QStringLiteral("0123abcd")));
+    for (const QString& path : {old, dir.filePath(CacheFileName(0, c.s.Lyrics[0], NoteNumToName(c.s.NoteNums[0]), 550.0f,
+                                                                QStringLiteral("0123abcd")))}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    cache.DeleteCacheFilesOfNotes(dir.path(), {0, 3});
+    ASSERT_TRUE(disk.removing());  // the job has listed its files and the disk is at note 0's
+    const QString now = dir.filePath(CurrentCacheFileNames(c.s, 3, 3).value(3));
+    QFile rendered(now);
+    ASSERT_TRUE(rendered.open(QIODevice::WriteOnly));
+    rendered.close();
+    dialogs.change = false;
+    run(3, 3, false);
+    ASSERT_EQ(dialogs.renderingsSeen.size(), 1);
+    EXPECT_EQ(QFileInfo(dialogs.renderingsSeen[0]).fileName(), QFileInfo(now).fileName());
+    EXPECT_FALSE(QFile::exists(old));
+    disk.open();
+    cache.WaitForDeletions();
+    EXPECT_TRUE(QFile::exists(now));
+    c.cacheInUse = &c.cache;
+}
+
 // While a render holds the removals (a render batch the user stopped waiting for still runs), the pitch
 // editor leaves its note's queued renderings to the render, which may need one of them; they go once
 // the render has ended.
