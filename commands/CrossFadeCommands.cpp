@@ -8,6 +8,7 @@
 #include "platform/MessageBoxPort.h"
 #include "render/CacheFiles.h"
 #include "render/CrossFade.h"
+#include "render/CurrentRenderings.h"
 #include "render/NoteRenderParams.h"
 #include "song/NoteCache.h"
 #include "song/Song.h"
@@ -39,8 +40,13 @@ void cmdCorrectCrossFade_Click(EditContext& c) {
     } lower;
 
     Song& s = c.editedSong();
-    // The renderings of the whole range from one listing of the cache folder (the run changes no file).
-    QHash<int32_t, QStringList> cacheFiles = NoteCacheFilesByIndex(s.CacheDir);
+    // The renderings of the whole range from one listing of the cache folder (the run changes no file),
+    // each note's only where it bears the name a render gives the note now: another was made of the
+    // note as it was before a change whose removal never ran (dropped at exit, or lost with the
+    // program). The names are those of the notes as the run finds them; the start points it moves are
+    // not tool 2's.
+    QHash<int32_t, QStringList> cacheFiles =
+        CurrentRenderingsOf(NoteCacheFilesByIndex(s.CacheDir), CurrentCacheFileNames(s, r.first - 1, r.last));
     // Renderings whose removal is under way count as removed.
     if (NoteCache* cache = c.renderCache())
         for (auto it = cacheFiles.begin(); it != cacheFiles.end();)

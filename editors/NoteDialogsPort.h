@@ -32,9 +32,10 @@ public:
     // new notes when selStart < 0; `projectTempo` starts the tempo at a note. True when OK applied it.
     virtual bool ShowPitchControl(qint32 selStart, qint32 selEnd, NoteArrays& notes, float projectTempo,
                                   QObject* owner) = 0;
-    // The pitch editor over the pitch data of note `index`; `tempo` is the tempo in force before the note.
-    // True when OK wrote the note's pitch data.
-    virtual bool ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheDir, qint32 index,
+    // The pitch editor over the pitch data of note `index`; `tempo` is the tempo in force before the note;
+    // `cacheWave` is the path of the note's rendering it shows ("" for none). True when OK wrote the
+    // note's pitch data.
+    virtual bool ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheWave, qint32 index,
                                  NoteArrays& notes, QObject* owner) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "commands/MoveCommands.h"
 #include "editors/NoteDialogsPort.h"
 #include "editors/NotePropertyCommands.h"
+#include "render/CurrentRenderings.h"
 #include "render/NoteRenderParams.h"
 #include "song/NoteCache.h"
 #include "song/Song.h"
@@ -19,9 +20,12 @@ void EditPitchInForm2(EditContext& context, NoteDialogsPort& dialogs) {
     float tempo = song.Tempo;
     if (note > 0) FindTempoAt(song, note - 1, tempo);
     const QString before = song.SerializeNote(QStringLiteral("PROP"), note);
-    // The editor shows the note's rendering: one whose removal is still under way goes now.
+    // The editor shows the note's rendering: one whose removal is still under way goes now, and only a
+    // rendering of the name a render gives the note now is its own (another was made of the note as it
+    // was before a change whose removal never ran).
     if (NoteCache* cache = context.renderCache()) cache->FinishDeletionOf(song.CacheDir, note);
-    if (!dialogs.ShowPitchEditor(tempo, song.VoiceDir, song.CacheDir, note, song, context.ownerWindow())) return;
+    const QString cacheWave = FindCurrentNoteCacheFile(song, note);
+    if (!dialogs.ShowPitchEditor(tempo, song.VoiceDir, cacheWave, note, song, context.ownerWindow())) return;
     const QString after = song.SerializeNote(QStringLiteral("PROP"), note);
     if (after == before) return;
     context.deleteCachedNotes(note, note);

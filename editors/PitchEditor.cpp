@@ -620,15 +620,13 @@ bool PitchEditor::ApplyValuesText(const QString& before, const QString& after, M
 #include "core/FileHelpers.h"
 #include "platform/PathText.h"
 #include "render/AliasLookup.h"
-#include "render/CacheFiles.h"
 #include "render/NoteTiming.h"
 #include "song/NoteArrays.h"
 #include "song/NoteExtension.h"
 
 namespace tova {
 
-PitchCurveArgs PitchCurveArgsOfNote(float tempo, const QString& voiceDir, const QString& cacheDir, qint32 index,
-                                    const NoteArrays& notes, QString& cacheWave) {
+PitchCurveArgs PitchCurveArgsOfNote(float tempo, const QString& voiceDir, qint32 index, const NoteArrays& notes) {
     PitchCurveArgs a;
     const QString& ext = notes.NoteExt.value(index);
     float noteTempo = tempo;
@@ -656,7 +654,6 @@ PitchCurveArgs PitchCurveArgsOfNote(float tempo, const QString& voiceDir, const 
     a.offset = Vb::CLng(Vb::Val(entry.value(2)));
     a.consonant = Vb::CLng(Vb::Val(entry.value(3)));
     a.cutoff = Vb::CLng(Vb::Val(entry.value(4)));
-    cacheWave = FindNoteCacheFile(cacheDir, index, lyric, notes.NoteNums.value(index));
     a.pitchText = NoteExtField(ext, ExtPitches);
     return a;
 }

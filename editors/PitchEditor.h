@@ -194,10 +194,9 @@ struct NoteArrays;
 // What the pitch editor needs of note `index` of a song: its tempo (`tempo` is the tempo in force
 // before the note; the note's own usable `tempo` option replaces it), pitch text, timing from its own
 // and the next note's pre-utterance and overlap, and its sample from the voice bank (through the
-// prefix map, then the plain lyric). `cacheWave` receives the path of the note's rendered wave when
-// one exists.
-PitchCurveArgs PitchCurveArgsOfNote(float tempo, const QString& voiceDir, const QString& cacheDir, qint32 index,
-                                    const NoteArrays& notes, QString& cacheWave);
+// prefix map, then the plain lyric). The note's rendering is the caller's to find: only one of the name
+// a render gives the note now is its own (render/CurrentRenderings.h).
+PitchCurveArgs PitchCurveArgsOfNote(float tempo, const QString& voiceDir, qint32 index, const NoteArrays& notes);
 // Replaces the pitch text (field 3) of an extension string, padding it to six fields.
 void SetPitchText(QString& ext, const QString& text);
 

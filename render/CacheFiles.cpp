@@ -115,6 +115,16 @@ QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QStrin
     return findByTries(noteIndex, lyric, noteNum, [&files](const QString& pattern) { return firstMatching(files, pattern); });
 }
 
+QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum,
+                          const QString& currentName) {
+    if (currentName.isEmpty()) return {};
+    const QString wanted = currentName.toCaseFolded();
+    QStringList files = noteCacheFiles(folder, noteIndex);
+    files.removeIf([&wanted](const QString& path) { return PathText::filePart(path).toCaseFolded() != wanted; });
+    if (files.isEmpty()) return {};
+    return findByTries(noteIndex, lyric, noteNum, [&files](const QString& pattern) { return firstMatching(files, pattern); });
+}
+
 QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32_t noteIndex, const QString& lyric,
                                 int32_t noteNum) {
     const auto files = listed.constFind(noteIndex);

@@ -49,8 +49,14 @@ QString CacheFileName(int32_t noteIndex, const QString& sampleName, const QStrin
 // The full path of an existing cache file of a note, or "". Tries as the sample field the lyric (a
 // leading "?" removed), the sample that the lyric looks up to, and the sample that the lyric with the
 // voice bank's prefix map looks up to; the first file listed for "<index>_<sample>_<note name>_*.wav"
-// wins. The folder is read once for the three tries.
+// wins. The folder is read once for the three tries. Any rendering of the note qualifies, whatever it was
+// made of: a reader that takes it for the note's sound uses the overload below.
 QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum);
+// The same over the note's file named `currentName` alone (compared case-folded, as a render finds a
+// file): the name a render would give the note now, so that a rendering of the note as it was (a
+// change whose removal never ran) is never taken. "" for an empty name.
+QString FindNoteCacheFile(const QString& folder, int32_t noteIndex, const QString& lyric, int32_t noteNum,
+                          const QString& currentName);
 // The same from a listing NoteCacheFilesByIndex made: a command that reads the renderings of many
 // notes looks at the folder once, not several times a note.
 QString FindListedNoteCacheFile(const QHash<int32_t, QStringList>& listed, int32_t noteIndex, const QString& lyric,

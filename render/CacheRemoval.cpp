@@ -1,9 +1,11 @@
 #include "render/CacheRemoval.h"
 
+#include "platform/PathText.h"
 #include "render/CacheFiles.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -50,6 +52,7 @@ void CacheRemoval::post(const QString& folder, const QList<qint32>& noteIndices)
             }
         }
         count(job, 1);
+        job.id = ++nextId_;
         jobs_.push_back(std::move(job));
     }
     changed_.notify_all();
@@ -78,7 +81,42 @@ qint64 CacheRemoval::notesLeft() const {
 void CacheRemoval::hold() {
     std::unique_lock<std::mutex> guard(lock_);
     ++holds_;
-    changed_.wait(guard, [this] { return !removing_; });
+    // The jobs given so far list their files before the holder makes any: a job never takes a
+    // rendering made after its change.
+    changed_.wait(guard, [this] { return !removing_ && !unlisted(); });
+}
+
+bool CacheRemoval::unlisted() const {
+    for (const Job& job : jobs_)
+        if (!job.listed) return true;
+    return false;
+}
+
+void CacheRemoval::listGiven(std::unique_lock<std::mutex>& guard) {
+    for (;;) {
+        const auto job = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.listed; });
+        if (job == jobs_.end()) return;
+        const quint64 id = job->id;
+        const QString folder = job->folder;
+        const QList<qint32> notes = job->notes;
+        guard.unlock();
+        QStringList files;
+        try {
+            DeleteCacheFilesOfNotes(folder, notes, [&files](const QString& path) { files << path; });
+        } catch (...) {
+            // A folder that cannot be listed keeps its files, as a file in use does.
+            files.clear();
+        }
+        guard.lock();
+        // The job may have been dropped meanwhile.
+        for (Job& j : jobs_) {
+            if (j.id != id) continue;
+            j.files = std::move(files);
+            j.listed = true;
+            break;
+        }
+        changed_.notify_all();
+    }
 }
 
 void CacheRemoval::release() {
@@ -92,6 +130,33 @@ void CacheRemoval::release() {
 bool CacheRemoval::held() const {
     std::unique_lock<std::mutex> guard(lock_);
     return holds_ > 0;
+}
+
+QStringList CacheRemoval::filesOf(const QString& folder, qint32 index) const {
+    const QString key = CacheFolderOrTemp(folder);
+    const QString prefix = QString::number(index) + u'_';
+    QStringList files;
+    bool listNow = false;
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        auto take = [&](const QStringList& listed) {
+            for (const QString& path : listed)
+                if (PathText::filePart(path).startsWith(prefix)) files << path;
+        };
+        if (busy_ && jobFolder_ == key && !dropped_) take(jobPaths_);
+        for (const Job& job : jobs_) {
+            if (job.folder != key || !job.notes.contains(index)) continue;
+            if (job.listed)
+                take(job.files);
+            else
+                listNow = true;
+        }
+    }
+    // A job not listed yet lists what stands now: no render has made a file since its change, as a
+    // render's hold waits for the listing.
+    if (listNow) DeleteCacheFilesOfNotes(key, {index}, [&files](const QString& path) { files << path; });
+    files.removeDuplicates();
+    return files;
 }
 
 void CacheRemoval::wait() {
@@ -116,17 +181,19 @@ void CacheRemoval::drop(const QString& folder) {
 }
 
 void CacheRemoval::removeAll(const Job& job) {
-    QStringList paths;
-    DeleteCacheFilesOfNotes(job.folder, job.notes, [&paths](const QString& path) { paths << path; });
-    {
-        std::unique_lock<std::mutex> guard(lock_);
-        jobFiles_ = paths.size();
-    }
-    for (const QString& path : std::as_const(paths)) {
+    for (const QString& path : job.files) {
         {
             std::unique_lock<std::mutex> guard(lock_);
-            // Between two files: a reader holding the queue has the folder as it is until it releases.
-            changed_.wait(guard, [this] { return holds_ == 0 || dropped_; });
+            // Between two files: a job given meanwhile lists its files first; a reader holding the
+            // queue has the folder as it is until it releases.
+            for (;;) {
+                if (unlisted()) {
+                    listGiven(guard);
+                    continue;
+                }
+                if (dropped_ || holds_ == 0) break;
+                changed_.wait(guard);
+            }
             if (dropped_) return;
             removing_ = true;
         }
@@ -150,13 +217,16 @@ void CacheRemoval::run() {
     for (;;) {
         changed_.wait(guard, [this] { return ending_ || !jobs_.empty(); });
         if (jobs_.empty()) return;  // ending, and nothing left to do
+        listGiven(guard);
+        if (jobs_.empty()) continue;  // dropped while listed
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
         dropped_ = false;
         jobFolder_ = job.folder;
+        jobPaths_ = job.files;
         jobNotes_ = job.notes.size();
-        jobFiles_ = -1;
+        jobFiles_ = job.files.size();
         jobRemoved_ = 0;
         guard.unlock();
         try {
@@ -168,6 +238,7 @@ void CacheRemoval::run() {
         }
         guard.lock();
         busy_ = false;
+        jobPaths_.clear();
         count(job, -1);
         changed_.notify_all();
     }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -17,14 +18,18 @@ namespace tova {
 // milliseconds, and a select-all of thousands of rendered notes held the window for a minute.
 //
 // Each removal is one job: the files of some notes in one cache folder, found from one listing of the
-// folder when the job starts (DeleteCacheFilesOfNotes), removed one by one. Jobs run in the order
-// given. Until a job has ended its notes count as removed (pending): the crossfade optimisation, which
-// reads renderings, leaves them out.
+// folder (DeleteCacheFilesOfNotes), removed one by one. Jobs run in the order given. A job removes the
+// renderings that stood when its change was made: the thread lists each job's files as soon as it is
+// given, between two removals of an earlier job, not when its turn comes, so that a rendering made
+// after the change (by a render that held the queue meanwhile) is not among them. Until a job has
+// ended its notes count as removed (pending): the crossfade optimisation, which reads renderings,
+// leaves them out.
 //
 // A reader that needs the folder to stay as it is while it runs holds the queue (hold, release): the
-// thread ends the removal of the file it is at and removes no other until every hold is released. The
-// render holds it (it tests a file by name and reads it later), and does not wait for the queue: a file
-// still queued of a name the render needs is right for it (the name carries a digest of everything its
+// thread ends the removal of the file it is at, lists the jobs given so far, and removes no other file
+// until every hold is released (it still lists a job given meanwhile). The render holds it (it tests a
+// file by name and reads it later, and makes new ones), and does not wait for the queue: a file still
+// queued of a name the render needs is right for it (the name carries a digest of everything its
 // rendering used, so the file of a note whose envelope alone changed is both queued and reused), and it
 // uses no file of another name.
 //
@@ -54,11 +59,15 @@ public:
     // The notes whose renderings are still to be removed, those of the job under way by the share of
     // its files not yet removed: what a progress bar shows.
     qint64 notesLeft() const;
-    // Holds the queue: returns once no file is being removed, and none is until the hold is released.
-    // Holds count: each is released once.
+    // Holds the queue: returns once no file is being removed and every job given has its files listed,
+    // and none is removed until the hold is released. Holds count: each is released once.
     void hold();
     void release();
     bool held() const;
+    // The files the jobs given and not yet ended take of note `index` in `folder`: those they listed,
+    // and for a job not listed yet those standing now. What removing that note's renderings at once
+    // takes, and no rendering made after the change (a render's).
+    QStringList filesOf(const QString& folder, qint32 index) const;
     // Returns when every job given has ended (never while the caller holds the queue).
     void wait();
     // Drops what is still to be removed in `folder` (a cache folder itself; every folder for an empty
@@ -69,10 +78,17 @@ private:
     struct Job {
         QString folder;  // the cache folder itself (the temporary one for an empty text)
         QList<qint32> notes;
+        quint64 id = 0;
+        bool listed = false;  // `files` holds the renderings that stood when the job was listed
+        QStringList files;
     };
     void run();
     void removeAll(const Job& job);
     void count(const Job& job, int by);
+    // Whether a job given has not been listed yet (the lock held).
+    bool unlisted() const;
+    // Lists the jobs not listed yet, oldest first, the lock released while the folder is read.
+    void listGiven(std::unique_lock<std::mutex>& guard);
 
     RemoveFile remove_;
     mutable std::mutex lock_;
@@ -82,10 +98,12 @@ private:
     bool removing_ = false;  // ... and in the middle of removing one of its files
     bool dropped_ = false;   // ... which is dropped: no other file of it is removed
     QString jobFolder_;      // the job under way: its folder, notes, files listed (-1 until listed)
+    QStringList jobPaths_;   // ... and the files it listed
     qsizetype jobNotes_ = 0;
     qsizetype jobFiles_ = -1;
     qsizetype jobRemoved_ = 0;
     int holds_ = 0;
+    quint64 nextId_ = 0;
     bool ending_ = false;
     QHash<QString, QHash<qint32, int>> pending_;  // folder -> note -> jobs not yet ended
     std::thread thread_;

@@ -21,7 +21,9 @@ namespace tova {
 bool OptimiseCrossFade(const QString& cacheFolder, float tempoPrev, float tempo, float tempoNext, int32_t i,
                        NoteArrays& notes);
 // The same with the cache folder's files as NoteCacheFilesByIndex listed them: a run over many notes
-// lists the folder once.
+// lists the folder once. The folder form takes any rendering of a note; the command passes the listing
+// through CurrentRenderingsOf (render/CurrentRenderings.h), so that only the notes' current renderings
+// are read.
 bool OptimiseCrossFade(const QHash<int32_t, QStringList>& cacheFiles, float tempoPrev, float tempo,
                        float tempoNext, int32_t i, NoteArrays& notes);
 

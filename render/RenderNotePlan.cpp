@@ -3,6 +3,7 @@
 #include "core/FileHelpers.h"
 #include "platform/PathText.h"
 #include "platform/Vb.h"
+#include "render/CacheFiles.h"
 
 namespace tova {
 
@@ -31,6 +32,10 @@ QStringList RenderNotePlan::tool2Arguments(const QString& voiceDir) const {
             intensity,
             modulation,
             pitchText};
+}
+
+QString RenderNotePlan::cacheName(const QString& voiceDir) const {
+    return CacheFileName(index, name, noteName, required, CacheArgsDigest(tool2Arguments(voiceDir)));
 }
 
 }  // namespace tova

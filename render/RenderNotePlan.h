@@ -58,6 +58,9 @@ struct RenderNotePlan {
     // The velocity as tool 2 gets it, and tool 2's arguments from input to pitch text as the render batch
     // passes them; the cache file name's digest is made of these.
     QStringList tool2Arguments(const QString& voiceDir) const;
+    // The cache file name (no folder) of a sung note's rendering: its index, sample, note name, required
+    // length and the digest of tool 2's arguments.
+    QString cacheName(const QString& voiceDir) const;
 };
 
 }  // namespace tova

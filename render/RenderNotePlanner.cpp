@@ -219,7 +219,7 @@ RenderNotePlan RenderNotePlanner::Plan(qint32 i) {
     p.noteName = NoteNumToName(noteNum);
     // The digest ties the cache file to everything tool 2 is given.
     if (s.CacheEnable)
-        p.cacheFileName = CacheFileName(i, name, p.noteName, p.required, CacheArgsDigest(p.tool2Arguments(song.VoiceDir)));
+        p.cacheFileName = p.cacheName(song.VoiceDir);
     // An option the batch cannot carry as a variable of the note's own, for its name or for its value (a
     // character the batch line would expand or break at, as the value check before a render refuses
     // it), is left out of the render only.

@@ -3,9 +3,9 @@
 // per note must stay what it is at 1,000 notes.
 #include "FakeEditContext.h"
 #include "commands/CrossFadeCommands.h"
-#include "core/NoteNames.h"
 #include "platform/FakePorts.h"
 #include "render/CacheFiles.h"
+#include "render/CurrentRenderings.h"
 #include "render/RenderCache.h"
 #include "song/NoteExtension.h"
 
@@ -61,16 +61,17 @@ void makeSong(FakeEditContext& c, const QString& cacheDir, qint32 notes = kNotes
 void BM_CrossFadeOptimisation500Notes(benchmark::State& state) {
     ScopedFakePorts ports;
     QTemporaryDir dir;
+    FakeEditContext c;
+    makeSong(c, dir.path());
+    // Named as a render names the notes' files now: a rendering of another name is not the note's.
+    const QHash<int32_t, QString> names = CurrentCacheFileNames(c.s, 0, kNotes - 1);
     for (qint32 i = 0; i < kNotes; ++i) {
-        // Named as the renderer names its files: a name of another form is not the cache's.
-        QFile f(dir.filePath(CacheFileName(i, QStringLiteral("y"), NoteNumToName(40 + i % 12), 600.0f,
-                                           CacheArgsDigest({QString::number(i)}))));
+        QFile f(dir.filePath(names.value(i)));
         if (!f.open(QIODevice::WriteOnly) || f.write(noiseWave(quint32(i) * 7919u + 1u)) <= 0) {
             state.SkipWithError("cannot write the cache");
             return;
         }
     }
-    FakeEditContext c;
     RenderCache cache;
     c.cacheInUse = &cache;
     for (auto _ : state) {
@@ -103,15 +104,16 @@ void BM_CrossFadeOptimisationLongSong(benchmark::State& state) {
     }
     const QString cache = dir.filePath(QStringLiteral("song.cache"));
     QDir().mkpath(cache);
+    FakeEditContext c;
+    makeSong(c, cache, notes);
+    const QHash<int32_t, QString> names = CurrentCacheFileNames(c.s, 0, notes - 1);
     for (qint32 i = 0; i < notes; ++i) {
-        const QString name = CacheFileName(i, QStringLiteral("y"), NoteNumToName(40 + i % 12), 600.0f,
-                                           CacheArgsDigest({QString::number(i)}));
+        const QString name = names.value(i);
         if (::link(QFile::encodeName(wave).constData(), QFile::encodeName(cache + u'/' + name).constData()) != 0) {
             state.SkipWithError("cannot link the cache");
             return;
         }
     }
-    FakeEditContext c;
     RenderCache cache_;
     c.cacheInUse = &cache_;
     for (auto _ : state) {

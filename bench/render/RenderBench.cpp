@@ -5,6 +5,8 @@
 #include "platform/FakePorts.h"
 #include "render/AliasLookup.h"
 #include "render/CacheFiles.h"
+#include "render/CurrentRenderings.h"
+#include "song/Song.h"
 #include "render/OtoIni.h"
 
 #include <QDir>
@@ -188,5 +190,35 @@ BENCHMARK(BM_LookAtARenderedCacheFolder)
     ->ArgsProduct({{0, 1, 2}, {10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The pitch editor's look-up of its note's rendering in a long song: the note worked out as a render
+// works it out (on a copy of the song) for the name it renders to now, then its file of that name.
+// The song's length is what this measures: the folder holds the note's rendering alone.
+void BM_FindTheCurrentRenderingOfANote(benchmark::State& state) {
+    ScopedFakePorts ports;
+    QTemporaryDir dir;
+    const int notes = int(state.range(0));
+    Song song;
+    song.resizeNotes(notes);
+    for (int i = 0; i < notes; ++i) {
+        song.Lyrics[i] = QStringLiteral("a");
+        song.Lengths[i] = 480;
+        song.NoteNums[i] = 36 + i % 24;
+        song.NoteExt[i] = QStringLiteral("::100\t100\t0\t\t\tenv=0 5 35 0 100 100 0");
+    }
+    song.CacheDir = dir.path();
+    const int note = notes / 2;
+    QFile f(dir.filePath(CurrentCacheFileNames(song, note, note).value(note)));
+    if (!f.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the rendering");
+        return;
+    }
+    f.close();
+    bool right = true;
+    for (auto _ : state) right = right && !FindCurrentNoteCacheFile(song, note).isEmpty();
+    if (!right) state.SkipWithError("the rendering was not found");
+    state.SetLabel(std::to_string(notes) + " notes");
+}
+BENCHMARK(BM_FindTheCurrentRenderingOfANote)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -305,10 +305,9 @@ bool Form2::EditPitchCurve(PitchCurveArgs& args, const PitchWave& sample, qint32
     return ok;
 }
 
-bool Form2::ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheDir, qint32 index, NoteArrays& notes,
+bool Form2::ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheWave, qint32 index, NoteArrays& notes,
                             QWidget* owner) {
-    QString cacheWave;
-    PitchCurveArgs args = PitchCurveArgsOfNote(tempo, voiceDir, cacheDir, index, notes, cacheWave);
+    PitchCurveArgs args = PitchCurveArgsOfNote(tempo, voiceDir, index, notes);
     const PitchWave sample = ReadPitchWave(args.wavePath);
     qint32 frames = 0;
     if (sample.read) {

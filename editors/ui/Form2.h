@@ -25,8 +25,9 @@ public:
     explicit Form2(QWidget* owner = nullptr);
 
     // The editor over the pitch data of note `index` (field 3 of its extension string); `tempo` is the
-    // tempo in force before the note. True when OK wrote the note's pitch data.
-    static bool ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheDir, qint32 index,
+    // tempo in force before the note; `cacheWave` the note's rendering it shows ("" for none). True when
+    // OK wrote the note's pitch data.
+    static bool ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheWave, qint32 index,
                                 NoteArrays& notes, QWidget* owner);
     // The editor over a pitch text with its timing and waves; on OK args.pitchText becomes the edited
     // text. True when confirmed.

@@ -35,9 +35,9 @@ bool QtNoteDialogs::ShowPitchControl(qint32 selStart, qint32 selEnd, NoteArrays&
     return frmMode2::ShowPitchControl(selStart, selEnd, notes, projectTempo, settings(), qobject_cast<QWidget*>(owner));
 }
 
-bool QtNoteDialogs::ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheDir, qint32 index,
+bool QtNoteDialogs::ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheWave, qint32 index,
                                     NoteArrays& notes, QObject* owner) {
-    return Form2::ShowPitchEditor(tempo, voiceDir, cacheDir, index, notes, qobject_cast<QWidget*>(owner));
+    return Form2::ShowPitchEditor(tempo, voiceDir, cacheWave, index, notes, qobject_cast<QWidget*>(owner));
 }
 
 }  // namespace tova

@@ -14,7 +14,7 @@ public:
     void ShowDefaultProperty(QObject* owner) override;
     std::optional<bool> ShowEnvelopeDialog(EnvelopeDialogArgs& args, QObject* owner) override;
     bool ShowPitchControl(qint32 selStart, qint32 selEnd, NoteArrays& notes, float projectTempo, QObject* owner) override;
-    bool ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheDir, qint32 index, NoteArrays& notes,
+    bool ShowPitchEditor(float tempo, const QString& voiceDir, const QString& cacheWave, qint32 index, NoteArrays& notes,
                          QObject* owner) override;
 };
 

@@ -18,9 +18,11 @@
 #include "core/WaveFiles.h"
 #include "render/AliasLookup.h"
 #include "render/CrossFade.h"
+#include "render/CurrentRenderings.h"
 #include "render/NoteRenderParams.h"
 #include "render/OtoIni.h"
 #include "render/RenderCache.h"
+#include "support/LostRemovals.h"
 #include "song/NoteExtension.h"
 
 #include <QDir>
@@ -319,6 +321,15 @@ protected:
             }
             writeWave16(dir.filePath(QString::fromUtf16(name)), 44100, 1, samples);
         }
+        nameRenderingsAsNow();
+    }
+    // Gives every note's rendering the name a render gives the note as it is now.
+    void nameRenderingsAsNow() {
+        const QHash<int32_t, QString> names = CurrentCacheFileNames(f.c.s, 0, f.c.s.lastNote());
+        for (qint32 i = 0; i <= f.c.s.lastNote(); ++i) {
+            for (const QString& file : QDir(dir.path()).entryList({QString::number(i) + u"_*.wav"_s}))
+                ASSERT_TRUE(file == names.value(i) || QFile::rename(dir.filePath(file), dir.filePath(names.value(i)))) << i;
+        }
     }
     bool cached(qint32 note) const {
         return !QDir(dir.path()).entryList({QString::number(note) + u"_*.wav"_s}).isEmpty();
@@ -387,6 +398,7 @@ TEST_F(CrossFadeRun, EachJunctionUsesTheTemposInForceAtItsNotes) {
         }
         writeWave16(dir.filePath(QString::fromUtf16(name)), 44100, 1, samples);
     }
+    nameRenderingsAsNow();
     const Song song = f.c.s;
     const auto tempoAt = [&](qint32 i) {
         float t = 0;
@@ -414,6 +426,32 @@ TEST_F(CrossFadeRun, EachJunctionUsesTheTemposInForceAtItsNotes) {
         f.ports.messageBox.answers.enqueue(MsgResult::No);
         cmdCorrectCrossFade_Click(f.c);
         for (qint32 i = 0; i < 5; ++i) EXPECT_EQ(f.c.s.NoteExt.at(i), expected.NoteExt.at(i)) << i;
+    }
+}
+
+// A note changed since it was rendered, whose removal of that rendering never ran (the queue dropped at
+// exit, or lost with a killed program): the next session lines up no junction of that note from the
+// rendering of the note as it was.
+TEST_F(CrossFadeRun, NoJunctionIsLinedUpFromARenderingOfTheNoteAsItWas) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "queue lost with the program" : "queue dropped at exit");
+        const QString ext = f.c.s.NoteExt[1];
+        QStringList fields = SplitNoteExt(ext);
+        fields[ExtTiming] = u"30:20:140"_s;
+        f.c.s.NoteExt[1] = JoinNoteExt(fields);
+        LoseRemoval(dir.path(), {1}, killed);
+        ASSERT_TRUE(cached(1));
+
+        RenderCache restarted;
+        f.c.cacheInUse = &restarted;
+        f.c.setSelection(0, 2);
+        cmdCorrectCrossFade_Click(f.c);
+        EXPECT_EQ(f.ports.messageBox.lastText(), u"対象なし/最適化済み/キャッシュがありません"_s);
+        EXPECT_TRUE(option(f, 1, u"stp"_s).isEmpty());
+        EXPECT_TRUE(option(f, 2, u"stp"_s).isEmpty());
+        EXPECT_EQ(f.c.s.UndoPos, 0);
+        f.c.cacheInUse = &cache;
+        f.c.s.NoteExt[1] = ext;
     }
 }
 

@@ -12,12 +12,15 @@
 #include "core/NoteNames.h"
 #include "render/AliasLookup.h"
 #include "render/CacheFiles.h"
+#include "render/CurrentRenderings.h"
 #include "render/RenderCache.h"
 #include "song/NoteExtension.h"
+#include "support/LostRemovals.h"
 #include "support/SlowDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,11 +57,11 @@ public:
         if (fail) throw OverflowError();
         return confirm;
     }
-    QStringList renderingsSeen;  // the rendering the pitch editor finds for its note, at each opening
-    bool ShowPitchEditor(float tempo, const QString&, const QString& cacheDir, qint32 index, NoteArrays& notes,
+    QStringList renderingsSeen;  // the rendering the pitch editor is given for its note, at each opening
+    bool ShowPitchEditor(float tempo, const QString&, const QString& cacheWave, qint32 index, NoteArrays& notes,
                          QObject*) override {
         calls.append({QStringLiteral("editor"), index, index, tempo});
-        renderingsSeen << FindNoteCacheFile(cacheDir, index, notes.Lyrics.value(index), notes.NoteNums.value(index));
+        renderingsSeen << cacheWave;
         if (confirm && change) notes.NoteExt[index] = QStringLiteral("\t\t\t0Q140 5\t\t");
         if (fail) throw OverflowError();
         return confirm;
@@ -115,8 +118,11 @@ TEST_F(PitchCommandsTest, ThePitchEditorNeverShowsARenderingBeingRemoved) {
     c.cacheInUse = &cache;
     c.s.CacheDir = dir.path();
     ResetPrefixMap();
+    // Each sung note's rendering of the name a render gives it now (the rest's of another).
+    const QHash<int32_t, QString> names = CurrentCacheFileNames(c.s, 0, 4);
     for (qint32 i = 0; i < 5; ++i) {
-        QFile f(dir.filePath(CacheFileName(i, c.s.Lyrics[i], NoteNumToName(c.s.NoteNums[i]), 550.0f, QStringLiteral("0123abcd"))));
+        QFile f(dir.filePath(names.value(
+            i, CacheFileName(i, c.s.Lyrics[i], NoteNumToName(c.s.NoteNums[i]), 550.0f, QStringLiteral("0123abcd")))));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     cache.DeleteCacheFilesOfNotes(dir.path(), {0, 1, 3});
@@ -131,6 +137,39 @@ TEST_F(PitchCommandsTest, ThePitchEditorNeverShowsARenderingBeingRemoved) {
     disk.open();
     cache.WaitForDeletions();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // notes 2 and 4
+}
+
+// A note changed, its removal queued behind a slow disk, then rendered anew (its rendering of the name
+// it has now): the pitch editor finishes the note's removal of the renderings that stood at the change
+// and shows the new one.
+TEST_F(PitchCommandsTest, ThePitchEditorKeepsTheRenderingMadeSinceTheChange) {
+    QTemporaryDir dir;
+    test::SlowDisk disk;
+    RenderCache cache(disk.remover());
+    c.cacheInUse = &cache;
+    c.s.CacheDir = dir.path();
+    ResetPrefixMap();
+    const QString old = dir.filePath(CacheFileName(3, c.s.Lyrics[3], NoteNumToName(c.s.NoteNums[3]), 550.0f, QStringLiteral("0123abcd")));
+    for (const QString& path : {old, dir.filePath(CacheFileName(0, c.s.Lyrics[0], NoteNumToName(c.s.NoteNums[0]), 550.0f,
+                                                                QStringLiteral("0123abcd")))}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    cache.DeleteCacheFilesOfNotes(dir.path(), {0, 3});
+    ASSERT_TRUE(disk.removing());  // the job has listed its files and the disk is at note 0's
+    const QString now = dir.filePath(CurrentCacheFileNames(c.s, 3, 3).value(3));
+    QFile rendered(now);
+    ASSERT_TRUE(rendered.open(QIODevice::WriteOnly));
+    rendered.close();
+    dialogs.change = false;
+    run(3, 3, false);
+    ASSERT_EQ(dialogs.renderingsSeen.size(), 1);
+    EXPECT_EQ(QFileInfo(dialogs.renderingsSeen[0]).fileName(), QFileInfo(now).fileName());
+    EXPECT_FALSE(QFile::exists(old));
+    disk.open();
+    cache.WaitForDeletions();
+    EXPECT_TRUE(QFile::exists(now));
+    c.cacheInUse = &c.cache;
 }
 
 // While a render holds the removals (a render batch the user stopped waiting for still runs), the pitch
@@ -153,6 +192,48 @@ TEST_F(PitchCommandsTest, ThePitchEditorLeavesARenderTheRenderingsItHolds) {
     }
     cache.WaitForDeletions();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// A note changed since it was rendered, whose removal of that rendering never ran (the queue dropped at
+// exit, or lost with a killed program), opens in the pitch editor of the next session without the
+// rendering of the note as it was; the rendering a render makes of it as it is now is shown.
+TEST_F(PitchCommandsTest, ThePitchEditorNeverShowsARenderingOfTheNoteAsItWas) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "queue lost with the program" : "queue dropped at exit");
+        QTemporaryDir dir;
+        c.s.CacheDir = dir.path();
+        ResetPrefixMap();
+        const QString before = CurrentCacheFileNames(c.s, 3, 3).value(3);
+        ASSERT_FALSE(before.isEmpty());
+        QFile old(dir.filePath(before));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.close();
+        // The change, a new velocity, and its removal that never runs.
+        const QString ext = c.s.NoteExt[3];
+        QStringList fields = SplitNoteExt(ext);
+        fields[ExtTiming] = QStringLiteral("::140");
+        c.s.NoteExt[3] = JoinNoteExt(fields);
+        test::LoseRemoval(dir.path(), {3}, killed);
+        ASSERT_TRUE(old.exists());
+
+        // The next session.
+        RenderCache restarted;
+        c.cacheInUse = &restarted;
+        dialogs.change = false;
+        dialogs.renderingsSeen.clear();
+        run(3, 3, false);
+        const QString now = CurrentCacheFileNames(c.s, 3, 3).value(3);
+        ASSERT_NE(now, before);
+        QFile rendered(dir.filePath(now));
+        ASSERT_TRUE(rendered.open(QIODevice::WriteOnly));
+        rendered.close();
+        run(3, 3, false);
+        ASSERT_EQ(dialogs.renderingsSeen.size(), 2);
+        EXPECT_EQ(dialogs.renderingsSeen[0], QString());
+        EXPECT_EQ(QFileInfo(dialogs.renderingsSeen[1]).fileName(), now);
+        c.cacheInUse = &c.cache;
+        c.s.NoteExt[3] = ext;
+    }
 }
 
 TEST_F(PitchCommandsTest, ThePitchEditorWithoutAChangeOrCancelledRecordsNothing) {

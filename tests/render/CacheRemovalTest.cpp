@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <new>
@@ -135,6 +136,29 @@ TEST(CacheRemoval, AFailingRemoverEndsNeitherTheProgramNorTheQueue) {
     EXPECT_FALSE(left.join(u' ').contains(u"2_"_s) || left.join(u' ').contains(u"3_"_s));
 }
 
+// A change made while a render holds the queue (a batch the user stopped waiting for) is listed at once:
+// its removal takes the renderings standing then, not one made after it, before or after the release.
+TEST(CacheRemoval, AChangeWhileTheQueueIsHeldTakesTheRenderingsStandingThen) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"song.cache"_s);
+    QDir().mkpath(folder);
+    auto make = [&](const QString& digest) {
+        QFile f(folder + u'/' + CacheFileName(5, u"あ"_s, u"E4"_s, 550.0f, digest));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    make(u"0123abcd"_s);
+    RenderCache cache;
+    cache.HoldDeletions();
+    cache.DeleteCacheFilesOfNotes(folder, {5});
+    // Another hold returns once the jobs given are listed; the rendering made after that stays.
+    cache.HoldDeletions();
+    make(u"4567cdef"_s);
+    cache.ReleaseDeletions();
+    cache.ReleaseDeletions();
+    cache.WaitForDeletions();
+    EXPECT_EQ(cacheFiles(folder), QStringList{CacheFileName(5, u"あ"_s, u"E4"_s, 550.0f, u"4567cdef"_s)});
+}
+
 // A render started while the renderings of changed notes are still being removed makes the wave a
 // render from an empty cache makes. The changes keep some cache names (an envelope is not tool 2's)
 // and change others (the velocity is): a file of a kept name is queued for removal and is the one the
@@ -252,6 +276,57 @@ TEST_F(CacheRemovalRender, ARenderHoldsTheQueueAndDoesNotWaitForIt) {
         // Released, the queue carries on.
         cache.WaitForDeletions();
         EXPECT_EQ(cacheFiles(song.CacheDir), QStringList());
+        song.attach(nullptr, nullptr);
+    }
+}
+
+// A removal handed over before a render takes the renderings that stood when its change was made: the
+// queue the render held runs after it and leaves the files the render made.
+TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
+    for (Road road : {Road::Batch, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        SlowDisk disk;
+        RenderCache cache(disk.remover());
+        const QString output = renderFromEmptyCache(road, cache);
+        const QStringList before = cacheFiles(song.CacheDir);
+        const QStringList oldNote1 = before.filter(QRegularExpression(u"^1_"_s));
+        ASSERT_EQ(oldNote1.size(), 1);
+
+        // The disk is at the renderings of notes the song no longer has; behind them, the change of note
+        // 1 (a new velocity, so a new name) asks for its renderings to go.
+        QList<qint32> goneNotes;
+        for (qint32 i = 0; i < 3; ++i) {
+            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            goneNotes << 1000 + i;
+        }
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        ASSERT_TRUE(disk.removing());
+        const QString ext = song.NoteExt[1];
+        QStringList timing = SplitNoteExt(ext);
+        timing[ExtTiming] = u"::140"_s;
+        song.NoteExt[1] = JoinNoteExt(timing);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, {1});
+
+        std::thread later([&disk] {
+            std::this_thread::sleep_for(100ms);
+            disk.open();
+        });
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        later.join();
+        QStringList rendered = cacheFiles(song.CacheDir);  // the render's files, and those of notes gone left
+        rendered.removeIf([](const QString& name) { return name.startsWith(u"100"_s); });
+        cache.WaitForDeletions();
+
+        // The render made note 1's rendering anew; the queue took the old one and the notes gone only.
+        const QStringList after = cacheFiles(song.CacheDir);
+        EXPECT_EQ(after, rendered);
+        const QStringList newNote1 = after.filter(QRegularExpression(u"^1_"_s));
+        ASSERT_EQ(newNote1.size(), 1);
+        EXPECT_NE(newNote1, oldNote1);
+        for (const QString& name : before)
+            if (!name.startsWith(u"1_"_s)) EXPECT_TRUE(after.contains(name)) << name.toStdString();
+        song.NoteExt[1] = ext;
         song.attach(nullptr, nullptr);
     }
 }
