@@ -65,7 +65,9 @@ public:
             Old,       // the file holds its old content: left as it is, its new content `kept`
             Waiting,   // the file's folder is not there: the record waits for it (said once)
             Lost,      // the kept new content is gone: the file cannot be finished, and stays as it is
-            Unlocked   // no lock can be had in the journal folder: left alone until one can (said once)
+            Unlocked,  // no lock can be had in the journal folder: left alone until one can (said once)
+            Replaced,  // the file is being saved anew before the interrupted save was written: its content `kept`
+            Unreadable // the record cannot be read (`path` is the record's): no file touched, its content `kept`
         };
         Kind kind = Kind::Finished;
         std::string path;
@@ -73,14 +75,18 @@ public:
         // Where the save's new content is now (Changed, Old: put aside for the user; Missing, Waiting,
         // Unlocked: kept in the journal folder); "" when none.
         std::string kept;
-        // Changed, Old: why the new content could not be put in the kept folder (`keptFolder`), 0 when it
-        // was. It then stays in the journal folder (`kept`) with every record of its set, and the next
-        // settle tries again.
+        // Changed, Old, Replaced, Unreadable: why the new content could not be put in the kept folder
+        // (`keptFolder`), 0 when it was. It is then put in the journal folder under a name of its own
+        // that no save uses (`kept`); where even that fails it stays under the journal's name with every
+        // record of its set, no save of the file is begun meanwhile, and the next settle tries again.
         int asideError = 0;
         std::string keptFolder;
         // The record that stays until the user has been told (see acknowledge), and its save's number.
         std::string record;
         std::uint64_t set = 0;
+        // The note in the journal folder that keeps this settle's words until a program has told them
+        // (a settle made by a save, which the program may end without telling); "" when none.
+        std::string note;
     };
 
     InPlaceJournal() = default;
