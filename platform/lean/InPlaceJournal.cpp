@@ -1196,7 +1196,8 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     if (fd < 0) return held ? Files::kSaveRunning : 0;
     std::string text, kept, now;
     Record r;
-    if (!readWhole(fd, text, kLongestRecord) || !parseRecord(text, r)) r.path = "/" + base + kCopy;
+    const bool parsed = readWhole(fd, text, kLongestRecord) && parseRecord(text, r);
+    if (!parsed) r.path = "/" + base + kCopy;
     struct stat st {};
     if (::lstat(copy.c_str(), &st) == 0) {
         const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -1220,6 +1221,17 @@ int supersede(const std::string& folder, const std::string& base, const std::str
             writeNotes(folder, one);
             told.push_back(one[0]);
         }
+    } else if (const std::string aside = parsed ? findKept(folder, r, kept) : std::string();
+               !aside.empty() && std::none_of(told.begin(), told.end(), [&](const InPlaceJournal::Settled& t) { return t.kept == aside; })) {
+        // Put aside already, by a save killed before it told it (its settle tells what it put aside
+        // itself): told now, before the record that finds it goes.
+        InPlaceJournal::Settled s;
+        s.kind = InPlaceJournal::Settled::Kind::Replaced;
+        s.path = path;
+        s.kept = aside;
+        std::vector<InPlaceJournal::Settled> one{s};
+        writeNotes(folder, one);
+        told.push_back(one[0]);
     }
     forget(folder, base);
     ::close(fd);

@@ -108,6 +108,13 @@ QString leftOld(const QString& path, const QString& kept) {
            u"」に残してあります。"_s;
 }
 
+// The name of a file's record in the journal folder (by its device and inode).
+QString recordOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    return u"%1-%2.rec"_s.arg(qulonglong(st.st_dev), 16, 16, QChar(u'0')).arg(qulonglong(st.st_ino), 16, 16, QChar(u'0'));
+}
+
 // The line that ends a message naming contents put in the kept folder: the user may remove them.
 QString removable(const QString& kept) {
     return u"\n「"_s + QFileInfo(kept).path() + u"」に置いた内容は、要らなくなったら削除してかまいません。"_s;
@@ -1540,6 +1547,91 @@ void putBack(const Left& left, const QStringList& paths, const QString& journalF
 }
 
 }  // namespace
+
+// A save of a file whose stopped save is still in the journal folder, killed at each of its system
+// calls: the stopped save's content told at a start (put in the journal folder, "kept" being a plain
+// file), untold with its record standing (its set waits for a file not found), or settled by this save
+// itself (the file holding its old content, or written half). After the next start the file holds one
+// of the contents the two saves leave whole, every place a start told holds the stopped save's content
+// byte for byte, and unless the file holds that content, a start has told where it is or its record still
+// names it (its set still waiting).
+TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = content(4096 + 50, 'l');
+    struct Row {
+        const char* what;
+        QByteArray left;                  // what the stopped save left in the file
+        std::function<void(const QString& journal, const QString& other)> spoil;
+        bool withOther;                   // stopped in a set with another file, which is then removed
+        QList<QByteArray> whole;          // the contents the file may hold after the next start
+    } rows[] = {
+        {"told in the journal folder, \"kept\" a plain file", old,
+         [](const QString& j, const QString&) { writeFile(j + u"/kept"_s, "not a folder"); }, false, {old, later}},
+        {"untold, its set waiting for a file not found", old, [](const QString&, const QString& o) { QFile::remove(o); }, true,
+         {old, later}},
+        {"settled by the save, the file holding its old content", old, [](const QString&, const QString&) {}, false, {old, later}},
+        {"settled by the save, the file written half", halfSavedOf(old, fresh), [](const QString&, const QString&) {}, false,
+         {fresh, later}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s), other = dir.filePath(u"other.tvx"_s);
+        writeFile(other, old);
+        writeFile(path, old);
+        ASSERT_TRUE(row.withOther ? keepAndStop({path, other}, {fresh, content(5000, 'x')}) : keepAndStop({path}, {fresh}));
+        if (row.left != old) overwriteInPlace(path, row.left);
+        row.spoil(journal.folder(), other);
+        // What a start told before the save, for the first row only (the others tell nothing of the file
+        // yet, or are settled by the save).
+        std::vector<std::pair<std::string, std::string>> toldBefore;
+        if (QFileInfo(journal.folder() + u"/kept"_s).isFile()) {
+            const std::vector<Journal::Settled> told = Journal::settleAll();
+            for (const Journal::Settled& t : told) toldBefore.emplace_back(t.path, t.kept);
+            Journal::acknowledge(told);
+            ASSERT_EQ(toldBefore.size(), 1u);
+        }
+        const Left state = leftNow({path}, journal.folder());
+        QStringList wrong;
+        std::string failure;
+        const int points = killAtEveryCall([&] { putBack(state, {path}, journal.folder()); },
+                                           [&] { (void)saveInPlace(path, later); },
+                                           [&](int call, long nr) {
+                                               const QString when = QStringLiteral("killed at call %1 (%2)").arg(call).arg(
+                                                   QString::fromStdString(systemCallName(nr)));
+                                               std::vector<std::pair<std::string, std::string>> told = toldBefore;
+                                               const std::vector<Journal::Settled> now = Journal::settleAll();
+                                               for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
+                                               Journal::acknowledge(now);
+                                               const QByteArray bytes = readFile(path);
+                                               if (!row.whole.contains(bytes))
+                                                   wrong << when + QStringLiteral(": the file holds %1 bytes of no whole save").arg(bytes.size());
+                                               bool keptAndTold = false;
+                                               // Told before the save: the stopped save's content; told after it, that
+                                               // or the content of the save killed before it changed the file.
+                                               for (std::size_t i = 0; i < told.size(); ++i) {
+                                                   const auto& [file, place] = told[i];
+                                                   if (file != onDisk(path) || place.empty()) continue;
+                                                   const QByteArray there = readFile(QFile::decodeName(QByteArray::fromStdString(place)));
+                                                   if (there == fresh) keptAndTold = true;
+                                                   else if (i < toldBefore.size() || there != later) wrong << when + u": the content told at "_s + QString::fromStdString(place) + u" changed"_s;
+                                               }
+                                               // Or still named by the file's record (kept under the journal's name or
+                                               // put aside already), its set waiting.
+                                               const Left journalNow = leftNow({}, journal.folder());
+                                               const bool recorded =
+                                                   journalNow.journal.count(recordOf(path)) == 1 &&
+                                                   std::any_of(journalNow.journal.begin(), journalNow.journal.end(),
+                                                               [&](const auto& e) { return e.second == fresh; });
+                                               // A stopped save finished by the save wrote its content into the file.
+                                               if (row.left == old && bytes != fresh && !keptAndTold && !recorded)
+                                                   wrong << when + u": the stopped save's content was not told where it is"_s;
+                                           },
+                                           &failure);
+        ASSERT_GT(points, 0) << failure;
+        EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
+    }
+}
 
 // What a settle tells is read whole in the message box: with a file and a kept content in a user's
 // home (a long folder name in Japanese), no line is so long that the box shortens it, and each path
