@@ -72,7 +72,7 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": 同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s + aside;
             break;
         case Settled::Kind::Unreadable:
-            lines << path + u": 中断された保存の記録が読めないため、どのファイルの保存かわからず、ファイルには手を付けていません。"_s + aside;
+            lines << path + u": 中断された保存の記録を読めません。\nどのファイルの保存かわからないため、どのファイルにも手を付けていません。"_s + aside;
             break;
         }
         if (lines.indexOf(lines.last()) != lines.size() - 1) lines.removeLast();

@@ -28,8 +28,13 @@ namespace tova::lean {
 // that holds exactly its old content is left as it is (the save had not changed it, or the user put
 // the old content back, with its time or without), and its kept content is put in the folder "kept"
 // of the journal folder, under the file's name, for the user to take; so is the kept content of a file
-// changed since in another way (where that folder cannot be made, the content stays where it is, with
-// its records, until a later settle can). Only where the other files of its set show that the save had begun
+// changed since in another way (where that folder cannot take it, it goes to "<base>.kept" in the
+// journal folder itself, a name no save opens; where even that fails, it stays where it is, with its
+// records, until a later settle can, and no save of that file begins meanwhile). A content the user
+// was told of is never emptied, overwritten or removed: a save of a file whose earlier record a settle
+// left standing puts that record's content aside and tells it before its own record takes the name.
+// The words of a settle a save makes wait in a note ("<n>.told") until a program has told them, so that
+// a program that ends without telling them leaves them to the next start. Only where the other files of its set show that the save had begun
 // to change them, in its order, and had not reached this one yet is a file of old content finished
 // with them. A file no longer found (renamed, moved, its folder or disk away) keeps its record until
 // it is found: opened where it is now (by its device and inode, or, on a disk back at another place

@@ -1336,6 +1336,29 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+// The states the journal folder holds for a file saved into itself (<base> is its device and inode),
+// what leaves each, what a start (settleAll), an opening of the file (settle) and a save of it (keep)
+// do with it, and what the user is told. The tests below and the kill sweeps drive each.
+//
+// | state                              | left by                                   | start / opening                                   | save of the file                              | told                        |
+// |------------------------------------|-------------------------------------------|---------------------------------------------------|-----------------------------------------------|-----------------------------|
+// | <base>.new alone                   | a save killed before its record stood     | start: removed (the file was not touched)         | made anew                                     | nothing                     |
+// | <base>.rec.part (+ .new)           | a save killed writing its record, or a    | settled with its set when another record of the   | settled with its set first, else made anew    | as its set's settle says    |
+// |                                    | set killed while its records took names   | set stands, else removed at the start             |                                               |                             |
+// | <base>.rec + <base>.new            | a save killed after its records stood; a  | finished, or left with the content put aside      | settled first; a record still standing has    | each settle; waiting and    |
+// |                                    | settle that left it (set waiting for a    | (kept/ or <base>.kept), or waiting for its file   | its content put aside and told, then goes;    | no-lock said once (.wait);  |
+// |                                    | file, the file not writable, no lock, or  | (said once), or failed (said at every start)      | where it cannot move the save is refused,     | a failure at every start    |
+// |                                    | the journal folder refusing the move)     |                                                   | nothing touched                               |                             |
+// | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest), the record | told through a note, the record goes          | once shown                  |
+// |                                    |                                           | goes once told                                    |                                               |                             |
+// | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/, the file untouched; the | settled first as at a start                   | once shown                  |
+// |                                    |                                           | record goes once told                             |                                               |                             |
+// | <base>.wait                        | a record said once to wait                | goes with its record                              | goes with its record                          | (the mark that it was)      |
+// | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown                  |
+// |                                    |                                           | it; one cut short by a kill removed (its records  |                                               |                             |
+// |                                    |                                           | still stood then)                                 |                                               |                             |
+// | kept/<name>, <base>.kept           | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
+
 // A content a start told the user of is never emptied, overwritten or removed by a later save of the
 // same file, wherever the settle had to leave it: "kept" a plain file or a folder the user may not
 // write, the journal folder itself closed to writing, or the file one of a set whose other file is not
@@ -1489,6 +1512,7 @@ TEST(InPlaceJournal, TheMessageOfManyStoppedSavesNamesTheFirstAndTheFolderOfTheR
     }
     const QString text = InterruptedSaveMessage(many);
     EXPECT_LT(text.count(u'\n'), 40) << text.left(2000).toStdString();
+    EXPECT_EQ(BoundedMessageText(text), text);
     EXPECT_TRUE(text.startsWith(u"/home/u/songs/song0.tvx: "_s)) << text.left(200).toStdString();
     EXPECT_TRUE(text.contains(u"「"_s + keptFolder + u"」"_s)) << text.right(400).toStdString();
     EXPECT_TRUE(text.contains(u"390"_s)) << text.right(400).toStdString();
@@ -1649,6 +1673,7 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         {Kind::Failed, {}, 0},        {Kind::Missing, waiting, 0}, {Kind::Missing, {}, 0},
         {Kind::Old, kept, 0},         {Kind::Old, waiting, ENOSPC}, {Kind::Waiting, waiting, 0},
         {Kind::Waiting, {}, 0},       {Kind::Lost, {}, 0},       {Kind::Unlocked, waiting, 0},
+        {Kind::Replaced, kept, 0},    {Kind::Replaced, waiting, EACCES}, {Kind::Unreadable, kept, 0},
     };
     for (const auto& row : rows) {
         Journal::Settled s;
