@@ -75,8 +75,8 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": 中断された保存の記録を読めません。\nどのファイルの保存かわからないため、どのファイルにも手を付けていません。"_s + aside;
             break;
         }
-        if (lines.indexOf(lines.last()) != lines.size() - 1) lines.removeLast();
-        else from.push_back(std::size_t(&s - settled.data()));
+        if (lines.size() > qsizetype(from.size()) && lines.indexOf(lines.last()) != lines.size() - 1) lines.removeLast();
+        if (lines.size() > qsizetype(from.size())) from.push_back(std::size_t(&s - settled.data()));
     }
     // Many stopped saves (records left over years): the first files, then how many more and where their
     // contents are, so that the message stays one to read.

@@ -856,6 +856,7 @@ bool parseNote(std::string_view text, InPlaceJournal::Settled& s) {
 // stays locked by this program until it has told it. A note that cannot be written is left out: its
 // record, where one still stands, tells it again at the next start.
 void writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>& settled) {
+    if (settled.empty()) return;
     for (InPlaceJournal::Settled& s : settled) {
         const std::string path = folder + "/" + hex64(newSetId()) + kNote, text = noteText(s);
         bool busy = false;

@@ -1615,44 +1615,94 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
             Journal::acknowledge(told);
             ASSERT_EQ(toldBefore.size(), 1u);
         }
-        const Left state = leftNow({path}, journal.folder());
+        // What a start killed before the last one told (as the program shows it, before the records and
+        // notes kept until then go): the file's path and where its content is, one pair a line.
+        const QString toldFile = dir.filePath(u"told"_s);
+        const auto toldEarlier = [&] {
+            std::vector<std::pair<std::string, std::string>> told = toldBefore;
+            for (const QByteArray& line : QFile::exists(toldFile) ? readFile(toldFile).split('\n') : QList<QByteArray>()) {
+                const QList<QByteArray> pair = line.split('\t');
+                if (pair.size() == 2) told.emplace_back(pair[0].toStdString(), pair[1].toStdString());
+            }
+            return told;
+        };
         QStringList wrong;
+        // The next start, whole: what the file holds, and where the stopped save's content is told to be.
+        const auto check = [&](const QString& when, std::vector<std::pair<std::string, std::string>> told) {
+            const std::vector<Journal::Settled> now = Journal::settleAll();
+            for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
+            Journal::acknowledge(now);
+            const QByteArray bytes = readFile(path);
+            if (!row.whole.contains(bytes)) wrong << when + QStringLiteral(": the file holds %1 bytes of no whole save").arg(bytes.size());
+            bool keptAndTold = false;
+            // Told before the save: the stopped save's content; told after it, that or the content of
+            // the save killed before it changed the file.
+            for (std::size_t i = 0; i < told.size(); ++i) {
+                const auto& [file, place] = told[i];
+                if (file != onDisk(path) || place.empty()) continue;
+                const QByteArray there = readFile(QFile::decodeName(QByteArray::fromStdString(place)));
+                if (there == fresh) keptAndTold = true;
+                else if (i < toldBefore.size() || there != later)
+                    wrong << when + u": the content told at "_s + QString::fromStdString(place) + u" changed"_s;
+            }
+            // Or still named by the file's record (kept under the journal's name or put aside already),
+            // its set waiting.
+            const Left journalNow = leftNow({}, journal.folder());
+            const bool recorded = journalNow.journal.count(recordOf(path)) == 1 &&
+                                  std::any_of(journalNow.journal.begin(), journalNow.journal.end(),
+                                              [&](const auto& e) { return e.second == fresh; });
+            // A stopped save finished by the save wrote its content into the file.
+            if (row.left == old && bytes != fresh && !keptAndTold && !recorded)
+                wrong << when + u": the stopped save's content was not told where it is"_s;
+        };
+        const auto callName = [](long nr) { return QString::fromStdString(systemCallName(nr)); };
+        const Left state = leftNow({path}, journal.folder());
+        std::map<QByteArray, Left> states;
         std::string failure;
         const int points = killAtEveryCall([&] { putBack(state, {path}, journal.folder()); },
                                            [&] { (void)saveInPlace(path, later); },
                                            [&](int call, long nr) {
-                                               const QString when = QStringLiteral("killed at call %1 (%2)").arg(call).arg(
-                                                   QString::fromStdString(systemCallName(nr)));
-                                               std::vector<std::pair<std::string, std::string>> told = toldBefore;
-                                               const std::vector<Journal::Settled> now = Journal::settleAll();
-                                               for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
-                                               Journal::acknowledge(now);
-                                               const QByteArray bytes = readFile(path);
-                                               if (!row.whole.contains(bytes))
-                                                   wrong << when + QStringLiteral(": the file holds %1 bytes of no whole save").arg(bytes.size());
-                                               bool keptAndTold = false;
-                                               // Told before the save: the stopped save's content; told after it, that
-                                               // or the content of the save killed before it changed the file.
-                                               for (std::size_t i = 0; i < told.size(); ++i) {
-                                                   const auto& [file, place] = told[i];
-                                                   if (file != onDisk(path) || place.empty()) continue;
-                                                   const QByteArray there = readFile(QFile::decodeName(QByteArray::fromStdString(place)));
-                                                   if (there == fresh) keptAndTold = true;
-                                                   else if (i < toldBefore.size() || there != later) wrong << when + u": the content told at "_s + QString::fromStdString(place) + u" changed"_s;
-                                               }
-                                               // Or still named by the file's record (kept under the journal's name or
-                                               // put aside already), its set waiting.
-                                               const Left journalNow = leftNow({}, journal.folder());
-                                               const bool recorded =
-                                                   journalNow.journal.count(recordOf(path)) == 1 &&
-                                                   std::any_of(journalNow.journal.begin(), journalNow.journal.end(),
-                                                               [&](const auto& e) { return e.second == fresh; });
-                                               // A stopped save finished by the save wrote its content into the file.
-                                               if (row.left == old && bytes != fresh && !keptAndTold && !recorded)
-                                                   wrong << when + u": the stopped save's content was not told where it is"_s;
+                                               // The states a save of a file without a stopped one leaves too are
+                                               // swept by the kill sweep of saves; here those with a note.
+                                               const Left left = leftNow({path}, journal.folder());
+                                               // (A note's name is drawn at random: states differ by its size.)
+                                               QByteArray key = left.key(), notes;
+                                               for (const auto& [name, bytes] : left.journal)
+                                                   if (name.endsWith(u".told"_s)) {
+                                                       key.replace(name.toUtf8(), "note");
+                                                       notes += QByteArray::number(bytes.size()) + ';';
+                                                   }
+                                               if (!notes.isEmpty()) states.emplace(key, left);
+                                               check(QStringLiteral("the save killed at call %1 (%2)").arg(call).arg(callName(nr)),
+                                                     toldBefore);
                                            },
                                            &failure);
         ASSERT_GT(points, 0) << failure;
+        // Each state the save's kills left with the words of a settle in a note, its start killed at each
+        // of its calls (it tells, then the records and notes kept until then go), then the start after it.
+        int settlePoints = 0;
+        for (const auto& [key, left] : states) {
+            const int pointsHere = killAtEveryCall(
+                [&] {
+                    putBack(left, {path}, journal.folder());
+                    QFile::remove(toldFile);
+                },
+                [&] {
+                    const std::vector<Journal::Settled> told = Journal::settleAll();
+                    QByteArray lines;
+                    for (const Journal::Settled& t : told) lines += QByteArray::fromStdString(t.path + '\t' + t.kept + '\n');
+                    writeFile(toldFile, lines);
+                    Journal::acknowledge(told);
+                },
+                [&](int call, long nr) { check(QStringLiteral("a start killed at call %1 (%2)").arg(call).arg(callName(nr)), toldEarlier()); },
+                &failure);
+            ASSERT_GT(pointsHere, 0) << failure;
+            settlePoints += pointsHere;
+        }
+        std::cout << "[ kill sweep ] a save over a stopped one, " << row.what << ": " << points << " kill points of the save, "
+                  << states.size() << " states with a note, " << settlePoints << " kill points of their starts" << std::endl;
+        // The save of the first row finds no record left (its start told it and it went): no note.
+        EXPECT_EQ(states.empty(), !toldBefore.empty()) << states.size() << " states with a note";
         EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
     }
 }
