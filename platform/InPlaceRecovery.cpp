@@ -21,7 +21,10 @@ QString decoded(const std::string& path) { return QFile::decodeName(QByteArray::
 }  // namespace
 
 QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
+    // Each file's words once (the files of a set settled through several of its files), with the settle
+    // they came from.
     QStringList lines;
+    std::vector<std::size_t> from;
     // What a settle put off does once it can look at the file: it finishes only a save that stopped part
     // way and whose file is still as the save left it.
     const QString later = u"、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。"_s;
@@ -65,9 +68,41 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": ファイルのロックが使えないため、中断された保存に手を付けていません。\nロックが使えるようになったときに"_s + later +
                          where;
             break;
+        case Settled::Kind::Replaced:
+            lines << path + u": 同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s + aside;
+            break;
+        case Settled::Kind::Unreadable:
+            lines << path + u": 中断された保存の記録を読めません。\nどのファイルの保存かわからないため、どのファイルにも手を付けていません。"_s + aside;
+            break;
+        }
+        if (lines.size() > qsizetype(from.size()) && lines.indexOf(lines.last()) != lines.size() - 1) lines.removeLast();
+        if (lines.size() > qsizetype(from.size())) from.push_back(std::size_t(&s - settled.data()));
+    }
+    // Many stopped saves (records left over years): the first files, then how many more and where their
+    // contents are, so that the message stays one to read.
+    constexpr qsizetype kShown = 10;
+    QString rest;
+    if (lines.size() > kShown) {
+        QString folder;
+        for (std::size_t i = std::size_t(kShown); i < from.size() && folder.isEmpty(); ++i) {
+            const std::string& kept = settled[from[i]].kept;
+            if (!kept.empty()) folder = decoded(kept.substr(0, kept.rfind('/')));
+        }
+        rest = u"ほかに%1件の中断された保存があります。"_s.arg(lines.size() - kShown) +
+               (folder.isEmpty() ? QString() : u"保存しようとした内容は「"_s + folder + u"」にあります。"_s);
+        lines.resize(kShown);
+    }
+    if (!rest.isEmpty()) lines << rest;
+    // What is put in the kept folder stays there until the user removes it.
+    for (const Settled& s : settled) {
+        const std::size_t slash = s.kept.rfind('/');
+        const bool aside = s.kind == Settled::Kind::Old || s.kind == Settled::Kind::Changed ||
+                           s.kind == Settled::Kind::Replaced || s.kind == Settled::Kind::Unreadable;
+        if (aside && slash != std::string::npos && s.kept.substr(0, slash).ends_with("/kept")) {
+            lines << u"「"_s + decoded(s.kept.substr(0, slash)) + u"」に置いた内容は、要らなくなったら削除してかまいません。"_s;
+            break;
         }
     }
-    lines.removeDuplicates();
     return lines.join(u'\n');
 }
 

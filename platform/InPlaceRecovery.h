@@ -18,6 +18,9 @@ namespace tova {
 // What the user is told of settled saves: for each file (each once), "<path>: " and what was done, each
 // further sentence on a line of its own, so that the message box, which shortens a line past its width
 // in the middle, shortens at most a long path and never cuts a sentence; "" when nothing was settled.
+// Past ten files, a line says how many more there are and the folder their contents are in; where a
+// content was put in the kept folder, a last line says the user may delete what it holds once no longer
+// wanted (the program never empties it).
 QString InterruptedSaveMessage(const std::vector<lean::InPlaceJournal::Settled>& settled);
 
 // Settles an interrupted save of the file at `path` (and of the set it was saved with), telling what was
@@ -26,7 +29,8 @@ QString InterruptedSaveMessage(const std::vector<lean::InPlaceJournal::Settled>&
 void SettleInterruptedSave(const QString& path);
 // The same for several files at once (each file of their sets told once), in one message box.
 void SettleInterruptedSavesOf(const QStringList& paths);
-// Settles every interrupted save of the user (at start), telling what was done in one message box.
+// Settles every interrupted save of the user (at start), telling what was done in one message box, with
+// what settles made by saves of programs that ended before telling them left in notes.
 void SettleInterruptedSaves();
 
 }  // namespace tova

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -220,8 +221,11 @@ bool parseRecord(std::string_view text, Record& r) {
 std::string baseName(std::uint64_t device, std::uint64_t inode) { return hex64(device) + "-" + hex64(inode); }
 
 // A record, a record being written, the kept new content, and the mark that the user was told that the
-// record waits for its file's folder.
-const std::string kRecord = ".rec", kPart = ".rec.part", kCopy = ".new", kWait = ".wait";
+// record waits for its file's folder. A content put aside in the journal folder itself (where the kept
+// folder cannot take it) and the words of a settle not told yet end in names of their own, which no save
+// opens and no clean-up removes.
+const std::string kRecord = ".rec", kPart = ".rec.part", kCopy = ".new", kWait = ".wait", kAside = ".kept",
+                  kNote = ".told";
 
 bool endsWith(const std::string& s, const std::string& end) {
     return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -595,11 +599,14 @@ std::string keptFolder(const std::string& folder) { return folder + "/kept"; }
 // was stopped first): the first file there of the record's new size and digest. Its path ("" when
 // none), and its bytes in `bytes`.
 std::string findKept(const std::string& folder, const Record& r, std::string& bytes) {
-    const std::string dir = keptFolder(folder);
-    std::vector<std::string> names = namesIn(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string file = dir + "/" + name;
+    std::vector<std::string> files;
+    for (const std::string& dir : {keptFolder(folder), folder}) {
+        std::vector<std::string> names = namesIn(dir);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            if (dir != folder || endsWith(name, kAside)) files.push_back(dir + "/" + name);
+    }
+    for (const std::string& file : files) {
         struct stat st {};
         if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
             std::int64_t(st.st_size) != r.newSize)
@@ -615,17 +622,13 @@ std::string findKept(const std::string& folder, const Record& r, std::string& by
     return std::string();
 }
 
-// Moves a record's kept content from the journal's own name into the kept folder, under its file's own
-// name ("<stem> (2)<extension>" and so on when that is taken), for the user to take. Its path, or ""
-// with errno set.
-std::string keepAside(const std::string& folder, const std::string& base, const Record& r) {
-    const std::string copy = folder + "/" + base + kCopy, dir = keptFolder(folder);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-    std::string name = fileNameOf(r.path);
-    const std::size_t dot = name.rfind('.');
-    const std::string stem = dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string extension = name.substr(stem.size());
+// Moves a file to a free name in `dir`: `name`, else "<stem> (2)<extension>" and so on, else, for a
+// name too long to take a number, `shorter`. Its path, or "" with errno set.
+std::string moveToFreeName(const std::string& copy, const std::string& dir, std::string name, const std::string& shorter) {
     for (int n = 1; n < 10000; ++n) {
+        const std::size_t dot = name.rfind('.');
+        const std::string stem = dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
+        const std::string extension = name.substr(stem.size());
         const std::string target = dir + "/" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
         int moved = ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -634,13 +637,9 @@ std::string keepAside(const std::string& folder, const std::string& base, const 
             if (::lstat(target.c_str(), &st) == 0) continue;
             moved = ::rename(copy.c_str(), target.c_str());
         }
-        if (moved == 0) {
-            syncFolder(dir);
-            syncFolder(folder);
-            return target;
-        }
-        if (errno == ENAMETOOLONG && name != base + extension) {
-            name = base + extension;  // a name too long to take a number: the journal's own
+        if (moved == 0) return target;
+        if (errno == ENAMETOOLONG && name != shorter) {
+            name = shorter;
             n = 0;
             continue;
         }
@@ -648,6 +647,29 @@ std::string keepAside(const std::string& folder, const std::string& base, const 
     }
     errno = EEXIST;
     return std::string();
+}
+
+// Moves a record's kept content from the journal's own name into the kept folder, under its file's own
+// name (numbered when that is taken; the journal's own name when too long), for the user to take. Where
+// the kept folder cannot take it (`asideError` says why; 0 when it did), it goes to a name of its own in
+// the journal folder ("<base>.kept"), which no later save of the file opens. Its path, or "" with errno
+// set when neither takes it (it then stays under the journal's name).
+std::string keepAside(const std::string& folder, const std::string& base, const Record& r, int& asideError) {
+    const std::string copy = folder + "/" + base + kCopy, dir = keptFolder(folder);
+    const std::string name = fileNameOf(r.path);
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == 0 || dot == std::string::npos ? std::string() : name.substr(dot);
+    std::string target;
+    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) target = moveToFreeName(copy, dir, name, base + extension);
+    asideError = target.empty() ? (errno ? errno : EIO) : 0;
+    if (target.empty() && asideError != ENOENT) target = moveToFreeName(copy, folder, base + kAside, base + kAside);
+    if (target.empty()) {
+        errno = asideError;
+        return target;
+    }
+    if (asideError == 0) syncFolder(dir);
+    syncFolder(folder);
+    return target;
 }
 
 // What a settle finds a file of a set holding.
@@ -675,6 +697,26 @@ struct Look {
     bool gone = false;   // without `freshKnown`: the kept content is gone for good (not merely unread)
     std::string keptAt;  // where the kept content is already, when a settle put it aside before
 };
+
+// The file a record names (its device and inode) under another name in the folder of the record's path;
+// "" when none is there.
+std::string renamedWithin(const Record& r) {
+    const std::size_t slash = r.path.rfind('/');
+    const std::string folder = slash == 0 ? std::string("/") : r.path.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return std::string();
+    std::string found;
+    for (const std::string& name : namesIn(folder)) {
+        struct stat st {};
+        if (name != "." && name != ".." && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            std::uint64_t(st.st_dev) == r.file.device && std::uint64_t(st.st_ino) == r.file.inode) {
+            found = (folder == "/" ? std::string() : folder) + "/" + name;
+            break;
+        }
+    }
+    ::close(dir);
+    return found;
+}
 
 // Looks at the file of one record. `byContent`: the file was matched by its name and content (found on
 // a disk back at another place under another device number), not by its device and inode.
@@ -711,8 +753,21 @@ Look lookAt(const std::string& folder, const std::string& base, const Record& r,
     if (byContent ? ::fstat(l.fd, &st) != 0 || !S_ISREG(st.st_mode) : !sameFile(l.fd, r, l.path, st)) {
         ::close(l.fd);
         l.fd = -1;
-        l.state = State::Changed;
-        return l;
+        // Another file at the name: the one saved may have been renamed aside in its folder (a backup put
+        // in its place). There it is settled, and named.
+        const std::string aside = byContent || !at.empty() ? std::string() : renamedWithin(r);
+        if (!aside.empty()) {
+            l.fd = openToSettle(aside, l.refused);
+            if (l.fd >= 0 && !sameFile(l.fd, r, aside, st)) {
+                ::close(l.fd);
+                l.fd = -1;
+            }
+        }
+        if (l.fd < 0) {
+            l.state = State::Changed;
+            return l;
+        }
+        l.path = aside;
     }
     if (!readWhole(l.fd, l.now)) {
         l.error = errno ? errno : EIO;
@@ -749,6 +804,97 @@ void forget(const std::string& folder, const std::string& base) {
     removeUnheld(folder + "/" + base + kCopy);
     ::unlink((folder + "/" + base + kWait).c_str());
     removeUnheld(folder + "/" + base + kPart);
+}
+
+// ---- notes: what a settle made by a save has to tell
+
+// A settle that a save makes (a stopped save's record of the file saved) is told by the program only
+// when it next opens a file, and the save's own record takes the place of the one that would have had
+// the next start tell it. So its words are written to a note in the journal folder before any record
+// of it goes, and the note stays until a program has told them (acknowledge). The program that wrote a
+// note holds it locked while it still means to tell it; another program's start tells the notes no one
+// holds (those of a program that ended or was killed first).
+constexpr const char* kNoteFirstLine = "tova settle note 1";
+
+std::uint64_t newSetId();
+
+std::map<std::string, int>& heldNotes() {
+    static std::map<std::string, int> notes;  // guarded by meanwhileLock
+    return notes;
+}
+
+std::string noteText(const InPlaceJournal::Settled& s) {
+    return std::string(kNoteFirstLine) + "\nkind " + std::to_string(int(s.kind)) + "\nerror " + std::to_string(s.errorNumber) +
+           "\naside " + std::to_string(s.asideError) + "\npath " + hexBytes(s.path) + "\nkept " + hexBytes(s.kept) +
+           "\nfolder " + hexBytes(s.keptFolder) + "\nend\n";
+}
+
+bool parseNote(std::string_view text, InPlaceJournal::Settled& s) {
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) return false;
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    std::string_view rest;
+    std::int64_t kind = 0, error = 0, aside = 0;
+    if (lines.size() != 8 || lines[0] != kNoteFirstLine || !field(lines[1], "kind", rest) || !parseSize(rest, kind) ||
+        kind > std::int64_t(InPlaceJournal::Settled::Kind::Unreadable) || !field(lines[2], "error", rest) ||
+        !parseSize(rest, error) || !field(lines[3], "aside", rest) || !parseSize(rest, aside) ||
+        !field(lines[4], "path", rest) || !parseHexBytes(rest, s.path) || s.path.empty() || !field(lines[5], "kept", rest) ||
+        !parseHexBytes(rest, s.kept) || !field(lines[6], "folder", rest) || !parseHexBytes(rest, s.keptFolder) ||
+        lines[7] != "end")
+        return false;
+    s.kind = InPlaceJournal::Settled::Kind(kind);
+    s.errorNumber = int(error);
+    s.asideError = int(aside);
+    return true;
+}
+
+// Writes a note for each settle, whole and on the disk, before the records it tells of may go; each
+// stays locked by this program until it has told it. A note that cannot be written is left out: its
+// record, where one still stands, tells it again at the next start.
+void writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>& settled) {
+    if (settled.empty()) return;
+    for (InPlaceJournal::Settled& s : settled) {
+        const std::string path = folder + "/" + hex64(newSetId()) + kNote, text = noteText(s);
+        bool busy = false;
+        const int fd = makeOwn(path, &busy);
+        if (fd < 0) continue;
+        if (writeAt(fd, text.data(), text.size(), 0) != 0 || syncData(fd) != 0) {
+            ::unlink(path.c_str());
+            ::close(fd);
+            continue;
+        }
+        s.note = path;
+        const std::lock_guard<std::mutex> guard(meanwhileLock);
+        heldNotes()[path] = fd;
+    }
+    syncFolder(folder);
+}
+
+// The notes in a folder that no program holds: each read whole, or, cut short by a kill while it was
+// written (its records still stood then), removed.
+std::vector<InPlaceJournal::Settled> untoldNotes(const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<InPlaceJournal::Settled> out;
+    for (const std::string& name : names) {
+        if (!endsWith(name, kNote)) continue;
+        const std::string path = folder + "/" + name;
+        bool busy = false;
+        const int fd = openOwn(path, O_RDONLY, &busy);
+        if (fd < 0) continue;
+        std::string text;
+        InPlaceJournal::Settled s;
+        if (readWhole(fd, text, kLongestRecord) && parseNote(text, s)) {
+            s.note = path;
+            out.push_back(std::move(s));
+        } else {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+    return out;
 }
 
 // Opens the record of a member of a set: under its name, or, where a save was stopped while its records
@@ -794,7 +940,8 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // was found now (its own path, without links), when it was looked for by its path; used when the
 // record's own path finds nothing (the file renamed, or its folder), and the other files of the set
 // are looked for in the same folder renamed alike. `byContent`: that file was matched by its name and
-// content, not its device and inode (see lookAt).
+// content, not its device and inode (see lookAt). `noted`: a settle made by a save, whose words are
+// kept in notes until told (writeNotes).
 //
 // The rule: a kept content goes only once its file holds it, or once the user has been told where it
 // now is. A file that holds exactly its old content is left as it is, and its kept content is put in
@@ -803,7 +950,8 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // changed since in another way is left as it is, its kept content put aside too. A file not found keeps
 // its record until it is found (opened under its new name, or its folder back).
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
-                                                  const std::string& at = std::string(), bool byContent = false) {
+                                                  const std::string& at = std::string(), bool byContent = false,
+                                                  bool noted = false) {
     using Settled = InPlaceJournal::Settled;
     bool held = false, noLock = false;
     if (busy) *busy = false;
@@ -816,11 +964,38 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
     std::string text;
     if (!readWhole(firstFd, text, kLongestRecord) || !parseRecord(text, first) ||
         baseName(first.file.device, first.file.inode) != name) {
-        // Not a record this program can have written whole (cut short by a crash before it reached
-        // the disk): its save never began.
-        forget(folder, name);
+        // Not a record this program can have written whole (cut short by a power cut before it
+        // reached the disk): which file it was for cannot be told, and the file is left as it is. The
+        // content it kept is put where the user is told to find it (or was, by a settle stopped before
+        // it told it: kept under the journal's name), and the record goes once that was told.
+        Settled s;
+        s.kind = Settled::Kind::Unreadable;
+        s.path = folder + "/" + name + kRecord;
+        struct stat st {};
+        if (::lstat((folder + "/" + name + kCopy).c_str(), &st) == 0) {
+            Record unnamed;
+            unnamed.path = "/" + name + kCopy;
+            int aside = 0;
+            s.kept = keepAside(folder, name, unnamed, aside);
+            s.asideError = s.kept.empty() ? (errno ? errno : EIO) : aside;
+            if (s.kept.empty()) s.kept = folder + "/" + name + kCopy;
+        } else {
+            for (const std::string& was : {keptFolder(folder) + "/" + name + kCopy, folder + "/" + name + kAside})
+                if (s.kept.empty() && ::lstat(was.c_str(), &st) == 0) s.kept = was;
+        }
+        if (s.asideError != 0) s.keptFolder = keptFolder(folder);
+        std::vector<Settled> out;
+        if (s.kept.empty()) {
+            forget(folder, name);  // nothing kept: nothing to tell
+        } else {
+            // Still under the journal's name (nothing else takes it): the record stays, no save of a file
+            // of this number begins meanwhile, and the next settle tries again.
+            if (s.kept != folder + "/" + name + kCopy) s.record = folder + "/" + name + kRecord;
+            out.push_back(s);
+            if (noted) writeNotes(folder, out);
+        }
         ::close(firstFd);
-        return {};
+        return out;
     }
     // The set's records, in the order the save writes their files.
     std::vector<Open> opened;
@@ -890,7 +1065,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             resolved[i] = !(e || closed);
         };
         const auto putAside = [&](Settled::Kind kind) {
-            s.kept = l.keptAt.empty() ? keepAside(folder, o.name, r) : l.keptAt;
+            int aside = 0;
+            s.kept = l.keptAt.empty() ? keepAside(folder, o.name, r, aside) : l.keptAt;
             if (s.kept.empty()) {
                 // Nothing is lost: the content stays where it is, and every record of the set with it.
                 s.asideError = errno ? errno : EIO;
@@ -898,6 +1074,11 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
                 s.kept = folder + "/" + o.name + kCopy;
                 failed = true;
                 return report(kind);
+            }
+            if (aside != 0) {
+                // In the journal folder under a name of its own: said with why the kept folder refused it.
+                s.asideError = aside;
+                s.keptFolder = keptFolder(folder);
             }
             // The record stays until the user has been told where the content is (acknowledge).
             s.record = folder + "/" + o.name + kRecord;
@@ -971,8 +1152,10 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         if (l.fd >= 0) ::close(l.fd);
         l.fd = -1;
     }
-    // The records of the files settled go, unless a file of the set is still to be found or could not
-    // be settled: then every record stays, to be tried again.
+    // The words first, where a save made this settle; then the records of the files settled go, unless
+    // a file of the set is still to be found or could not be settled: then every record stays, to be
+    // tried again.
+    if (noted) writeNotes(folder, out);
     if (!undecided && !failed)
         for (std::size_t i = 0; i < opened.size(); ++i)
             if (resolved[i]) forget(folder, opened[i].name);
@@ -997,6 +1180,63 @@ std::uint64_t newSetId() {
     const std::string seed = std::to_string(::getpid()) + "/" + std::to_string(t.tv_sec) + "/" +
                              std::to_string(t.tv_nsec) + "/" + std::to_string(setCount++);
     return InPlaceJournal::digest(seed.data(), seed.size());
+}
+
+// A record of a file about to be saved anew that its settle left standing (its set waits for a file not
+// found, the file could not be finished, or no lock can be had): the new save takes its place, under the
+// same names. Its kept content, unless the file holds it, is first put where the user is told to find
+// it (`told`, with a note); then the record goes. The content is never emptied or overwritten: where it
+// cannot be put aside the answer is why (the save is refused, nothing touched); Files::kSaveRunning where
+// a running save holds the record; 0 when the save may go on.
+int supersede(const std::string& folder, const std::string& base, const std::string& path,
+              std::vector<InPlaceJournal::Settled>& told) {
+    const std::string record = folder + "/" + base + kRecord, copy = folder + "/" + base + kCopy;
+    bool held = false;
+    // Where no lock can be had at all the record is taken as a stopped save's, as its settle takes it.
+    const int fd = openOwn(record, O_RDONLY, &held);
+    if (fd < 0) return held ? Files::kSaveRunning : 0;
+    std::string text, kept, now;
+    Record r;
+    const bool parsed = readWhole(fd, text, kLongestRecord) && parseRecord(text, r);
+    if (!parsed) r.path = "/" + base + kCopy;
+    struct stat st {};
+    if (::lstat(copy.c_str(), &st) == 0) {
+        const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const bool readCopy = in >= 0 && readWhole(in, kept);
+        if (in >= 0) ::close(in);
+        const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const bool holds = readCopy && file >= 0 && readWhole(file, now) && now == kept;
+        if (file >= 0) ::close(file);
+        if (!holds) {
+            InPlaceJournal::Settled s;
+            s.kind = InPlaceJournal::Settled::Kind::Replaced;
+            s.path = path;
+            s.kept = keepAside(folder, base, r, s.asideError);
+            if (s.kept.empty()) {
+                const int e = errno ? errno : EIO;
+                ::close(fd);
+                return e | Files::kInJournalFolder;
+            }
+            if (s.asideError != 0) s.keptFolder = keptFolder(folder);
+            std::vector<InPlaceJournal::Settled> one{s};
+            writeNotes(folder, one);
+            told.push_back(one[0]);
+        }
+    } else if (const std::string aside = parsed ? findKept(folder, r, kept) : std::string();
+               !aside.empty() && std::none_of(told.begin(), told.end(), [&](const InPlaceJournal::Settled& t) { return t.kept == aside; })) {
+        // Put aside already, by a save killed before it told it (its settle tells what it put aside
+        // itself): told now, before the record that finds it goes.
+        InPlaceJournal::Settled s;
+        s.kind = InPlaceJournal::Settled::Kind::Replaced;
+        s.path = path;
+        s.kept = aside;
+        std::vector<InPlaceJournal::Settled> one{s};
+        writeNotes(folder, one);
+        told.push_back(one[0]);
+    }
+    forget(folder, base);
+    ::close(fd);
+    return 0;
 }
 
 }  // namespace
@@ -1128,12 +1368,19 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 if (record.empty()) continue;
             }
             bool busy = false;
-            std::vector<Settled> settled = settleRecord(f, record, &busy, record == base ? own.back() : std::string());
+            std::vector<Settled> settled =
+                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, true);
             if (busy) return fail(Files::kSaveRunning);
-            const std::lock_guard<std::mutex> guard(meanwhileLock);
-            // Where no lock can be had, this save takes the place of the stopped one.
-            for (Settled& s : settled)
-                if (s.kind != Settled::Kind::Unlocked) meanwhile().push_back(std::move(s));
+            // A record of this file that stays (see supersede): this save takes its place.
+            const int refused = ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0
+                                    ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled)
+                                    : 0;
+            {
+                const std::lock_guard<std::mutex> guard(meanwhileLock);
+                for (Settled& s : settled)
+                    if (s.kind != Settled::Kind::Unlocked) meanwhile().push_back(std::move(s));
+            }
+            if (refused) return fail(refused);
         }
     }
     // A file named twice (through a link, say) ends with the content written last: only that one is
@@ -1280,6 +1527,15 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
 
 void InPlaceJournal::acknowledge(const std::vector<Settled>& told) {
     for (const Settled& s : told) {
+        if (!s.note.empty() && endsWith(s.note, kNote)) {
+            ::unlink(s.note.c_str());
+            const std::lock_guard<std::mutex> guard(meanwhileLock);
+            const auto held = heldNotes().find(s.note);
+            if (held != heldNotes().end()) {
+                ::close(held->second);
+                heldNotes().erase(held);
+            }
+        }
         if (s.record.empty() || !endsWith(s.record, kRecord)) continue;
         bool busy = false, noLock = false;
         const int fd = openOwn(s.record, O_RDONLY, &busy, &noLock);
@@ -1289,7 +1545,8 @@ void InPlaceJournal::acknowledge(const std::vector<Settled>& told) {
         const std::size_t slash = s.record.rfind('/');
         const std::string folder = s.record.substr(0, slash), base = s.record.substr(slash + 1, s.record.size() - slash - 1 - kRecord.size());
         // Only the record that was settled: a later save of the file may have one of the same name now.
-        if (readWhole(fd, text, kLongestRecord) && parseRecord(text, r) && r.set == s.set) forget(folder, base);
+        const bool parsed = readWhole(fd, text, kLongestRecord) && parseRecord(text, r);
+        if (s.kind == Settled::Kind::Unreadable ? !parsed : parsed && r.set == s.set) forget(folder, base);
         ::close(fd);
     }
 }
@@ -1328,6 +1585,8 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             if (peekRecord(f + "/" + base + kRecord, r) && !sets.insert(r.set).second) continue;
             for (Settled& s : settleRecord(f, base, nullptr)) out.push_back(std::move(s));
         }
+        // What settles made by saves of programs that ended before they told it.
+        for (Settled& s : untoldNotes(f, names)) out.push_back(std::move(s));
         // What a killed save left before its record stood: a copy or a record under its first name,
         // once no one holds it; and marks of records that are gone. A save making its files meanwhile
         // makes again one taken away before it locked it (makeOwn).

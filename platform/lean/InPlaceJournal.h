@@ -28,8 +28,13 @@ namespace tova::lean {
 // that holds exactly its old content is left as it is (the save had not changed it, or the user put
 // the old content back, with its time or without), and its kept content is put in the folder "kept"
 // of the journal folder, under the file's name, for the user to take; so is the kept content of a file
-// changed since in another way (where that folder cannot be made, the content stays where it is, with
-// its records, until a later settle can). Only where the other files of its set show that the save had begun
+// changed since in another way (where that folder cannot take it, it goes to "<base>.kept" in the
+// journal folder itself, a name no save opens; where even that fails, it stays where it is, with its
+// records, until a later settle can, and no save of that file begins meanwhile). A content the user
+// was told of is never emptied, overwritten or removed: a save of a file whose earlier record a settle
+// left standing puts that record's content aside and tells it before its own record takes the name.
+// The words of a settle a save makes wait in a note ("<n>.told") until a program has told them, so that
+// a program that ends without telling them leaves them to the next start. Only where the other files of its set show that the save had begun
 // to change them, in its order, and had not reached this one yet is a file of old content finished
 // with them. A file no longer found (renamed, moved, its folder or disk away) keeps its record until
 // it is found: opened where it is now (by its device and inode, or, on a disk back at another place
@@ -65,7 +70,9 @@ public:
             Old,       // the file holds its old content: left as it is, its new content `kept`
             Waiting,   // the file's folder is not there: the record waits for it (said once)
             Lost,      // the kept new content is gone: the file cannot be finished, and stays as it is
-            Unlocked   // no lock can be had in the journal folder: left alone until one can (said once)
+            Unlocked,  // no lock can be had in the journal folder: left alone until one can (said once)
+            Replaced,  // the file is being saved anew before the interrupted save was written: its content `kept`
+            Unreadable // the record cannot be read (`path` is the record's): no file touched, its content `kept`
         };
         Kind kind = Kind::Finished;
         std::string path;
@@ -73,14 +80,18 @@ public:
         // Where the save's new content is now (Changed, Old: put aside for the user; Missing, Waiting,
         // Unlocked: kept in the journal folder); "" when none.
         std::string kept;
-        // Changed, Old: why the new content could not be put in the kept folder (`keptFolder`), 0 when it
-        // was. It then stays in the journal folder (`kept`) with every record of its set, and the next
-        // settle tries again.
+        // Changed, Old, Replaced, Unreadable: why the new content could not be put in the kept folder
+        // (`keptFolder`), 0 when it was. It is then put in the journal folder under a name of its own
+        // that no save uses (`kept`); where even that fails it stays under the journal's name with every
+        // record of its set, no save of the file is begun meanwhile, and the next settle tries again.
         int asideError = 0;
         std::string keptFolder;
         // The record that stays until the user has been told (see acknowledge), and its save's number.
         std::string record;
         std::uint64_t set = 0;
+        // The note in the journal folder that keeps this settle's words until a program has told them
+        // (a settle made by a save, which the program may end without telling); "" when none.
+        std::string note;
     };
 
     InPlaceJournal() = default;

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,18 @@ void stoppedHalfWay(const QString& path, const QByteArray& old, const QByteArray
 QString leftOld(const QString& path, const QString& kept) {
     return path + u": 保存が中断される前の内容のままのため、そのままにしました。\n保存しようとした内容は「"_s + kept +
            u"」に残してあります。"_s;
+}
+
+// The name of a file's record in the journal folder (by its device and inode).
+QString recordOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    return u"%1-%2.rec"_s.arg(qulonglong(st.st_dev), 16, 16, QChar(u'0')).arg(qulonglong(st.st_ino), 16, 16, QChar(u'0'));
+}
+
+// The line that ends a message naming contents put in the kept folder: the user may remove them.
+QString removable(const QString& kept) {
+    return u"\n「"_s + QFileInfo(kept).path() + u"」に置いた内容は、要らなくなったら削除してかまいません。"_s;
 }
 
 // Has the records in the journal folder name their files' device by another number, as the records of
@@ -341,7 +354,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
             EXPECT_TRUE(Journal::unsettled());
         } else {
             const QString kept = journal.folder() + u"/kept/setting.ini"_s;
-            EXPECT_EQ(ports.messageBox.lastText(), path + changed + kept + u"」に残してあります。"_s);
+            EXPECT_EQ(ports.messageBox.lastText(), path + changed + kept + u"」に残してあります。"_s + removable(kept));
             EXPECT_EQ(readFile(kept), fresh);
             EXPECT_EQ(journal.entries(), QStringList());
         }
@@ -573,7 +586,7 @@ TEST(InPlaceJournal, AFileHoldingItsOldContentIsLeftAndItsNewContentKeptForTheUs
         EXPECT_EQ(readFile(path), old);
         const QString kept = journal.folder() + u"/kept/song.tvx"_s;
         EXPECT_EQ(readFile(kept), row.fresh);
-        EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
+        EXPECT_EQ(texts(ports.messageBox), (leftOld(path, kept) + removable(kept)).toStdString());
         EXPECT_EQ(journal.entries(), QStringList());
     }
     // A second file of the same name whose save stopped so is kept beside the first, numbered.
@@ -604,7 +617,7 @@ TEST(InPlaceJournal, AKeptContentIsToldAgainUntilTheUserHasBeenTold) {
     SettleInterruptedSaves();
     SettleInterruptedSaves();
     const QString kept = journal.folder() + u"/kept/song.tvx"_s;
-    EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
+    EXPECT_EQ(texts(ports.messageBox), (leftOld(path, kept) + removable(kept)).toStdString());
     EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files), QStringList{u"song.tvx"_s});
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(journal.entries(), QStringList());
@@ -636,7 +649,10 @@ TEST(InPlaceJournal, AReadOnlyFileHoldingItsOldContentIsLeftAndItsNewContentKept
         c.expect(readFile(oldPath) == old && readFile(halfPath) == halfSavedOf(old, fresh), "a read-only file changed");
         c.expect(readFile(kept) == fresh, "the new content was not kept for the user");
         // The files of one start in any order (that of their records in the journal folder).
-        QStringList first = byFile(ports.messageBox.shown.value(0).text), expected{leftOld(oldPath, kept), cannot};
+        QString text = ports.messageBox.shown.value(0).text;
+        c.expect(text.endsWith(removable(kept)), "the message does not end saying the kept content may be removed");
+        text.chop(removable(kept).size());
+        QStringList first = byFile(text), expected{leftOld(oldPath, kept), cannot};
         first.sort();
         expected.sort();
         c.expect(ports.messageBox.shown.size() == 2 && first == expected && ports.messageBox.shown[1].text == cannot,
@@ -650,10 +666,10 @@ TEST(InPlaceJournal, AReadOnlyFileHoldingItsOldContentIsLeftAndItsNewContentKept
 }
 
 // A file left as it is (holding its old content, or changed since) whose new content cannot be put in
-// the kept folder (here a file of that name stands in the journal folder): the message says so, with
-// that folder and the reason, and where the content is now; nothing of the save goes, and once the kept
-// folder can be made the next start puts the content there and says it as usual.
-TEST(InPlaceJournal, AContentTheKeptFolderCannotTakeStaysWhereItIsAndTheCauseIsSaid) {
+// the kept folder (here a file of that name stands in the journal folder): the content goes to a name of
+// its own in the journal folder, one no later save of the file opens, and the message says so, with the
+// kept folder and the reason, and where the content is; said once, and the content stays there.
+TEST(InPlaceJournal, AContentTheKeptFolderCannotTakeIsPutAsideInTheJournalFolderAndTheCauseIsSaid) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
     const QString changed = u"保存が中断された後に変更されているため、そのままにしました。"_s;
     const QString leftAsItWas = u"保存が中断される前の内容のままのため、そのままにしました。"_s;
@@ -671,29 +687,20 @@ TEST(InPlaceJournal, AContentTheKeptFolderCannotTakeStaysWhereItIsAndTheCauseIsS
         QTemporaryDir dir;
         const QString path = dir.filePath(u"song.tvx"_s);
         stoppedLeaving(path, old, fresh, row.now);
-        const QStringList entries = journal.entries();
+        QString aside;
+        for (const QString& e : journal.entries())
+            if (e.endsWith(u".rec"_s)) aside = journal.folder() + u'/' + e.chopped(4) + u".kept"_s;
         const QString keptFolder = journal.folder() + u"/kept"_s;
         writeFile(keptFolder, "not a folder");
         ScopedFakePorts ports;
         SettleInterruptedSaves();
-        EXPECT_EQ(readFile(path), row.now);
-        QString copy;
-        for (const QString& e : entries)
-            if (!e.endsWith(u".rec"_s)) copy = journal.folder() + u'/' + e;
-        EXPECT_EQ(texts(ports.messageBox), (path + u": "_s + row.said + u"\n保存しようとした内容を置くフォルダ「"_s + keptFolder +
-                                            u"」に移せませんでした。パスの途中がフォルダではありません。\n内容は「"_s + copy + u"」に残してあります。"_s)
-                                               .toStdString());
-        EXPECT_EQ(readFile(copy), fresh);
-        EXPECT_EQ(journal.entries(), entries + QStringList{u"kept"_s});
-
-        QFile::remove(keptFolder);
         SettleInterruptedSaves();  // the next start
-        EXPECT_EQ(texts(ports.messageBox, 1), (path + u": "_s + row.said + u"\n保存しようとした内容は「"_s + keptFolder +
-                                               u"/song.tvx」に残してあります。"_s)
-                                                  .toStdString());
-        EXPECT_EQ(readFile(keptFolder + u"/song.tvx"_s), fresh);
         EXPECT_EQ(readFile(path), row.now);
-        EXPECT_EQ(journal.entries(), QStringList());
+        EXPECT_EQ(texts(ports.messageBox), (path + u": "_s + row.said + u"\n保存しようとした内容を置くフォルダ「"_s + keptFolder +
+                                            u"」に移せませんでした。パスの途中がフォルダではありません。\n内容は「"_s + aside + u"」に残してあります。"_s)
+                                               .toStdString());
+        EXPECT_EQ(readFile(aside), fresh);
+        EXPECT_EQ(journal.entries(), (QStringList{QFileInfo(aside).fileName(), u"kept"_s}));
     }
 }
 
@@ -712,7 +719,7 @@ TEST(InPlaceJournal, ASetLeftAsItWasIsSaidOnceForEachFile) {
     SettleInterruptedSaves();  // the next start
     const QString kept = journal.folder() + u"/kept/"_s;
     EXPECT_EQ(texts(ports.messageBox), (leftOld(paths[0], kept + u"oto.ini"_s) + u'\n' + leftOld(paths[1], kept + u"oto (2).ini"_s) +
-                                        u'\n' + leftOld(paths[2], kept + u"oto (3).ini"_s))
+                                        u'\n' + leftOld(paths[2], kept + u"oto (3).ini"_s) + removable(kept + u"oto.ini"_s))
                                            .toStdString());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(paths[i]), olds[i]) << i;
     EXPECT_EQ(journal.entries(), QStringList());
@@ -738,7 +745,8 @@ TEST(InPlaceJournal, ASetLeftAsItWasStaysSoWhenTheProgramStopsWhileItsRecordsGo)
     SettleInterruptedSaves();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(paths[i]), olds[i]) << i;
     EXPECT_EQ(texts(ports.messageBox), (leftOld(paths[1], QString::fromStdString(told[1].kept)) + u'\n' +
-                                        leftOld(paths[2], QString::fromStdString(told[2].kept)))
+                                        leftOld(paths[2], QString::fromStdString(told[2].kept)) +
+                                        removable(QString::fromStdString(told[2].kept)))
                                            .toStdString());
     EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(journal.entries(), QStringList());
@@ -789,7 +797,7 @@ TEST(InPlaceJournal, ASaveKilledAsItsFirstWriteBeganLeavesTheFileOldAndItsConten
             EXPECT_EQ(texts(ports.messageBox), (path + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
             EXPECT_EQ(readFile(path), row.fresh);
         } else {
-            EXPECT_EQ(texts(ports.messageBox), leftOld(path, kept).toStdString());
+            EXPECT_EQ(texts(ports.messageBox), (leftOld(path, kept) + removable(kept)).toStdString());
             EXPECT_EQ(readFile(path), old);
             EXPECT_EQ(readFile(kept), row.fresh);
         }
@@ -840,6 +848,7 @@ TEST(InPlaceJournal, ASetPutBackInPartKeepsWhatHoldsItsOldContentAndFinishesTheR
                 said << paths[i] + finished;
             }
         }
+        if (kept > 0) said << removable(journal.folder() + u"/kept/oto.ini"_s).mid(1);
         EXPECT_EQ(texts(ports.messageBox), said.join(u'\n').toStdString());
         EXPECT_EQ(journal.entries(), QStringList());
     }
@@ -1311,6 +1320,211 @@ TEST(InPlaceJournal, ASetWhoseFolderWasRenamedIsFinishedWholeWhereItIsOpened) {
 
 namespace {
 
+// The places a message says a save's content is kept at ("…「place」に残してあります。", "…「place」にあります。").
+QStringList toldPlaces(const QString& text) {
+    QStringList places;
+    static const QRegularExpression told(u"「([^」]*)」に(?:残してあります|あります)"_s);
+    for (QRegularExpressionMatchIterator it = told.globalMatch(text); it.hasNext();) places << it.next().captured(1);
+    return places;
+}
+
+// Saves a content into a file itself, as the program does.
+bool saveInPlace(const QString& path, const QByteArray& bytes) {
+    lean::InPlaceFile file(onDisk(path));
+    return file.save(std::string_view(bytes.constData(), size_t(bytes.size())), false);
+}
+
+}  // namespace
+
+// The states the journal folder holds for a file saved into itself (<base> is its device and inode),
+// what leaves each, what a start (settleAll), an opening of the file (settle) and a save of it (keep)
+// do with it, and what the user is told. The tests below and the kill sweeps drive each.
+//
+// | state                              | left by                                   | start / opening                                   | save of the file                              | told                        |
+// |------------------------------------|-------------------------------------------|---------------------------------------------------|-----------------------------------------------|-----------------------------|
+// | <base>.new alone                   | a save killed before its record stood     | start: removed (the file was not touched)         | made anew                                     | nothing                     |
+// | <base>.rec.part (+ .new)           | a save killed writing its record, or a    | settled with its set when another record of the   | settled with its set first, else made anew    | as its set's settle says    |
+// |                                    | set killed while its records took names   | set stands, else removed at the start             |                                               |                             |
+// | <base>.rec + <base>.new            | a save killed after its records stood; a  | finished, or left with the content put aside      | settled first; a record still standing has    | each settle; waiting and    |
+// |                                    | settle that left it (set waiting for a    | (kept/ or <base>.kept), or waiting for its file   | its content put aside and told, then goes;    | no-lock said once (.wait);  |
+// |                                    | file, the file not writable, no lock, or  | (said once), or failed (said at every start)      | where it cannot move the save is refused,     | a failure at every start    |
+// |                                    | the journal folder refusing the move)     |                                                   | nothing touched                               |                             |
+// | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest), the record | told through a note, the record goes          | once shown                  |
+// |                                    |                                           | goes once told                                    |                                               |                             |
+// | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/, the file untouched; the | settled first as at a start                   | once shown                  |
+// |                                    |                                           | record goes once told                             |                                               |                             |
+// | <base>.wait                        | a record said once to wait                | goes with its record                              | goes with its record                          | (the mark that it was)      |
+// | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown                  |
+// |                                    |                                           | it; one cut short by a kill removed (its records  |                                               |                             |
+// |                                    |                                           | still stood then)                                 |                                               |                             |
+// | kept/<name>, <base>.kept           | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
+
+// A content a start told the user of is never emptied, overwritten or removed by a later save of the
+// same file, wherever the settle had to leave it: "kept" a plain file or a folder the user may not
+// write, the journal folder itself closed to writing, or the file one of a set whose other file is not
+// found (its record stays). After the start, another save of the file, and the start after it, every
+// place told holds exactly the content the stopped save meant to write, and the file's content is told.
+TEST(InPlaceJournal, AContentToldOfOutlivesALaterSaveOfTheSameFile) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    UnprivilegedFolder root;
+    ASSERT_TRUE(root.isValid());
+    struct Row {
+        const char* what;
+        std::function<void(const QString& journal, const QString& other)> spoil;
+        bool withOther;  // saved in a set with another file, which is then removed
+    } rows[] = {
+        {"\"kept\" is a plain file", [](const QString& j, const QString&) { writeFile(j + u"/kept"_s, "not a folder"); }, false},
+        {"\"kept\" is a folder the user may not write",
+         [](const QString& j, const QString&) {
+             QDir().mkpath(j + u"/kept"_s);
+             ::chmod(QFile::encodeName(j + u"/kept"_s).constData(), 0500);
+         },
+         false},
+        {"the journal folder takes no change",
+         [](const QString& j, const QString&) { ::chmod(QFile::encodeName(j).constData(), 0500); }, false},
+        {"the other file of its set is not found", [](const QString&, const QString& o) { QFile::remove(o); }, true},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const QString sub = QString::number(++n);
+        root.folder(sub + u"/cache"_s, 0700);
+        root.file(sub + u"/songs/song.tvx"_s, old, 0644);
+        root.file(sub + u"/songs/other.tvx"_s, old, 0644);
+        const QString path = root.path(sub + u"/songs/song.tvx"_s), other = root.path(sub + u"/songs/other.tvx"_s);
+        const QString folder = root.path(sub + u"/cache/tova/saving"_s);
+        const QByteArray cache = QFile::encodeName(root.path(sub + u"/cache"_s));
+        const std::string failures = runUnprivileged([&](ChildChecks& c) {
+            ::setenv("XDG_CACHE_HOME", cache.constData(), 1);
+            const bool kept = row.withOther ? keepAndStop({path, other}, {fresh, content(5000, 'x')}) : keepAndStop({path}, {fresh});
+            c.expect(kept, "the journal refused");
+            row.spoil(folder, other);
+            ScopedFakePorts ports;
+            SettleInterruptedSaves();  // the start
+            saveInPlace(path, later);
+            SettleInterruptedSaves();  // the next start
+            QStringList places;
+            for (const MessageRequest& m : ports.messageBox.shown)
+                for (const QString& part : byFile(m.text))
+                    if (part.startsWith(path + u": "_s)) places += toldPlaces(part);
+            for (const QString& place : places) c.expectEq(readFile(place), fresh, "the content told at " + onDisk(place) + " changed");
+            c.expect(!places.isEmpty(), "the content the stopped save meant to write was never told: " + texts(ports.messageBox));
+            const QByteArray now = readFile(path);
+            c.expect(now == old || now == later, "the file is neither old nor saved again");
+        });
+        EXPECT_EQ(failures, "") << row.what;
+    }
+}
+
+// A save of a file whose stopped save another program settles (two programs on one project, or two
+// writing their settings at their end, one of them killed): the program that settled ends without
+// showing anything, and the next start tells where the stopped save's content is.
+TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    struct Row {
+        const char* what;
+        QByteArray left;  // what the stopped save left in the file
+        QString said;
+    } rows[] = {
+        {"a file the stopped save had not changed", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s},
+        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"setting.ini"_s);
+        stoppedLeaving(path, old, fresh, row.left);
+        const pid_t running = ::fork();
+        if (running == 0) ::_exit(saveInPlace(path, later) ? 0 : 1);  // ends without opening a file
+        int status = -1;
+        ::waitpid(running, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(readFile(path), later);
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();  // the next start
+        SettleInterruptedSaves();  // and the one after it: told once
+        ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
+        const QString text = ports.messageBox.lastText();
+        EXPECT_TRUE(text.startsWith(path + u": "_s + row.said)) << text.toStdString();
+        for (const QString& place : toldPlaces(text)) EXPECT_EQ(readFile(place), fresh) << place.toStdString();
+        EXPECT_EQ(toldPlaces(text).isEmpty(), row.left != old) << text.toStdString();
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
+}
+
+// A file the stopped save wrote half that the user renamed aside, a backup put at its name: the start
+// leaves the backup as it is and finishes the half-written file where it is now, naming it.
+TEST(InPlaceJournal, AHalfWrittenFileRenamedAsideIsFinishedWhereItIsAndNamed) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n'), backup = "the backup\n";
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"f.txt"_s), aside = dir.filePath(u"f.damaged.txt"_s);
+    stoppedHalfWay(path, old, fresh);
+    ASSERT_TRUE(QFile::rename(path, aside));
+    writeFile(path, backup);
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    SettleInterruptedSaves();
+    EXPECT_EQ(readFile(path), backup);
+    EXPECT_EQ(readFile(aside), fresh);
+    EXPECT_EQ(texts(ports.messageBox), (aside + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A record cut short (a power cut after a save that syncs nothing) cannot say which file it was for: the
+// file is left as it is, and the content it kept is put where the user is told to find it.
+TEST(InPlaceJournal, AnUnreadableRecordKeepsItsContentForTheUserAndSaysSo) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.tvx"_s);
+    stoppedHalfWay(path, old, fresh);
+    QString record;
+    for (const QString& e : journal.entries())
+        if (e.endsWith(u".rec"_s)) record = journal.folder() + u'/' + e;
+    ASSERT_FALSE(record.isEmpty());
+    writeFile(record, readFile(record).left(40));
+    ScopedFakePorts ports;
+    SettleInterruptedSaves();
+    SettleInterruptedSaves();
+    EXPECT_EQ(readFile(path), halfSavedOf(old, fresh));
+    ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
+    const QStringList places = toldPlaces(ports.messageBox.lastText());
+    ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
+    EXPECT_EQ(readFile(places[0]), fresh);
+    EXPECT_TRUE(places[0].startsWith(journal.folder() + u"/kept/"_s)) << places[0].toStdString();
+    EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// What a start tells of many stopped saves stays a message to read: the first files, then how many more
+// and the folder their contents are in; and where contents are put for the user, it says how to remove
+// those no longer wanted.
+TEST(InPlaceJournal, TheMessageOfManyStoppedSavesNamesTheFirstAndTheFolderOfTheRest) {
+    const QString keptFolder = u"/home/u/.cache/tova/saving/kept"_s;
+    std::vector<Journal::Settled> many;
+    for (int i = 0; i < 400; ++i) {
+        Journal::Settled s;
+        s.kind = Kind::Old;
+        s.path = onDisk(u"/home/u/songs/song%1.tvx"_s.arg(i));
+        s.kept = onDisk(keptFolder + u"/song%1.tvx"_s.arg(i));
+        s.keptFolder = onDisk(keptFolder);
+        many.push_back(s);
+    }
+    const QString text = InterruptedSaveMessage(many);
+    EXPECT_LT(text.count(u'\n'), 40) << text.left(2000).toStdString();
+    EXPECT_EQ(BoundedMessageText(text), text);
+    EXPECT_TRUE(text.startsWith(u"/home/u/songs/song0.tvx: "_s)) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(u"「"_s + keptFolder + u"」"_s)) << text.right(400).toStdString();
+    EXPECT_TRUE(text.contains(u"390"_s)) << text.right(400).toStdString();
+    EXPECT_TRUE(text.contains(u"削除"_s)) << text.right(400).toStdString();
+    // One file: its line, and how to remove the content put aside.
+    const QString one = InterruptedSaveMessage({many[0]});
+    EXPECT_TRUE(one.contains(u"削除"_s)) << one.toStdString();
+    EXPECT_TRUE(one.startsWith(u"/home/u/songs/song0.tvx: 保存が中断される前の内容のままのため、そのままにしました。"_s));
+}
+
+namespace {
+
 // What a kill left: the bytes of each file saved, and the files of the journal folder (by their names
 // under it, with their bytes).
 struct Left {
@@ -1358,6 +1572,141 @@ void putBack(const Left& left, const QStringList& paths, const QString& journalF
 
 }  // namespace
 
+// A save of a file whose stopped save is still in the journal folder, killed at each of its system
+// calls: the stopped save's content told at a start (put in the journal folder, "kept" being a plain
+// file), untold with its record standing (its set waits for a file not found), or settled by this save
+// itself (the file holding its old content, or written half). After the next start the file holds one
+// of the contents the two saves leave whole, every place a start told holds the stopped save's content
+// byte for byte, and unless the file holds that content, a start has told where it is or its record still
+// names it (its set still waiting).
+TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = content(4096 + 50, 'l');
+    struct Row {
+        const char* what;
+        QByteArray left;                  // what the stopped save left in the file
+        std::function<void(const QString& journal, const QString& other)> spoil;
+        bool withOther;                   // stopped in a set with another file, which is then removed
+        QList<QByteArray> whole;          // the contents the file may hold after the next start
+    } rows[] = {
+        {"told in the journal folder, \"kept\" a plain file", old,
+         [](const QString& j, const QString&) { writeFile(j + u"/kept"_s, "not a folder"); }, false, {old, later}},
+        {"untold, its set waiting for a file not found", old, [](const QString&, const QString& o) { QFile::remove(o); }, true,
+         {old, later}},
+        {"settled by the save, the file holding its old content", old, [](const QString&, const QString&) {}, false, {old, later}},
+        {"settled by the save, the file written half", halfSavedOf(old, fresh), [](const QString&, const QString&) {}, false,
+         {fresh, later}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s), other = dir.filePath(u"other.tvx"_s);
+        writeFile(other, old);
+        writeFile(path, old);
+        ASSERT_TRUE(row.withOther ? keepAndStop({path, other}, {fresh, content(5000, 'x')}) : keepAndStop({path}, {fresh}));
+        if (row.left != old) overwriteInPlace(path, row.left);
+        row.spoil(journal.folder(), other);
+        // What a start told before the save, for the first row only (the others tell nothing of the file
+        // yet, or are settled by the save).
+        std::vector<std::pair<std::string, std::string>> toldBefore;
+        if (QFileInfo(journal.folder() + u"/kept"_s).isFile()) {
+            const std::vector<Journal::Settled> told = Journal::settleAll();
+            for (const Journal::Settled& t : told) toldBefore.emplace_back(t.path, t.kept);
+            Journal::acknowledge(told);
+            ASSERT_EQ(toldBefore.size(), 1u);
+        }
+        // What a start killed before the last one told (as the program shows it, before the records and
+        // notes kept until then go): the file's path and where its content is, one pair a line.
+        const QString toldFile = dir.filePath(u"told"_s);
+        const auto toldEarlier = [&] {
+            std::vector<std::pair<std::string, std::string>> told = toldBefore;
+            for (const QByteArray& line : QFile::exists(toldFile) ? readFile(toldFile).split('\n') : QList<QByteArray>()) {
+                const QList<QByteArray> pair = line.split('\t');
+                if (pair.size() == 2) told.emplace_back(pair[0].toStdString(), pair[1].toStdString());
+            }
+            return told;
+        };
+        QStringList wrong;
+        // The next start, whole: what the file holds, and where the stopped save's content is told to be.
+        const auto check = [&](const QString& when, std::vector<std::pair<std::string, std::string>> told) {
+            const std::vector<Journal::Settled> now = Journal::settleAll();
+            for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
+            Journal::acknowledge(now);
+            const QByteArray bytes = readFile(path);
+            if (!row.whole.contains(bytes)) wrong << when + QStringLiteral(": the file holds %1 bytes of no whole save").arg(bytes.size());
+            bool keptAndTold = false;
+            // Told before the save: the stopped save's content; told after it, that or the content of
+            // the save killed before it changed the file.
+            for (std::size_t i = 0; i < told.size(); ++i) {
+                const auto& [file, place] = told[i];
+                if (file != onDisk(path) || place.empty()) continue;
+                const QByteArray there = readFile(QFile::decodeName(QByteArray::fromStdString(place)));
+                if (there == fresh) keptAndTold = true;
+                else if (i < toldBefore.size() || there != later)
+                    wrong << when + u": the content told at "_s + QString::fromStdString(place) + u" changed"_s;
+            }
+            // Or still named by the file's record (kept under the journal's name or put aside already),
+            // its set waiting.
+            const Left journalNow = leftNow({}, journal.folder());
+            const bool recorded = journalNow.journal.count(recordOf(path)) == 1 &&
+                                  std::any_of(journalNow.journal.begin(), journalNow.journal.end(),
+                                              [&](const auto& e) { return e.second == fresh; });
+            // A stopped save finished by the save wrote its content into the file.
+            if (row.left == old && bytes != fresh && !keptAndTold && !recorded)
+                wrong << when + u": the stopped save's content was not told where it is"_s;
+        };
+        const auto callName = [](long nr) { return QString::fromStdString(systemCallName(nr)); };
+        const Left state = leftNow({path}, journal.folder());
+        std::map<QByteArray, Left> states;
+        std::string failure;
+        const int points = killAtEveryCall([&] { putBack(state, {path}, journal.folder()); },
+                                           [&] { (void)saveInPlace(path, later); },
+                                           [&](int call, long nr) {
+                                               // The states a save of a file without a stopped one leaves too are
+                                               // swept by the kill sweep of saves; here those with a note.
+                                               const Left left = leftNow({path}, journal.folder());
+                                               // (A note's name is drawn at random: states differ by its size.)
+                                               QByteArray key = left.key(), notes;
+                                               for (const auto& [name, bytes] : left.journal)
+                                                   if (name.endsWith(u".told"_s)) {
+                                                       key.replace(name.toUtf8(), "note");
+                                                       notes += QByteArray::number(bytes.size()) + ';';
+                                                   }
+                                               if (!notes.isEmpty()) states.emplace(key, left);
+                                               check(QStringLiteral("the save killed at call %1 (%2)").arg(call).arg(callName(nr)),
+                                                     toldBefore);
+                                           },
+                                           &failure);
+        ASSERT_GT(points, 0) << failure;
+        // Each state the save's kills left with the words of a settle in a note, its start killed at each
+        // of its calls (it tells, then the records and notes kept until then go), then the start after it.
+        int settlePoints = 0;
+        for (const auto& [key, left] : states) {
+            const int pointsHere = killAtEveryCall(
+                [&] {
+                    putBack(left, {path}, journal.folder());
+                    QFile::remove(toldFile);
+                },
+                [&] {
+                    const std::vector<Journal::Settled> told = Journal::settleAll();
+                    QByteArray lines;
+                    for (const Journal::Settled& t : told) lines += QByteArray::fromStdString(t.path + '\t' + t.kept + '\n');
+                    writeFile(toldFile, lines);
+                    Journal::acknowledge(told);
+                },
+                [&](int call, long nr) { check(QStringLiteral("a start killed at call %1 (%2)").arg(call).arg(callName(nr)), toldEarlier()); },
+                &failure);
+            ASSERT_GT(pointsHere, 0) << failure;
+            settlePoints += pointsHere;
+        }
+        std::cout << "[ kill sweep ] a save over a stopped one, " << row.what << ": " << points << " kill points of the save, "
+                  << states.size() << " states with a note, " << settlePoints << " kill points of their starts" << std::endl;
+        // The save of the first row finds no record left (its start told it and it went): no note.
+        EXPECT_EQ(states.empty(), !toldBefore.empty()) << states.size() << " states with a note";
+        EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
+    }
+}
+
 // What a settle tells is read whole in the message box: with a file and a kept content in a user's
 // home (a long folder name in Japanese), no line is so long that the box shortens it, and each path
 // stands whole.
@@ -1374,6 +1723,7 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         {Kind::Failed, {}, 0},        {Kind::Missing, waiting, 0}, {Kind::Missing, {}, 0},
         {Kind::Old, kept, 0},         {Kind::Old, waiting, ENOSPC}, {Kind::Waiting, waiting, 0},
         {Kind::Waiting, {}, 0},       {Kind::Lost, {}, 0},       {Kind::Unlocked, waiting, 0},
+        {Kind::Replaced, kept, 0},    {Kind::Replaced, waiting, EACCES}, {Kind::Unreadable, kept, 0},
     };
     for (const auto& row : rows) {
         Journal::Settled s;
