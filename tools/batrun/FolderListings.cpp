@@ -32,6 +32,37 @@ bool startsWith(const std::u32string& text, const std::u32string& start) {
     return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
 }
 
+// An ASCII character that is no letter: a digit, a mark such as "_" or ".", a blank.
+bool isAsciiNonLetter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned lower = u | 0x20u;
+    return u < 0x80 && !(lower >= 'a' && lower <= 'z');
+}
+
+// Whether two names hold the same ASCII characters that are no letters, in the same order. Folding a
+// name turns each character into one character, a letter into a letter, and leaves every other ASCII
+// character as it is: names equal without regard to case hold the same ones. In a cache folder, whose
+// names begin with a note's index, this rules out nearly every other name before one is folded.
+bool sameNonLetters(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && !isAsciiNonLetter(a[i])) ++i;
+        while (j < b.size() && !isAsciiNonLetter(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a[i] != b[j]) return false;
+        ++i;
+        ++j;
+    }
+}
+
+// The ASCII characters that are no letters at the start of a text ("12_" of "12_a"): for the same
+// reason every name whose folded form begins as the text's does begins with them, as they are.
+std::string_view leadingNonLetters(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && isAsciiNonLetter(text[n])) ++n;
+    return text.substr(0, n);
+}
+
 }  // namespace
 
 FolderListings::Listing* FolderListings::listing(const std::string& folder) {
@@ -49,7 +80,7 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder) {
             struct stat st {};
             entry.folder = ::fstatat(::dirfd(d), raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.emplace(Files::foldedName(raw), std::move(entry));
+        entries.push_back(std::move(entry));
     }
     ::closedir(d);
     return &listings_.emplace(folder, std::move(entries)).first->second;
@@ -70,9 +101,13 @@ std::string FolderListings::firstMatch(const std::string& folder, const std::str
     std::string best;
     // Names equal without regard to case fold alike: the first in byte order is the first in
     // case-insensitive name order among them.
-    auto [from, to] = entries->equal_range(Files::foldedName(name));
-    for (auto it = from; it != to; ++it)
-        if (present(folder, it->second) && (best.empty() || it->second.name < best)) best = it->second.name;
+    std::u32string key;
+    for (Entry& entry : *entries) {
+        if (!sameNonLetters(entry.name, name)) continue;
+        if (key.empty()) key = Files::foldedName(name);
+        if (Files::foldedName(entry.name) != key) continue;
+        if (present(folder, entry) && (best.empty() || entry.name < best)) best = entry.name;
+    }
     return best;
 }
 
@@ -92,9 +127,11 @@ std::vector<std::string> FolderListings::list(const std::string& folder, std::st
     std::string literal(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
     while (!literal.empty() && literal.back() == '.') literal.pop_back();
     const std::u32string start = Files::foldedName(literal);
-    for (auto it = entries->lower_bound(start); it != entries->end() && startsWith(it->first, start); ++it) {
-        Entry& entry = it->second;
+    const std::string_view lead = leadingNonLetters(literal);
+    for (Entry& entry : *entries) {
+        if (entry.name.compare(0, lead.size(), lead) != 0) continue;
         if (entry.name[0] == '.') continue;  // hidden on this system
+        if (!startsWith(Files::foldedName(entry.name), start)) continue;
         if (!Files::wildcardMatch(entry.name, pattern)) continue;
         if (!present(path, entry)) continue;
         if (!withFolders && entry.folder) continue;
@@ -112,10 +149,9 @@ void FolderListings::added(const std::string& path) {
     split(path, folder, name);
     const auto known = listings_.find(folder);
     if (known == listings_.end() || name.empty()) return;
-    auto [from, to] = known->second.equal_range(Files::foldedName(name));
-    for (auto it = from; it != to; ++it)
-        if (it->second.name == name) return;
-    known->second.emplace(Files::foldedName(name), Entry{name, false, true});
+    for (const Entry& entry : known->second)
+        if (entry.name == name) return;
+    known->second.push_back(Entry{name, false, true});
 }
 
 void FolderListings::removed(const std::string& path) {
@@ -123,8 +159,7 @@ void FolderListings::removed(const std::string& path) {
     split(path, folder, name);
     const auto known = listings_.find(folder);
     if (known == listings_.end()) return;
-    auto [from, to] = known->second.equal_range(Files::foldedName(name));
-    for (auto it = from; it != to;) it = it->second.name == name ? known->second.erase(it) : std::next(it);
+    std::erase_if(known->second, [&name](const Entry& entry) { return entry.name == name; });
 }
 
 void FolderListings::forget(const std::string& folder) { listings_.erase(folder); }

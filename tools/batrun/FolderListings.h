@@ -9,9 +9,13 @@
 
 namespace tova {
 
-// What the batch runner knows of the folders it looks into: a folder is read once and its listing
-// kept, indexed by case-folded name, so that looking up a name without regard to case or a pattern
-// with a literal start ("12_*.wav") costs no read of a folder that grows with every note. The runner
+// What the batch runner knows of the folders it looks into: a folder is read once and its names kept,
+// so that looking up a name without regard to case or a pattern with a literal start ("12_*.wav")
+// costs no read of a folder that grows with every note. A name as written on disk is never looked up
+// here (see lean::Files::resolveWith), and the kept names are not folded as they are read: a look-up
+// folds only the names that can answer it (see sameNonLetters in the source), so that a render of a
+// few notes beside a cache of a hundred thousand pays for one read of the folder, not for folding and
+// sorting all of its names. The runner
 // applies its own changes to the kept listings (files it deletes or copies, files the tools it runs in
 // process make); a program started as a process may change anything, and then every listing is read
 // anew (clear). Paths are UTF-8 as the system takes them, with "/".
@@ -42,7 +46,7 @@ private:
         bool folder = false;
         bool unconfirmed = false;  // told by added(), not yet seen on disk
     };
-    using Listing = std::multimap<std::u32string, Entry>;
+    using Listing = std::vector<Entry>;  // in the order read, then the names told by added()
 
     Listing* listing(const std::string& folder);
     // Whether an entry is there: entries told by added() are looked at on disk until found.
