@@ -71,5 +71,24 @@ TEST(FolderListings, FollowTheChangesTheyAreTold) {
     EXPECT_EQ(listings.list(folder, "3_*", false), (std::vector<std::string>{"3_c.wav"}));
 }
 
+// A folder is read once however its path is written (with or without closing "/"), and a change told
+// under one spelling is seen under the others.
+TEST(FolderListings, ReadAFolderOnceUnderEverySpelling) {
+    QTemporaryDir tmp;
+    const std::string folder = utf8(tmp.path());
+    test::writeFile(tmp.filePath("1_a.wav"), "x");
+    int reads = 0;
+    FolderListings listings([&reads](const std::string&) { ++reads; });
+    for (const std::string& spelling : {folder, folder + "/", folder + "//"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(listings.list(spelling, "1_*.wav", false), (std::vector<std::string>{"1_a.wav"}));
+        EXPECT_EQ(listings.resolve(spelling + "/1_A.WAV"), folder + "/1_a.wav");
+    }
+    EXPECT_EQ(reads, 1);
+    ASSERT_TRUE(QFile::remove(tmp.filePath("1_a.wav")));
+    listings.removed(folder + "//1_a.wav");
+    EXPECT_EQ(listings.list(folder + "/", "1_*", false), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tova

@@ -65,7 +65,15 @@ std::string_view leadingNonLetters(std::string_view text) {
 
 }  // namespace
 
-FolderListings::Listing* FolderListings::listing(const std::string& folder) {
+// A folder's path without a closing "/": "a/b/" and "a/b" are one folder, read once.
+std::string FolderListings::key(const std::string& folder) {
+    std::string k = folder;
+    while (k.size() > 1 && k.back() == '/') k.pop_back();
+    return k;
+}
+
+FolderListings::Listing* FolderListings::listing(const std::string& given) {
+    const std::string folder = key(given);
     const auto known = listings_.find(folder);
     if (known != listings_.end()) return &known->second;
     if (beforeRead_) beforeRead_(folder);
@@ -147,7 +155,7 @@ std::vector<std::string> FolderListings::list(const std::string& folder, std::st
 void FolderListings::added(const std::string& path) {
     std::string folder, name;
     split(path, folder, name);
-    const auto known = listings_.find(folder);
+    const auto known = listings_.find(key(folder));
     if (known == listings_.end() || name.empty()) return;
     for (const Entry& entry : known->second)
         if (entry.name == name) return;
@@ -157,11 +165,11 @@ void FolderListings::added(const std::string& path) {
 void FolderListings::removed(const std::string& path) {
     std::string folder, name;
     split(path, folder, name);
-    const auto known = listings_.find(folder);
+    const auto known = listings_.find(key(folder));
     if (known == listings_.end()) return;
     std::erase_if(known->second, [&name](const Entry& entry) { return entry.name == name; });
 }
 
-void FolderListings::forget(const std::string& folder) { listings_.erase(folder); }
+void FolderListings::forget(const std::string& folder) { listings_.erase(key(folder)); }
 
 }  // namespace tova

@@ -48,6 +48,7 @@ private:
     };
     using Listing = std::vector<Entry>;  // in the order read, then the names told by added()
 
+    static std::string key(const std::string& folder);
     Listing* listing(const std::string& folder);
     // Whether an entry is there: entries told by added() are looked at on disk until found.
     static bool present(const std::string& folder, Entry& entry);
