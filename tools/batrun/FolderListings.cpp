@@ -83,21 +83,21 @@ FolderListings::Listing* FolderListings::listing(const std::string& given) {
     while (const dirent* e = ::readdir(d)) {
         const char* raw = e->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-        Entry entry{raw, e->d_type == DT_DIR, false};
+        bool isFolder = e->d_type == DT_DIR;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st {};
-            entry.folder = ::fstatat(::dirfd(d), raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            isFolder = ::fstatat(::dirfd(d), raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.push_back(std::move(entry));
+        entries.add(raw, isFolder, false);
     }
     ::closedir(d);
     return &listings_.emplace(folder, std::move(entries)).first->second;
 }
 
-bool FolderListings::present(const std::string& folder, Entry& entry) {
+bool FolderListings::present(const std::string& folder, std::string_view name, Entry& entry) {
     if (!entry.unconfirmed) return true;
     struct stat st {};
-    if (::stat(join(folder, entry.name).c_str(), &st) != 0) return false;
+    if (::stat(join(folder, std::string(name)).c_str(), &st) != 0) return false;
     entry.unconfirmed = false;
     entry.folder = S_ISDIR(st.st_mode);
     return true;
@@ -110,11 +110,13 @@ std::string FolderListings::firstMatch(const std::string& folder, const std::str
     // Names equal without regard to case fold alike: the first in byte order is the first in
     // case-insensitive name order among them.
     std::u32string key;
-    for (Entry& entry : *entries) {
-        if (!sameNonLetters(entry.name, name)) continue;
+    const std::string_view lead = leadingNonLetters(name);
+    for (Entry& entry : entries->entries) {
+        const std::string_view entryName = entries->name(entry);
+        if (!entryName.starts_with(lead) || !sameNonLetters(entryName, name)) continue;
         if (key.empty()) key = Files::foldedName(name);
-        if (Files::foldedName(entry.name) != key) continue;
-        if (present(folder, entry) && (best.empty() || entry.name < best)) best = entry.name;
+        if (Files::foldedName(entryName) != key) continue;
+        if (present(folder, entryName, entry) && (best.empty() || entryName < best)) best = entryName;
     }
     return best;
 }
@@ -136,14 +138,15 @@ std::vector<std::string> FolderListings::list(const std::string& folder, std::st
     while (!literal.empty() && literal.back() == '.') literal.pop_back();
     const std::u32string start = Files::foldedName(literal);
     const std::string_view lead = leadingNonLetters(literal);
-    for (Entry& entry : *entries) {
-        if (entry.name.compare(0, lead.size(), lead) != 0) continue;
-        if (entry.name[0] == '.') continue;  // hidden on this system
-        if (!startsWith(Files::foldedName(entry.name), start)) continue;
-        if (!Files::wildcardMatch(entry.name, pattern)) continue;
-        if (!present(path, entry)) continue;
+    for (Entry& entry : entries->entries) {
+        const std::string_view entryName = entries->name(entry);
+        if (!entryName.starts_with(lead)) continue;
+        if (entryName[0] == '.') continue;  // hidden on this system
+        if (!startsWith(Files::foldedName(entryName), start)) continue;
+        if (!Files::wildcardMatch(entryName, pattern)) continue;
+        if (!present(path, entryName, entry)) continue;
         if (!withFolders && entry.folder) continue;
-        out.push_back(entry.name);
+        out.emplace_back(entryName);
     }
     if (withFolders && pattern.find('*') != std::string_view::npos)
         for (const char* dot : {".", ".."})
@@ -157,9 +160,9 @@ void FolderListings::added(const std::string& path) {
     split(path, folder, name);
     const auto known = listings_.find(key(folder));
     if (known == listings_.end() || name.empty()) return;
-    for (const Entry& entry : known->second)
-        if (entry.name == name) return;
-    known->second.push_back(Entry{name, false, true});
+    for (const Entry& entry : known->second.entries)
+        if (known->second.name(entry) == name) return;
+    known->second.add(name, false, true);
 }
 
 void FolderListings::removed(const std::string& path) {
@@ -167,7 +170,8 @@ void FolderListings::removed(const std::string& path) {
     split(path, folder, name);
     const auto known = listings_.find(key(folder));
     if (known == listings_.end()) return;
-    std::erase_if(known->second, [&name](const Entry& entry) { return entry.name == name; });
+    Listing& l = known->second;
+    std::erase_if(l.entries, [&](const Entry& entry) { return l.name(entry) == name; });
 }
 
 void FolderListings::forget(const std::string& folder) { listings_.erase(key(folder)); }

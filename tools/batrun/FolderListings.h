@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,16 +43,27 @@ public:
 
 private:
     struct Entry {
-        std::string name;
+        std::uint32_t at = 0;  // the name's place in the listing's names
+        std::uint32_t size = 0;
         bool folder = false;
         bool unconfirmed = false;  // told by added(), not yet seen on disk
     };
-    using Listing = std::vector<Entry>;  // in the order read, then the names told by added()
+    // The names of a folder one after another in one text (a hundred thousand names are one allocation,
+    // not one each), in the order read, then the names told by added().
+    struct Listing {
+        std::string names;
+        std::vector<Entry> entries;
+        std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.at, e.size); }
+        void add(std::string_view name, bool folder, bool unconfirmed) {
+            entries.push_back(Entry{std::uint32_t(names.size()), std::uint32_t(name.size()), folder, unconfirmed});
+            names += name;
+        }
+    };
 
     static std::string key(const std::string& folder);
     Listing* listing(const std::string& folder);
     // Whether an entry is there: entries told by added() are looked at on disk until found.
-    static bool present(const std::string& folder, Entry& entry);
+    static bool present(const std::string& folder, std::string_view name, Entry& entry);
     std::string firstMatch(const std::string& folder, const std::string& name);
 
     BeforeRead beforeRead_;
