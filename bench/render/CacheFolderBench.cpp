@@ -1,10 +1,11 @@
 // A cache folder full of renderings: a play of a few notes beside them (the cost should follow the notes
-// rendered, not the folder), and the clean-up at exit that empties it.
+// rendered, not the folder), and the clean-up at exit that empties it (the window should keep answering).
 
 #include "SongRenderFixture.h"
 
 #include "core/NoteNames.h"
 #include "render/CacheFiles.h"
+#include "render/ExitCacheCleanup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -80,5 +84,44 @@ BENCHMARK(BM_PlayFewNotesBesideManyRenderings)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
+
+// The clean-up at exit of a project cache folder of 100,000 renderings ("delete the cache at exit" on):
+// run on the window's thread as one call (0), or on its own thread while the window's thread looks at
+// it every 20 ms as the exit does (1). "held_ms" is the longest the window's thread went without
+// handling events.
+void BM_ExitCleanupOf100000Renderings(benchmark::State& state) {
+    application();
+    const bool threaded = state.range(0) == 1;
+    bench::SongRenderFixture f(100000, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().CacheDeleteOnUnload = true;
+    f.song.CacheDir = f.cache;
+    double held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!fillCache(f, 0, 100000)) {
+            state.SkipWithError("cannot write the cache");
+            return;
+        }
+        state.ResumeTiming();
+        auto last = std::chrono::steady_clock::now();
+        if (!threaded) {
+            CleanCacheOnExit(f.song.CacheDir);
+        } else {
+            ExitCacheCleanup cleanup(f.song.CacheDir);
+            while (!cleanup.finished()) {
+                const auto now = std::chrono::steady_clock::now();
+                held = std::max(held, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        const auto end = std::chrono::steady_clock::now();
+        if (!threaded) held = std::max(held, std::chrono::duration<double, std::milli>(end - last).count());
+    }
+    if (!QDir(f.cache).entryList(QDir::Files).isEmpty()) state.SkipWithError("files left");
+    state.counters["held_ms"] = held;
+    state.SetLabel(threaded ? "on its own thread" : "on the window's thread");
+}
+BENCHMARK(BM_ExitCleanupOf100000Renderings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
