@@ -482,6 +482,7 @@ void cleanCacheAtExit(MainWindow& w, const std::function<void(const QString& pat
             return true;
         },
         20);
+    progress.UpdateProgress(status, int(qMin<qint64>(cleanup.removed(), INT_MAX)));  // where it ended
 }
 
 }  // namespace

@@ -93,15 +93,19 @@ QString sweptKey(const QString& cacheFolder) { return QDir::cleanPath(FileSystem
 
 int RenderLeftovers::RemoveBeforeRender(const QString& output, const QStringList& noteFolders, const QString& cacheFolder) {
     QString cache = cacheFolder;
+    QStringList notes = noteFolders;
     if (!cacheFolder.isEmpty()) {
         const QString key = sweptKey(cacheFolder);
         std::lock_guard<std::mutex> guard(swept().lock);
-        if (swept().folders.contains(key))
+        if (swept().folders.contains(key)) {
+            // Nor is the cache folder read for note files (the roads that write them there).
             cache.clear();
-        else
+            notes.removeIf([&key](const QString& folder) { return sweptKey(folder) == key; });
+        } else {
             swept().folders.insert(key);
+        }
     }
-    return Remove(output, noteFolders, cache);
+    return Remove(output, notes, cache);
 }
 
 void RenderLeftovers::CacheFolderUnclean(const QString& cacheFolder) {

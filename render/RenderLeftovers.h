@@ -17,8 +17,9 @@ public:
     // of the cache files (names ending in ".wav" or ".render") in the cache folder. Returns the number
     // of files removed. Folders that do not exist are skipped; a file that cannot be removed is left.
     static int Remove(const QString& output, const QStringList& noteFolders, const QString& cacheFolder);
-    // The same before a render, but the cache folder only at its first render since the program started
-    // and after a render in it that did not run to its end (CacheFolderUnclean): a render that ends
+    // The same before a render, but the cache folder (also as a note folder) only at its first render
+    // since the program started and after a render in it that did not run to its end
+    // (CacheFolderUnclean): a render that ends
     // leaves none of its temporary files behind, and a look for them reads the whole cache folder, which
     // may hold a hundred thousand renderings. A render killed with the program is found by the next
     // program's first render.

@@ -532,6 +532,8 @@ TEST_F(HostileRenderTest, LeftoversOfKilledRendersAreRemovedAtTheNextRender) {
             cache + u"/notes.txt."_s + dead + u"-1.tmp"_s,
         };
         for (const QString& f : leftovers + kept) writeFile(f, "partial");
+        // The render before this one was killed (the cache folder is looked at again only then).
+        RenderLeftovers::CacheFolderUnclean(cache);
         // A link of the form is not followed nor removed.
         const QString link = outFolder + u"/o.wav.dat."_s + dead + u"-0.tmp"_s;
         QFile::remove(link);
@@ -607,14 +609,17 @@ TEST(RenderLeftovers, TheCacheFolderIsSweptAgainOnlyAfterARenderThatDidNotEnd) {
         const QString cache = dir.filePath(u"song.cache"_s);
         const QString output = dir.filePath(u"o.wav"_s);
         QDir().mkpath(cache);
-        if (c.before != Before::Nothing) RenderLeftovers::RemoveBeforeRender(output, {dir.path()}, cache);
+        // The in-process roads write note files into the cache folder too.
+        const QStringList noteFolders = {dir.path(), cache};
+        if (c.before != Before::Nothing) RenderLeftovers::RemoveBeforeRender(output, noteFolders, cache);
         if (c.before == Before::RenderNotEnded) RenderLeftovers::CacheFolderUnclean(cache);
-        const QString inCache = cache + u"/1_ka_G3_700_0123abcd.wav."_s + dead + u"-2.tmp"_s;
+        const QStringList inCache = {cache + u"/1_ka_G3_700_0123abcd.wav."_s + dead + u"-2.tmp"_s,
+                                     cache + u"/temp$$$.wav."_s + dead + u"-5.tmp"_s};
         const QStringList always = {output + u'.' + dead + u"-0.tmp"_s, dir.filePath(u"temp$$$.wav."_s) + dead + u"-1.tmp"_s};
-        for (const QString& f : always + QStringList{inCache}) writeFile(f, "partial");
-        EXPECT_EQ(RenderLeftovers::RemoveBeforeRender(output, {dir.path()}, cache), c.cacheSwept ? 3 : 2);
+        for (const QString& f : always + inCache) writeFile(f, "partial");
+        EXPECT_EQ(RenderLeftovers::RemoveBeforeRender(output, noteFolders, cache), c.cacheSwept ? 4 : 2);
         for (const QString& f : always) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-        EXPECT_EQ(QFile::exists(inCache), !c.cacheSwept);
+        for (const QString& f : inCache) EXPECT_EQ(QFile::exists(f), !c.cacheSwept) << f.toStdString();
     }
 }
 
