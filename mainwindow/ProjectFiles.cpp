@@ -32,6 +32,7 @@
 #include "song/ProjectPaths.h"
 #include "voicebank/VoiceBankManagerPort.h"
 #include "render/CacheFiles.h"
+#include "render/ExitCacheCleanup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <climits>
 #include <functional>
 
 namespace tova {
@@ -461,6 +463,28 @@ void finishCacheRemovals(MainWindow& w, NoteCache& cache) {
     cache.WaitForDeletions();  // the file under way, if any
 }
 
+// The render cache's clean-up at exit runs on a thread of its own while the window keeps answering.
+// Once its files are listed, and only when there are any, the progress window shows their removal; its
+// stop ends the clean-up at once (the file under way is not waited for): what is left stays for the
+// next clean-up.
+void cleanCacheAtExit(MainWindow& w, const std::function<void(const QString& path)>& remove) {
+    ExitCacheCleanup cleanup(w.song.CacheDir, remove);
+    EventWait::until([&] { return cleanup.listed(); }, 20);
+    const qint64 total = cleanup.total();
+    if (total == 0) return;
+    const QString status = GetMessage(QStringLiteral("キャッシュを削除"));
+    JobProgress progress(w, int(qMin<qint64>(total, INT_MAX)), true);
+    EventWait::until(
+        [&] {
+            progress.UpdateProgress(status, int(qMin<qint64>(cleanup.removed(), INT_MAX)));
+            if (!progress.stopRequested()) return cleanup.finished();
+            cleanup.stop();
+            return true;
+        },
+        20);
+    progress.UpdateProgress(status, int(qMin<qint64>(cleanup.removed(), INT_MAX)));  // where it ended
+}
+
 }  // namespace
 
 bool ProjectFiles::Form_Unload(EditContext& context) {
@@ -528,7 +552,7 @@ bool ProjectFiles::Form_Unload(EditContext& context) {
     ignoringErrors([&] {
         if (NoteCache* cache = w.song.cache()) finishCacheRemovals(w, *cache);
     });
-    ignoringErrors([&] { CleanCacheOnExit(w.song.CacheDir); });
+    ignoringErrors([&] { cleanCacheAtExit(w, s_.removeCacheFile); });
     ignoringErrors([&] {
         if (core) core->closeInstanceMap();
     });

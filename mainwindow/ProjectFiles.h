@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "mainwindow/ProjectFilesPort.h"
 
 #include <QString>
@@ -34,6 +36,8 @@ public:
         AppendLoadPort* appendLoad = nullptr;
         ImportPort* import = nullptr;
         ArchiveInstallerPort* installer = nullptr;
+        // Removes one file of the render cache's clean-up at exit (QFile::remove when empty).
+        std::function<void(const QString& path)> removeCacheFile;
     };
     explicit ProjectFiles(const Services& services);
 

@@ -202,18 +202,25 @@ void DeleteWavFiles(const QString& folder) {
     for (const QString& path : listCacheFiles(folder, QStringLiteral("*.wav"))) removeFile(path);
 }
 
-void DeleteExpiredCacheFiles(const QString& folder) {
-    if (folder.isEmpty()) return;
+namespace {
+
+// The cache files modified more than CacheDeleteInterval days ago.
+QStringList expiredCacheFiles(const QString& folder) {
+    QStringList expired;
+    if (folder.isEmpty()) return expired;
     const QDateTime limit = QDateTime::currentDateTime().addDays(-qint64(settings().CacheDeleteInterval));
     for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"))) {
-        if (QFileInfo(path).lastModified() < limit) removeFile(path);
+        if (QFileInfo(path).lastModified() < limit) expired << path;
     }
+    return expired;
 }
 
-void TrimCacheToSize(const QString& folder) {
+// The cache files to delete, oldest first, until the total size is below CacheDeleteSize megabytes.
+QStringList cacheFilesOverSize(const QString& folder) {
+    QStringList over;
     // Megabytes in bytes; 64-bit so that large limits and folders above 2 GiB compare correctly.
     const qint64 limit = qint64(settings().CacheDeleteSize) * 1024 * 1024;
-    if (folder.isEmpty() || limit < 1) return;
+    if (folder.isEmpty() || limit < 1) return over;
 
     // Oldest first: the modification time as "YYYYMMDDHHNNSS" followed by the path, with the size.
     QList<QPair<QString, qint64>> ordering;
@@ -223,13 +230,24 @@ void TrimCacheToSize(const QString& folder) {
         ordering.append({info.lastModified().toString(QStringLiteral("yyyyMMddHHmmss")) + path, info.size()});
         total += info.size();
     }
-    if (total <= limit) return;
+    if (total <= limit) return over;
     std::sort(ordering.begin(), ordering.end());
     for (const auto& [key, size] : ordering) {
-        removeFile(key.mid(14));
+        over << key.mid(14);
         total -= size;
         if (total < limit) break;
     }
+    return over;
+}
+
+}  // namespace
+
+void DeleteExpiredCacheFiles(const QString& folder) {
+    for (const QString& path : expiredCacheFiles(folder)) removeFile(path);
+}
+
+void TrimCacheToSize(const QString& folder) {
+    for (const QString& path : cacheFilesOverSize(folder)) removeFile(path);
 }
 
 void DeleteCacheFiles(const QString& cacheFolder) {
@@ -243,7 +261,8 @@ void ConfirmDeleteCache(const QString& cacheFolder) {
         DeleteCacheFiles(cacheFolder);
 }
 
-void CleanCacheOnExit(const QString& projectCacheFolder) {
+ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder) {
+    ExitCleanup cleanup;
     const QString temp = TempCacheFolder();
     if (!temp.isEmpty() && FileSystem::isFolder(temp)) {
         // The temporary cache belongs to this instance: what it wrote there goes (cache files by their
@@ -251,17 +270,28 @@ void CleanCacheOnExit(const QString& projectCacheFolder) {
         // nothing else is left in it.
         const QString onDisk = FileSystem::resolve(temp);
         for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false))
-            if (IsCacheFileName(name) || RenderLeftovers::IsNoteFileName(name)) removeFile(PathText::join(onDisk, name));
-        QDir().rmdir(temp);
+            if (IsCacheFileName(name) || RenderLeftovers::IsNoteFileName(name)) cleanup.files << PathText::join(onDisk, name);
+        cleanup.emptiedFolder = temp;
     }
-    if (projectCacheFolder.isEmpty()) return;
+    if (projectCacheFolder.isEmpty()) return cleanup;
     const Settings& s = settings();
     if (s.CacheDeleteOnUnload)
-        DeleteWavFiles(projectCacheFolder);
+        cleanup.files << listCacheFiles(projectCacheFolder, QStringLiteral("*.wav"));
     else if (s.CacheDeleteBySize)
-        TrimCacheToSize(projectCacheFolder);
+        cleanup.files << cacheFilesOverSize(projectCacheFolder);
     else if (s.CacheDeleteByDate && s.CacheDeleteInterval >= 1)
-        DeleteExpiredCacheFiles(projectCacheFolder);
+        cleanup.files << expiredCacheFiles(projectCacheFolder);
+    return cleanup;
+}
+
+void RemoveEmptiedFolder(const ExitCleanup& cleanup) {
+    if (!cleanup.emptiedFolder.isEmpty()) QDir().rmdir(cleanup.emptiedFolder);
+}
+
+void CleanCacheOnExit(const QString& projectCacheFolder) {
+    const ExitCleanup cleanup = CacheFilesToCleanOnExit(projectCacheFolder);
+    for (const QString& path : cleanup.files) removeFile(path);
+    RemoveEmptiedFolder(cleanup);
 }
 
 }  // namespace tova

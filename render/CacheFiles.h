@@ -111,5 +111,15 @@ void ConfirmDeleteCache(const QString& cacheFolder);
 // else CacheDeleteBySize trims, else CacheDeleteByDate (with an interval of at least one day) deletes
 // the expired files.
 void CleanCacheOnExit(const QString& projectCacheFolder);
+// What CleanCacheOnExit removes, found without removing anything: the files (full paths on disk) in
+// the order of removal, and the temporary cache folder, removed after them when nothing else is left in
+// it ("" when there is none).
+struct ExitCleanup {
+    QStringList files;
+    QString emptiedFolder;
+};
+ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder);
+// Removes the emptied folder of a clean-up when nothing is left in it.
+void RemoveEmptiedFolder(const ExitCleanup& cleanup);
 
 }  // namespace tova

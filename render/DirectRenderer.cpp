@@ -206,7 +206,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         run.tempNoteFile = PathText::join(FileSystem::isFolder(run.cacheFolder) ? run.cacheFolder : run.folder,
                                           QStringLiteral("temp$$$.wav"));
         // Temporary files a killed render left of this render's files.
-        RenderLeftovers::Remove(run.output, {run.folder, run.cacheFolder}, run.cacheFolder);
+        RenderLeftovers::RemoveBeforeRender(run.output, {run.folder, run.cacheFolder}, run.cacheFolder);
 
         run.road = MakeRoad(s.UseDLL);
 
@@ -312,6 +312,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         // would pass for this render's when the failure came before it was removed. The notes still
         // being rendered are let finish first, so that nothing writes after the clean-up.
         run.settle();
+        RenderLeftovers::CacheFolderUnclean(run.cacheFolder);  // a tool may have been killed mid-write
         for (const Pending& p : run.pending)
             if (p.ownNoteFile) removeFile(p.noteFile);
         if (!run.output.isEmpty()) {

@@ -261,7 +261,7 @@ bool RenderCommands::RunBatchAndWait(const QString& batchPath, QString outputNam
             QFile::remove(statusPath);
             const FileState before = stateOf(outputName);
             // Temporary files a killed render left of this render's files go first.
-            RenderLeftovers::Remove(outputName, {folder}, song_.CacheDir);
+            RenderLeftovers::RemoveBeforeRender(outputName, {folder}, song_.CacheDir);
             const qint64 process = ShellBatch(batchPath, statusPath);
 
             window_.SetWindowEnabled(false);
@@ -277,11 +277,14 @@ bool RenderCommands::RunBatchAndWait(const QString& batchPath, QString outputNam
 
             const int exitCode = runnerExitCode(statusPath);
             QFile::remove(statusPath);
+            // A runner that did not say that it ran the batch to its end may have left temporary files.
+            if (exitCode != 0) RenderLeftovers::CacheFolderUnclean(song_.CacheDir);
             result = exitCode == 0 && !SafeDir(outputName).isEmpty() && !(stateOf(outputName) == before) &&
                      isWholeWave(outputName);
             window_.SetRenderControlsEnabled(true);
             locked = false;
         } catch (...) {
+            RenderLeftovers::CacheFolderUnclean(song_.CacheDir);
             unlock();
             throw;
         }

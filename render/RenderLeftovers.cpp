@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <functional>
+#include <mutex>
 
 namespace tova {
 
@@ -72,6 +74,45 @@ int RenderLeftovers::Remove(const QString& output, const QStringList& noteFolder
             return target.endsWith(QStringLiteral(".wav")) || target.endsWith(QStringLiteral(".render"));
         });
     return removed;
+}
+
+namespace {
+
+// The cache folders (as found on disk) swept since the program started, and clean since.
+struct SweptFolders {
+    std::mutex lock;
+    QSet<QString> folders;
+};
+SweptFolders& swept() {
+    static SweptFolders s;
+    return s;
+}
+QString sweptKey(const QString& cacheFolder) { return QDir::cleanPath(FileSystem::resolve(cacheFolder)); }
+
+}  // namespace
+
+int RenderLeftovers::RemoveBeforeRender(const QString& output, const QStringList& noteFolders, const QString& cacheFolder) {
+    QString cache = cacheFolder;
+    QStringList notes = noteFolders;
+    if (!cacheFolder.isEmpty()) {
+        const QString key = sweptKey(cacheFolder);
+        std::lock_guard<std::mutex> guard(swept().lock);
+        if (swept().folders.contains(key)) {
+            // Nor is the cache folder read for note files (the roads that write them there).
+            cache.clear();
+            notes.removeIf([&key](const QString& folder) { return sweptKey(folder) == key; });
+        } else {
+            swept().folders.insert(key);
+        }
+    }
+    return Remove(output, notes, cache);
+}
+
+void RenderLeftovers::CacheFolderUnclean(const QString& cacheFolder) {
+    if (cacheFolder.isEmpty()) return;
+    const QString key = sweptKey(cacheFolder);
+    std::lock_guard<std::mutex> guard(swept().lock);
+    swept().folders.remove(key);
 }
 
 }  // namespace tova

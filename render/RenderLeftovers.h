@@ -17,6 +17,14 @@ public:
     // of the cache files (names ending in ".wav" or ".render") in the cache folder. Returns the number
     // of files removed. Folders that do not exist are skipped; a file that cannot be removed is left.
     static int Remove(const QString& output, const QStringList& noteFolders, const QString& cacheFolder);
+    // The same before a render, but the cache folder (also as a note folder) only at its first render
+    // since the program started and after a render in it that did not run to its end
+    // (CacheFolderUnclean): a render that ends
+    // leaves none of its temporary files behind, and a look for them reads the whole cache folder, which
+    // may hold a hundred thousand renderings. A render killed with the program is found by the next
+    // program's first render.
+    static int RemoveBeforeRender(const QString& output, const QStringList& noteFolders, const QString& cacheFolder);
+    static void CacheFolderUnclean(const QString& cacheFolder);
 
     // True for the name of a note file a render writes ("temp$$$.wav", "temp$$$<n>.wav").
     static bool IsNoteFileName(const QString& name);

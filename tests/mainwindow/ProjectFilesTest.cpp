@@ -84,8 +84,9 @@ struct FilesRig {
     ProjectFiles files;
     QString work;
 
-    explicit FilesRig(ArchiveInstallerPort* installer = nullptr, NoteDrawingPort* drawing = nullptr)
-        : files(services(installer)) {
+    explicit FilesRig(ArchiveInstallerPort* installer = nullptr, NoteDrawingPort* drawing = nullptr,
+                      std::function<void(const QString& path)> removeCacheFile = {})
+        : files(services(installer, std::move(removeCacheFile))) {
         if (drawing) rig.ports.noteDrawing = drawing;
         makeProgram(rig.path(u"catena"_s));
         makeProgram(rig.path(u"vorsa"_s));
@@ -99,8 +100,9 @@ struct FilesRig {
         settings().Tool2Path = rig.path(u"vorsa"_s);
         rig.modal.messageBox.shown.clear();
     }
-    ProjectFiles::Services services(ArchiveInstallerPort* installer) {
+    ProjectFiles::Services services(ArchiveInstallerPort* installer, std::function<void(const QString& path)> remove) {
         ProjectFiles::Services s;
+        s.removeCacheFile = std::move(remove);
         s.voices = &voices;
         s.projectSettings = &dialog;
         s.installer = installer;
@@ -880,6 +882,87 @@ TEST(ProjectFiles, UnloadShowsTheCacheRemovalsLeftAndItsStopDropsThem) {
         render.reset();
         cache.WaitForDeletions();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), left);
+        StopRequested = 0;
+    }
+}
+
+// The render cache's clean-up at exit runs while the window keeps answering, under the progress window
+// only when it has files to remove, its bar following the removals. Its stop ends the clean-up and the
+// exit at once: a removal that does not come back (a lost disk) is not waited for, and no other file is
+// removed after it; what is left stays for the next clean-up.
+TEST(ProjectFiles, UnloadCleansTheCacheWhileTheWindowAnswersAndItsStopEndsIt) {
+    enum class User { Waits, Stops };
+    struct Case {
+        const char* what;
+        int files;
+        User user;
+    };
+    const Case cases[] = {
+        {"nothing to remove", 0, User::Waits},
+        {"every file removed", 30, User::Waits},
+        {"stopped at a removal that does not come back", 30, User::Stops},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlowDisk disk;
+        std::atomic<int> returned{0};
+        auto remover = disk.remover();
+        FilesRig r(nullptr, nullptr, [&](const QString& path) {
+            remover(path);
+            ++returned;
+        });
+        settings().CacheDeleteOnUnload = true;
+        FakeRenderProgress progress;
+        r.w().ports().progress = &progress;
+        const QString folder = r.work + u"/song.cache"_s;
+        r.song().CacheDir = folder;
+        writeFile(folder + u"/notes.txt"_s, "the user's");
+        for (qint32 i = 0; i < c.files; ++i)
+            writeFile(folder + u'/' + CacheFileName(i, u"a"_s, u"C4"_s, 600.0f, u"0123abcd"_s), "x");
+
+        // The user acts once the window has handled an event under the progress window: waits with the
+        // disk going, or presses the stop link while the disk holds its first removal.
+        bool liveUnderProgress = false;
+        QTimer events;
+        QObject::connect(&events, &QTimer::timeout, [&] { liveUnderProgress |= progress.visible; });
+        events.start(5);
+        QList<int> bar;
+        progress.onStatus = [&](int value) {
+            bar << value;
+            if (!liveUnderProgress) return;
+            if (c.user == User::Waits)
+                disk.open();
+            else if (disk.started() > 0)
+                StopRequested = -1;
+        };
+        EXPECT_TRUE(r.rig.form->close());
+        events.stop();
+        const int returnedAtClose = returned;
+        const qsizetype left = QDir(folder).entryList(QDir::Files).size() - 1;
+        disk.open();
+        for (int n = 0; n < 1000 && returned < disk.started(); ++n)  // the removal left alone ends
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(r.rig.voiceBankManager.unloads, 1);
+        EXPECT_TRUE(QFile::exists(folder + u"/notes.txt"_s));
+        if (c.files == 0) {
+            EXPECT_EQ(progress.calls, QStringList());
+            EXPECT_EQ(left, 0);
+            continue;
+        }
+        EXPECT_EQ(progress.calls, (QStringList{u"Start 0 30 200 1"_s, u"Finish"_s}));
+        EXPECT_EQ(progress.status, u"キャッシュを削除"_s);
+        EXPECT_TRUE(liveUnderProgress);
+        ASSERT_FALSE(bar.isEmpty());
+        EXPECT_EQ(bar.front(), 0);
+        if (c.user == User::Waits) {
+            EXPECT_EQ(bar.back(), 30);  // the bar went along to the end
+            EXPECT_EQ(left, 0);
+        } else {
+            EXPECT_EQ(returnedAtClose, 0);  // the exit did not wait for the removal under way
+            EXPECT_EQ(disk.started(), 1);   // nor started another
+            EXPECT_EQ(left, 30);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).size() - 1, 29);
+        }
         StopRequested = 0;
     }
 }

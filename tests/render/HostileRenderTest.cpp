@@ -532,6 +532,8 @@ TEST_F(HostileRenderTest, LeftoversOfKilledRendersAreRemovedAtTheNextRender) {
             cache + u"/notes.txt."_s + dead + u"-1.tmp"_s,
         };
         for (const QString& f : leftovers + kept) writeFile(f, "partial");
+        // The render before this one was killed (the cache folder is looked at again only then).
+        RenderLeftovers::CacheFolderUnclean(cache);
         // A link of the form is not followed nor removed.
         const QString link = outFolder + u"/o.wav.dat."_s + dead + u"-0.tmp"_s;
         QFile::remove(link);
@@ -584,6 +586,41 @@ TEST(RenderLeftovers, ALongOutputNamesLeftoversAreFoundUnderEitherName) {
     EXPECT_EQ(RenderLeftovers::Remove(dir.filePath(name), {}, QString()), leftovers.size());
     for (const QString& f : leftovers) EXPECT_FALSE(QFile::exists(dir.filePath(f))) << f.toStdString();
     for (const QString& f : kept) EXPECT_TRUE(QFile::exists(dir.filePath(f))) << f.toStdString();
+}
+
+// Before a render the leftovers of its output and note files always go; those of the cache folder at
+// the folder's first render since the program started, and again only after a render in it did not run
+// to its end: a render that ends leaves none, and every look for them reads the whole cache folder.
+TEST(RenderLeftovers, TheCacheFolderIsSweptAgainOnlyAfterARenderThatDidNotEnd) {
+    enum class Before { Nothing, RenderEnded, RenderNotEnded };
+    const struct {
+        const char* what;
+        Before before;
+        bool cacheSwept;
+    } cases[] = {
+        {"the folder's first render", Before::Nothing, true},
+        {"after a render that ended", Before::RenderEnded, false},
+        {"after a render that did not end", Before::RenderNotEnded, true},
+    };
+    const QString dead = u"2147480000"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString cache = dir.filePath(u"song.cache"_s);
+        const QString output = dir.filePath(u"o.wav"_s);
+        QDir().mkpath(cache);
+        // The in-process roads write note files into the cache folder too.
+        const QStringList noteFolders = {dir.path(), cache};
+        if (c.before != Before::Nothing) RenderLeftovers::RemoveBeforeRender(output, noteFolders, cache);
+        if (c.before == Before::RenderNotEnded) RenderLeftovers::CacheFolderUnclean(cache);
+        const QStringList inCache = {cache + u"/1_ka_G3_700_0123abcd.wav."_s + dead + u"-2.tmp"_s,
+                                     cache + u"/temp$$$.wav."_s + dead + u"-5.tmp"_s};
+        const QStringList always = {output + u'.' + dead + u"-0.tmp"_s, dir.filePath(u"temp$$$.wav."_s) + dead + u"-1.tmp"_s};
+        for (const QString& f : always + inCache) writeFile(f, "partial");
+        EXPECT_EQ(RenderLeftovers::RemoveBeforeRender(output, noteFolders, cache), c.cacheSwept ? 4 : 2);
+        for (const QString& f : always) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+        for (const QString& f : inCache) EXPECT_EQ(QFile::exists(f), !c.cacheSwept) << f.toStdString();
+    }
 }
 
 // A render whose files the disk cannot take names the output and the reason. The device's limit is the

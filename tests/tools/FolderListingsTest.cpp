@@ -19,13 +19,15 @@ TEST(FolderListings, AnswerAsTheFileSystemLayerDoes) {
     QTemporaryDir tmp;
     const QString root = tmp.path();
     for (const char* name : {"/Cache/12_a_C4.wav", "/Cache/12_A_D4.WAV", "/Cache/123_i.wav", "/Cache/.hidden.wav",
-                             "/Cache/音.wav", "/Cache/Sub/x.wav", "/Cache/name"})
+                             "/Cache/音.wav", "/Cache/Sub/x.wav", "/Cache/name", "/Cache/7_\u212A.wav" /* Kelvin sign */,
+                             "/Cache/8_\uFF21.wav" /* full-width A */, "/Cache/9 b-c.wav"})
         test::writeFile(root + name, "x");
     FolderListings listings;
     const struct {
         const char* path;
     } paths[] = {{"/cache/12_A_C4.wav"}, {"\\CACHE\\sub\\X.WAV"}, {"/Cache/missing.wav"}, {"/cache/音.WAV"},
-                 {"/CACHE/.HIDDEN.wav"}, {"/Cache/12_a_C4.wav"}};
+                 {"/CACHE/.HIDDEN.wav"}, {"/Cache/12_a_C4.wav"}, {"/cache/7_k.WAV"}, {"/cache/8_\uFF41.wav"},
+                 {"/cache/9 B-C.wav"}, {"/cache/9 BC.wav"}, {"/cache/12_a_c4"}};
     for (const auto& p : paths) {
         SCOPED_TRACE(p.path);
         EXPECT_EQ(listings.resolve(utf8(root + p.path)), lean::Files::resolve(utf8(root + p.path)));
@@ -34,7 +36,8 @@ TEST(FolderListings, AnswerAsTheFileSystemLayerDoes) {
         const char* pattern;
         bool withFolders;
     } patterns[] = {{"12_*.wav", false}, {"12_A*", false}, {"*.*", true}, {"*", false}, {"1?_*", false},
-                    {"name.", false},    {"SUB", true},    {"音*", false}};
+                    {"name.", false},    {"SUB", true},    {"音*", false}, {"7_K*", false}, {"8_\uFF41*", false},
+                    {"9 B-*", false},    {"9*c.wav", false}, {"k*", false}, {"\u212A*", false}};
     for (const auto& p : patterns) {
         SCOPED_TRACE(p.pattern);
         EXPECT_EQ(listings.list(utf8(root + "/CACHE"), p.pattern, p.withFolders),
@@ -66,6 +69,25 @@ TEST(FolderListings, FollowTheChangesTheyAreTold) {
     EXPECT_EQ(listings.list(folder, "3_*", false), std::vector<std::string>{});
     listings.forget(folder);
     EXPECT_EQ(listings.list(folder, "3_*", false), (std::vector<std::string>{"3_c.wav"}));
+}
+
+// A folder is read once however its path is written (with or without closing "/"), and a change told
+// under one spelling is seen under the others.
+TEST(FolderListings, ReadAFolderOnceUnderEverySpelling) {
+    QTemporaryDir tmp;
+    const std::string folder = utf8(tmp.path());
+    test::writeFile(tmp.filePath("1_a.wav"), "x");
+    int reads = 0;
+    FolderListings listings([&reads](const std::string&) { ++reads; });
+    for (const std::string& spelling : {folder, folder + "/", folder + "//"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(listings.list(spelling, "1_*.wav", false), (std::vector<std::string>{"1_a.wav"}));
+        EXPECT_EQ(listings.resolve(spelling + "/1_A.WAV"), folder + "/1_a.wav");
+    }
+    EXPECT_EQ(reads, 1);
+    ASSERT_TRUE(QFile::remove(tmp.filePath("1_a.wav")));
+    listings.removed(folder + "//1_a.wav");
+    EXPECT_EQ(listings.list(folder + "/", "1_*", false), std::vector<std::string>{});
 }
 
 }  // namespace

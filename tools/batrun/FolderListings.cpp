@@ -32,9 +32,48 @@ bool startsWith(const std::u32string& text, const std::u32string& start) {
     return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
 }
 
+// An ASCII character that is no letter: a digit, a mark such as "_" or ".", a blank.
+bool isAsciiNonLetter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned lower = u | 0x20u;
+    return u < 0x80 && !(lower >= 'a' && lower <= 'z');
+}
+
+// Whether two names hold the same ASCII characters that are no letters, in the same order. Folding a
+// name turns each character into one character, a letter into a letter, and leaves every other ASCII
+// character as it is: names equal without regard to case hold the same ones. In a cache folder, whose
+// names begin with a note's index, this rules out nearly every other name before one is folded.
+bool sameNonLetters(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && !isAsciiNonLetter(a[i])) ++i;
+        while (j < b.size() && !isAsciiNonLetter(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a[i] != b[j]) return false;
+        ++i;
+        ++j;
+    }
+}
+
+// The ASCII characters that are no letters at the start of a text ("12_" of "12_a"): for the same
+// reason every name whose folded form begins as the text's does begins with them, as they are.
+std::string_view leadingNonLetters(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && isAsciiNonLetter(text[n])) ++n;
+    return text.substr(0, n);
+}
+
 }  // namespace
 
-FolderListings::Listing* FolderListings::listing(const std::string& folder) {
+// A folder's path without a closing "/": "a/b/" and "a/b" are one folder, read once.
+std::string FolderListings::key(const std::string& folder) {
+    std::string k = folder;
+    while (k.size() > 1 && k.back() == '/') k.pop_back();
+    return k;
+}
+
+FolderListings::Listing* FolderListings::listing(const std::string& given) {
+    const std::string folder = key(given);
     const auto known = listings_.find(folder);
     if (known != listings_.end()) return &known->second;
     if (beforeRead_) beforeRead_(folder);
@@ -44,21 +83,21 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder) {
     while (const dirent* e = ::readdir(d)) {
         const char* raw = e->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-        Entry entry{raw, e->d_type == DT_DIR, false};
+        bool isFolder = e->d_type == DT_DIR;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st {};
-            entry.folder = ::fstatat(::dirfd(d), raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            isFolder = ::fstatat(::dirfd(d), raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.emplace(Files::foldedName(raw), std::move(entry));
+        entries.add(raw, isFolder, false);
     }
     ::closedir(d);
     return &listings_.emplace(folder, std::move(entries)).first->second;
 }
 
-bool FolderListings::present(const std::string& folder, Entry& entry) {
+bool FolderListings::present(const std::string& folder, std::string_view name, Entry& entry) {
     if (!entry.unconfirmed) return true;
     struct stat st {};
-    if (::stat(join(folder, entry.name).c_str(), &st) != 0) return false;
+    if (::stat(join(folder, std::string(name)).c_str(), &st) != 0) return false;
     entry.unconfirmed = false;
     entry.folder = S_ISDIR(st.st_mode);
     return true;
@@ -70,9 +109,15 @@ std::string FolderListings::firstMatch(const std::string& folder, const std::str
     std::string best;
     // Names equal without regard to case fold alike: the first in byte order is the first in
     // case-insensitive name order among them.
-    auto [from, to] = entries->equal_range(Files::foldedName(name));
-    for (auto it = from; it != to; ++it)
-        if (present(folder, it->second) && (best.empty() || it->second.name < best)) best = it->second.name;
+    std::u32string key;
+    const std::string_view lead = leadingNonLetters(name);
+    for (Entry& entry : entries->entries) {
+        const std::string_view entryName = entries->name(entry);
+        if (!entryName.starts_with(lead) || !sameNonLetters(entryName, name)) continue;
+        if (key.empty()) key = Files::foldedName(name);
+        if (Files::foldedName(entryName) != key) continue;
+        if (present(folder, entryName, entry) && (best.empty() || entryName < best)) best = entryName;
+    }
     return best;
 }
 
@@ -92,13 +137,16 @@ std::vector<std::string> FolderListings::list(const std::string& folder, std::st
     std::string literal(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
     while (!literal.empty() && literal.back() == '.') literal.pop_back();
     const std::u32string start = Files::foldedName(literal);
-    for (auto it = entries->lower_bound(start); it != entries->end() && startsWith(it->first, start); ++it) {
-        Entry& entry = it->second;
-        if (entry.name[0] == '.') continue;  // hidden on this system
-        if (!Files::wildcardMatch(entry.name, pattern)) continue;
-        if (!present(path, entry)) continue;
+    const std::string_view lead = leadingNonLetters(literal);
+    for (Entry& entry : entries->entries) {
+        const std::string_view entryName = entries->name(entry);
+        if (!entryName.starts_with(lead)) continue;
+        if (entryName[0] == '.') continue;  // hidden on this system
+        if (!startsWith(Files::foldedName(entryName), start)) continue;
+        if (!Files::wildcardMatch(entryName, pattern)) continue;
+        if (!present(path, entryName, entry)) continue;
         if (!withFolders && entry.folder) continue;
-        out.push_back(entry.name);
+        out.emplace_back(entryName);
     }
     if (withFolders && pattern.find('*') != std::string_view::npos)
         for (const char* dot : {".", ".."})
@@ -110,23 +158,22 @@ std::vector<std::string> FolderListings::list(const std::string& folder, std::st
 void FolderListings::added(const std::string& path) {
     std::string folder, name;
     split(path, folder, name);
-    const auto known = listings_.find(folder);
+    const auto known = listings_.find(key(folder));
     if (known == listings_.end() || name.empty()) return;
-    auto [from, to] = known->second.equal_range(Files::foldedName(name));
-    for (auto it = from; it != to; ++it)
-        if (it->second.name == name) return;
-    known->second.emplace(Files::foldedName(name), Entry{name, false, true});
+    for (const Entry& entry : known->second.entries)
+        if (known->second.name(entry) == name) return;
+    known->second.add(name, false, true);
 }
 
 void FolderListings::removed(const std::string& path) {
     std::string folder, name;
     split(path, folder, name);
-    const auto known = listings_.find(folder);
+    const auto known = listings_.find(key(folder));
     if (known == listings_.end()) return;
-    auto [from, to] = known->second.equal_range(Files::foldedName(name));
-    for (auto it = from; it != to;) it = it->second.name == name ? known->second.erase(it) : std::next(it);
+    Listing& l = known->second;
+    std::erase_if(l.entries, [&](const Entry& entry) { return l.name(entry) == name; });
 }
 
-void FolderListings::forget(const std::string& folder) { listings_.erase(folder); }
+void FolderListings::forget(const std::string& folder) { listings_.erase(key(folder)); }
 
 }  // namespace tova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,9 +10,13 @@
 
 namespace tova {
 
-// What the batch runner knows of the folders it looks into: a folder is read once and its listing
-// kept, indexed by case-folded name, so that looking up a name without regard to case or a pattern
-// with a literal start ("12_*.wav") costs no read of a folder that grows with every note. The runner
+// What the batch runner knows of the folders it looks into: a folder is read once and its names kept,
+// so that looking up a name without regard to case or a pattern with a literal start ("12_*.wav")
+// costs no read of a folder that grows with every note. A name as written on disk is never looked up
+// here (see lean::Files::resolveWith), and the kept names are not folded as they are read: a look-up
+// folds only the names that can answer it (see sameNonLetters in the source), so that a render of a
+// few notes beside a cache of a hundred thousand pays for one read of the folder, not for folding and
+// sorting all of its names. The runner
 // applies its own changes to the kept listings (files it deletes or copies, files the tools it runs in
 // process make); a program started as a process may change anything, and then every listing is read
 // anew (clear). Paths are UTF-8 as the system takes them, with "/".
@@ -38,15 +43,27 @@ public:
 
 private:
     struct Entry {
-        std::string name;
+        std::uint32_t at = 0;  // the name's place in the listing's names
+        std::uint32_t size = 0;
         bool folder = false;
         bool unconfirmed = false;  // told by added(), not yet seen on disk
     };
-    using Listing = std::multimap<std::u32string, Entry>;
+    // The names of a folder one after another in one text (a hundred thousand names are one allocation,
+    // not one each), in the order read, then the names told by added().
+    struct Listing {
+        std::string names;
+        std::vector<Entry> entries;
+        std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.at, e.size); }
+        void add(std::string_view name, bool folder, bool unconfirmed) {
+            entries.push_back(Entry{std::uint32_t(names.size()), std::uint32_t(name.size()), folder, unconfirmed});
+            names += name;
+        }
+    };
 
+    static std::string key(const std::string& folder);
     Listing* listing(const std::string& folder);
     // Whether an entry is there: entries told by added() are looked at on disk until found.
-    static bool present(const std::string& folder, Entry& entry);
+    static bool present(const std::string& folder, std::string_view name, Entry& entry);
     std::string firstMatch(const std::string& folder, const std::string& name);
 
     BeforeRead beforeRead_;

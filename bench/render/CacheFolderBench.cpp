@@ -1,0 +1,127 @@
+// A cache folder full of renderings: a play of a few notes beside them (the cost should follow the notes
+// rendered, not the folder), and the clean-up at exit that empties it (the window should keep answering).
+
+#include "SongRenderFixture.h"
+
+#include "core/NoteNames.h"
+#include "render/CacheFiles.h"
+#include "render/ExitCacheCleanup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace tova;
+
+void application() {
+    // The tools are awaited with window events handled: the benchmark runs under an application object.
+    static int argc = 1;
+    static char name[] = "bench_render";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
+// Writes `count` renderings of the song's notes from `from` on (one a note, named as the renderer
+// names them) into its cache folder; false when one cannot be written.
+bool fillCache(const bench::SongRenderFixture& f, qint32 from, int count) {
+    QDir().mkpath(f.cache);
+    for (int k = 0; k < count; ++k) {
+        const qint32 i = from + k;
+        QFile file(f.cache + u'/' +
+                   CacheFileName(i, f.song.Lyrics[i], NoteNumToName(f.song.NoteNums[i]), 500.0f, QStringLiteral("0123abcd")));
+        if (!file.open(QIODevice::WriteOnly)) return false;
+    }
+    return true;
+}
+
+// A play as F5 makes it, on the default road (the render batch run by the batch runner, the tool
+// programs started by it): 4 notes of a song of 100,004, with none or 100,000 renderings of the song's
+// other notes in its cache folder. Each play renders its 4 notes afresh (their renderings are removed
+// between plays, untimed).
+void BM_PlayFewNotesBesideManyRenderings(benchmark::State& state) {
+    application();
+    const int others = int(state.range(0));
+    constexpr qint32 kPlayed = 4;
+    bench::SongRenderFixture f(100000 + kPlayed, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().UseDLL = false;
+    settings().NonBatchMode = false;
+    f.song.CacheDir = f.cache;
+    const qint32 first = 100000;
+    QDir().mkpath(f.cache);
+    if (!fillCache(f, 0, others)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    QList<qint32> played;
+    for (qint32 i = first; i < first + kPlayed; ++i) played << i;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeleteCacheFilesOfNotes(f.cache, played);
+        QFile::remove(TempFolder + QStringLiteral("/temp.wav"));
+        state.ResumeTiming();
+        qint32 from = first, to = first + kPlayed - 1;
+        if (!f.commands.RenderSelectionToTemp(from, to)) {
+            state.SkipWithError("the play rendered nothing");
+            return;
+        }
+    }
+    if (!f.ports.messageBox.shown.isEmpty()) state.SkipWithError(f.ports.messageBox.lastText().toStdString().c_str());
+    state.SetLabel(std::to_string(others) + " renderings beside");
+}
+BENCHMARK(BM_PlayFewNotesBesideManyRenderings)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+
+// The clean-up at exit of a project cache folder of 100,000 renderings ("delete the cache at exit" on):
+// run on the window's thread as one call (0), or on its own thread while the window's thread looks at
+// it every 20 ms as the exit does (1). "held_ms" is the longest the window's thread went without
+// handling events.
+void BM_ExitCleanupOf100000Renderings(benchmark::State& state) {
+    application();
+    const bool threaded = state.range(0) == 1;
+    bench::SongRenderFixture f(100000, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().CacheDeleteOnUnload = true;
+    f.song.CacheDir = f.cache;
+    double held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!fillCache(f, 0, 100000)) {
+            state.SkipWithError("cannot write the cache");
+            return;
+        }
+        state.ResumeTiming();
+        auto last = std::chrono::steady_clock::now();
+        if (!threaded) {
+            CleanCacheOnExit(f.song.CacheDir);
+        } else {
+            ExitCacheCleanup cleanup(f.song.CacheDir);
+            while (!cleanup.finished()) {
+                const auto now = std::chrono::steady_clock::now();
+                held = std::max(held, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        const auto end = std::chrono::steady_clock::now();
+        if (!threaded) held = std::max(held, std::chrono::duration<double, std::milli>(end - last).count());
+    }
+    if (!QDir(f.cache).entryList(QDir::Files).isEmpty()) state.SkipWithError("files left");
+    state.counters["held_ms"] = held;
+    state.SetLabel(threaded ? "on its own thread" : "on the window's thread");
+}
+BENCHMARK(BM_ExitCleanupOf100000Renderings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
