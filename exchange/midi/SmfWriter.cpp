@@ -193,8 +193,12 @@ QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteA
             event(QByteArray("\xB0\x0A", 2) + char(ParseAquestoneLine(config, lyric)));
         } else {
             QString keys;
+            // A pre-utterance the note states is written also when it is 0: read back empty, it would
+            // take the sample's own.
             const double offset = Vb::Val(f[ExtTiming]);
+            const bool stated = !f[ExtTiming].section(u':', 0, 0).trimmed().isEmpty();
             if (offset != 0) keys += QStringLiteral(" offset=") + Vb::DoubleText(offset);
+            else if (stated) keys += QStringLiteral(" offset=0");
             if (!f[ExtModulation].isEmpty() && f[ExtModulation] != u"100") keys += QStringLiteral(" mod=") + f[ExtModulation];
             if (!f[ExtFlags].isEmpty()) keys += QStringLiteral(" flag=") + f[ExtFlags];
             if (!f[ExtOptions].isEmpty())
