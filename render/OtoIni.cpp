@@ -96,7 +96,7 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
             entry.reserve(file.size() + 1 + rest.size());
             entry += file;
             entry += u'\t';
-            entry += OtoEntryFields(rest);
+            AppendOtoEntryFields(entry, rest);
             setEntry(table, n, entry);
             report += CheckOtoEntry(entry);
             const qsizetype comma = rest.indexOf(u',');
@@ -118,14 +118,20 @@ QString OtoEntryFile(QString file) {
     return file;
 }
 
-QString OtoEntryFields(QStringView rest) {
-    QString fields = rest.toString();
-    const qsizetype comma = fields.indexOf(u',');
-    QChar* d = fields.data();
-    for (qsizetype k = 0; k < fields.size(); ++k) {
+void AppendOtoEntryFields(QString& entry, QStringView rest) {
+    const qsizetype start = entry.size();
+    const qsizetype comma = rest.indexOf(u',');
+    entry += rest;
+    QChar* d = entry.data() + start;
+    for (qsizetype k = 0; k < rest.size(); ++k) {
         if (d[k] == u',') d[k] = u'\t';
         else if (d[k] == u'\t' && k < comma) d[k] = QChar(0x2409);
     }
+}
+
+QString OtoEntryFields(QStringView rest) {
+    QString fields;
+    AppendOtoEntryFields(fields, rest);
     return fields;
 }
 

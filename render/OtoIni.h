@@ -71,6 +71,8 @@ QString OtoEntryFile(QString file);
 // that every value keeps its place; any other TAB separates fields as a "," does (a line whose values are
 // separated by TABs alone reads as it always has).
 QString OtoEntryFields(QStringView rest);
+// The same fields appended to `entry`.
+void AppendOtoEntryFields(QString& entry, QStringView rest);
 
 // Entry i of the table; one empty entry when the table is empty.
 QStringList& OtoTable();

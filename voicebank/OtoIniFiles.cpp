@@ -57,7 +57,7 @@ void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out,
         const QStringView rest = QStringView(line).mid(eq + 1);
         if (!rest.isEmpty()) {
             entry += u'\t';
-            entry += OtoEntryFields(rest);
+            AppendOtoEntryFields(entry, rest);
         }
         out.entries << entry;
         out.origins << OtoOrigin{index, int(i), line.left(eq)};
