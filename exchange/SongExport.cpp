@@ -48,12 +48,12 @@ bool refusedShown(const NoteArrays& notes, Body body) {
 // number and lyric, each text of the song as written (the first ten, then how many more).
 void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& texts, bool wholeFile) {
     if (texts.isEmpty()) return;
+    const QString project = QStringLiteral("@rem project=");
     QStringList lines;
     qint32 lastNote = -1;
     for (const ExportTextInUtf8& t : texts) {
         if (t.note >= 0 && t.note == lastNote) continue;  // one line a note
         lastNote = t.note;
-        static const QString project = QStringLiteral("@rem project=");
         if (t.note >= 0)
             lines << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）"), QString::number(t.note + 1), notes.Lyrics.value(t.note));
         else if (t.text.startsWith(project))
