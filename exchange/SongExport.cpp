@@ -44,6 +44,35 @@ bool refusedShown(const NoteArrays& notes, Body body) {
     }
 }
 
+// Says which texts went into the file in UTF-8, as code page 932 cannot hold them: each note by its
+// number and lyric, each text of the song as written (the first ten, then how many more).
+void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& texts, bool wholeFile) {
+    if (texts.isEmpty()) return;
+    const QString project = QStringLiteral("@rem project=");
+    QStringList lines;
+    qint32 lastNote = -1;
+    for (const ExportTextInUtf8& t : texts) {
+        if (t.note >= 0 && t.note == lastNote) continue;  // one line a note
+        lastNote = t.note;
+        if (t.note >= 0)
+            lines << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）"), QString::number(t.note + 1), notes.Lyrics.value(t.note));
+        else if (t.text.startsWith(project))
+            lines << GetMessage(QStringLiteral("プロジェクト名「{1}」"), t.text.mid(project.size()));
+        else
+            lines << u'「' + t.text + u'」';
+    }
+    constexpr qsizetype shown = 10;
+    const qsizetype more = lines.size() - shown;
+    if (more > 0) {
+        lines.resize(shown);
+        lines << GetMessage(QStringLiteral("ほか{1}件"), QString::number(more));
+    }
+    const QString head =
+        wholeFile ? GetMessage(QStringLiteral("次の歌詞はコードページ932（シフトJIS）で書けない文字を含むため、ファイルの文字をすべてUTF-8で書き出しました。\\n古いプログラムでは別の文字に読まれることがあります。"))
+                  : GetMessage(QStringLiteral("次の文字列はコードページ932（シフトJIS）で書けない文字を含むため、UTF-8で書き出しました。\\n古いプログラムでは別の文字に読まれることがあります。"));
+    Ports::msgBox(head + u'\n' + lines.join(u'\n'), MsgButtons::OK, MsgIcon::Information);
+}
+
 }  // namespace
 
 void SongExport::mnSaveExport_Click() {
@@ -102,7 +131,10 @@ void SongExport::mnSaveExport_Click() {
 bool SongExport::exportSmf(const QString& path, bool withTempo, const QString& mode) {
     QStringList header{QStringLiteral("@rem project=") + song_.ProjectName};
     if (withTempo) header << QStringLiteral("@set tempo=") + Vb::SingleText(song_.Tempo);
-    return refusedShown(song_, [&] { WriteSmfFile(song_.Tempo, header, song_, path, mode); });
+    QList<ExportTextInUtf8> inUtf8;
+    if (!refusedShown(song_, [&] { WriteSmfFile(song_.Tempo, header, song_, path, mode, &inUtf8); })) return false;
+    sayTextsInUtf8(song_, inUtf8, false);
+    return true;
 }
 
 bool SongExport::ExportSmf(const QString& path) { return exportSmf(path, true, QString()); }
@@ -110,7 +142,10 @@ bool SongExport::ExportSmfTM(const QString& path) { return exportSmf(path, false
 bool SongExport::ExportSmfAQ(const QString& path) { return exportSmf(path, false, QStringLiteral("AQ")); }
 
 bool SongExport::ExportVsq(const QString& path) {
-    return refusedShown(song_, [&] { WriteVsqFile(song_.Tempo, song_, path); });
+    QList<ExportTextInUtf8> inUtf8;
+    if (!refusedShown(song_, [&] { WriteVsqFile(song_.Tempo, song_, path, &inUtf8); })) return false;
+    sayTextsInUtf8(song_, inUtf8, true);
+    return true;
 }
 
 }  // namespace tova

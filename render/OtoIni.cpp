@@ -96,16 +96,16 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
             entry.reserve(file.size() + 1 + rest.size());
             entry += file;
             entry += u'\t';
-            const qsizetype start = entry.size();
-            entry += rest;
-            QChar* d = entry.data();
-            for (qsizetype k = start; k < entry.size(); ++k)
-                if (d[k] == u',') d[k] = u'\t';
+            AppendOtoEntryFields(entry, rest);
             setEntry(table, n, entry);
             report += CheckOtoEntry(entry);
             const qsizetype comma = rest.indexOf(u',');
             const QStringView alias = comma < 0 ? rest : rest.left(comma);
-            if (!alias.isEmpty()) index.add(alias.toString(), number);  // likewise the first of an alias
+            if (!alias.isEmpty()) {
+                index.add(alias.toString(), number);  // likewise the first of an alias
+                // An alias holding a TAB is found also as its entry and the manager's row spell it.
+                if (comma >= 0 && alias.contains(u'\t')) index.add(OtoEntryFile(alias.toString()), number);
+            }
         }
         ++n;
     }
@@ -116,6 +116,23 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
 QString OtoEntryFile(QString file) {
     if (file.contains(u'\t')) file.replace(u'\t', QChar(0x2409));
     return file;
+}
+
+void AppendOtoEntryFields(QString& entry, QStringView rest) {
+    const qsizetype start = entry.size();
+    const qsizetype comma = rest.indexOf(u',');
+    entry += rest;
+    QChar* d = entry.data() + start;
+    for (qsizetype k = 0; k < rest.size(); ++k) {
+        if (d[k] == u',') d[k] = u'\t';
+        else if (d[k] == u'\t' && k < comma) d[k] = QChar(0x2409);
+    }
+}
+
+QString OtoEntryFields(QStringView rest) {
+    QString fields;
+    AppendOtoEntryFields(fields, rest);
+    return fields;
 }
 
 QStringList& OtoTable() {

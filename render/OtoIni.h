@@ -66,6 +66,14 @@ private:
 // manager writes a line back under the name as the file has it).
 QString OtoEntryFile(QString file);
 
+// The fields of an entry for the text of an oto.ini line after its "=": each "," turns into TAB. A TAB in
+// the alias (the text before the first ",") is part of the alias and stands as U+2409, as in a name, so
+// that every value keeps its place; any other TAB separates fields as a "," does (a line whose values are
+// separated by TABs alone reads as it always has).
+QString OtoEntryFields(QStringView rest);
+// The same fields appended to `entry`.
+void AppendOtoEntryFields(QString& entry, QStringView rest);
+
 // Entry i of the table; one empty entry when the table is empty.
 QStringList& OtoTable();
 // File or alias -> entry index as decimal text.

@@ -230,12 +230,15 @@ void Song::ChangeNoteKeys(qint32 offset, bool suppressUndo) {
     const qint32 first = std::max(0, std::min(SelStart, SelEnd));
     const qint32 last = std::min(std::max(SelStart, SelEnd), count - 1);
 
-    // Notes that hit the ends of the range are recorded as they were, so that undo restores them exactly.
+    // Undo moves the notes back by the offset and holds them within the range again. A note that this
+    // would not give back (one held at an end now, or one that lay outside the range, as a project or an
+    // import can have it) is recorded as it was, so that undo restores it exactly.
     QString clamped;
     for (qint32 i = first; i <= last; ++i) {
         const qint64 wanted = qint64(NoteNums[i]) + offset;
         const qint32 held = qint32(std::clamp<qint64>(wanted, 0, HighestNoteNum));
-        if (held != wanted && !suppressUndo) clamped += CrLf + SerializeNote(QStringLiteral("PROP"), i);
+        const qint64 back = std::clamp<qint64>(qint64(held) - offset, 0, HighestNoteNum);
+        if (back != NoteNums[i] && !suppressUndo) clamped += CrLf + SerializeNote(QStringLiteral("PROP"), i);
         NoteNums[i] = held;
     }
     if (!suppressUndo) {

@@ -57,10 +57,7 @@ void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out,
         const QStringView rest = QStringView(line).mid(eq + 1);
         if (!rest.isEmpty()) {
             entry += u'\t';
-            const qsizetype start = entry.size();
-            entry += rest;
-            for (qsizetype k = start; k < entry.size(); ++k)
-                if (entry[k] == u',') entry[k] = u'\t';
+            AppendOtoEntryFields(entry, rest);
         }
         out.entries << entry;
         out.origins << OtoOrigin{index, int(i), line.left(eq)};
@@ -97,11 +94,13 @@ QString defaultOverlap(const QString& preutterance) {
 }
 
 // The line of an entry: the name as its file writes it, "=", the six values and any fields after them.
+// A TAB of the alias, which the row shows as U+2409 (OtoEntryFields), is written as the TAB.
 QString entryLine(const QString& name, const SampleRow& row, const QStringList& extra = {}) {
     QString line = name;
     line += u'=';
-    for (int n = 1; n <= 6; ++n) {
-        if (n > 1) line += u',';
+    line += QString(row.item(1)).replace(QChar(0x2409), u'\t');
+    for (int n = 2; n <= 6; ++n) {
+        line += u',';
         line += row.item(n);
     }
     for (const QString& e : extra) line += u',' + e;
@@ -122,17 +121,25 @@ QString lineRefusal(const SampleRow& row, const QString& name, const QString& li
 }
 
 // True when the six values of a row are the fields of a line's text after "=" (split as the reader
-// splits it, at "," and TAB; missing fields are empty), compared without taking the line apart.
+// splits it, OtoEntryFields: at ",", and at TAB outside the alias, whose TAB the row holds as U+2409;
+// missing fields are empty), compared without taking the line apart.
 bool sameValues(const SampleRow& row, QStringView rest) {
+    const bool aliasHoldsTabs = rest.contains(u',');
     qsizetype from = 0;
     for (int n = 1; n <= 6; ++n) {
+        const QString& item = row.item(n);
         if (from > rest.size()) {
-            if (!row.item(n).isEmpty()) return false;
+            if (!item.isEmpty()) return false;
             continue;
         }
+        const bool tabSeparates = n > 1 || !aliasHoldsTabs;
         qsizetype end = from;
-        while (end < rest.size() && rest[end] != u',' && rest[end] != u'\t') ++end;
-        if (row.item(n) != rest.mid(from, end - from)) return false;
+        while (end < rest.size() && rest[end] != u',' && !(tabSeparates && rest[end] == u'\t')) ++end;
+        if (item.size() != end - from) return false;
+        for (qsizetype k = 0; k < item.size(); ++k) {
+            const QChar c = rest[from + k];
+            if (item[k] != (c == u'\t' ? QChar(0x2409) : c)) return false;
+        }
         from = end + 1;
     }
     return true;
@@ -252,10 +259,8 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         const KeptTextFile::Line& line = files[o.file].lines[o.line];
         const qsizetype eq = line.text.indexOf(u'=');
         if (sameValues(row, QStringView(line.text).mid(eq + 1))) continue;
-        // Split as the reader splits: a TAB in the line separates fields as a comma does.
-        QString rest = line.text.mid(eq + 1);
-        rest.replace(u'\t', u',');
-        const QStringList fields = rest.split(u',');
+        // Split as the reader splits (OtoEntryFields).
+        const QStringList fields = OtoEntryFields(QStringView(line.text).mid(eq + 1)).split(u'\t');
         if (!line.clean) return refused(uncleanFile(files[o.file].path));
         fillOverlap(row);
         const QString text = entryLine(o.name, row, fields.mid(6));

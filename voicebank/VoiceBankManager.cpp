@@ -588,7 +588,7 @@ void VoiceBankManager::ReloadEntry(int row, QString& path) {
         const QStringList parts = line.split(u'=');
         if (parts[0] != file) continue;
         const QStringList values = parts.size() > 1 ? parts[1].split(u',') : QStringList{QString()};
-        if (values[0] != r.item(1)) continue;
+        if (OtoEntryFile(values[0]) != r.item(1)) continue;  // an alias's TAB: U+2409 in the row
         if (values.size() < 6)
             throw InvalidCallError(QStringLiteral("インデックスが有効範囲にありません。"));
         for (int n = 2; n <= 6; ++n) r.item(n) = values[n - 1];
@@ -850,8 +850,7 @@ bool VoiceBankManager::adoptSavedFiles(const OtoSaveResult& saved, const QString
         if (isSampleName(was[1]) || isSampleName(row.item(1))) return false;
         // The entry as the reader makes it of the line: the name, TAB, and the fields joined by TAB.
         const QString& line = file.lines[o.line].text;
-        QString fields = line.mid(line.indexOf(u'=') + 1);
-        fields.replace(u',', u'\t');
+        const QString fields = OtoEntryFields(QStringView(line).mid(line.indexOf(u'=') + 1));
         entries.append({*entry, fields.isEmpty() ? row.text : row.text + u'\t' + fields});
     }
     for (const auto& e : entries) EntryTable[e.first] = e.second;

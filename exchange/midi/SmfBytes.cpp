@@ -91,8 +91,16 @@ void SmfEncodeVarLen(QByteArray& buffer, qint32 value) {
     while (n > 0) buffer.append(groups[--n]);
 }
 
-void SmfAppendMetaEvent(QByteArray& buffer, quint8 metaType, const QString& text) {
-    const QByteArray bytes = Cp932::encode(text);
+QByteArray SmfTextBytes(const QString& text, bool* inUtf8) {
+    bool exact = true;
+    QByteArray bytes = Cp932::encode(text, &exact);
+    if (!exact) bytes = Cp932::utf8Mark() + text.toUtf8();
+    if (inUtf8) *inUtf8 = !exact;
+    return bytes;
+}
+
+void SmfAppendMetaEvent(QByteArray& buffer, quint8 metaType, const QString& text, bool* inUtf8) {
+    const QByteArray bytes = SmfTextBytes(text, inUtf8);
     buffer.append(char(0xFF));
     buffer.append(char(metaType));
     SmfEncodeVarLen(buffer, qint32(bytes.size()));

@@ -37,7 +37,12 @@ void SmfAppendBE32(QByteArray& buffer, qint32 value);
 void SmfAppendPitchBend14(QByteArray& buffer, qint32 value);
 // The variable-length quantity of the value (0 is the single byte 00).
 void SmfEncodeVarLen(QByteArray& buffer, qint32 value);
-// FF, the type, the variable-length byte count of the text in the system code page, those bytes.
-void SmfAppendMetaEvent(QByteArray& buffer, quint8 metaType, const QString& text);
+// The bytes of a text event's text: the text in the system code page; a text the code page cannot hold
+// (it would write "?" for a character) is the byte-order mark and the text in UTF-8 instead, which the
+// reader takes as UTF-8 whatever the other events of its track hold (SmfDecodeText), so no character is
+// lost. `inUtf8`, when given, is set to whether the text was written so.
+QByteArray SmfTextBytes(const QString& text, bool* inUtf8 = nullptr);
+// FF, the type, the variable-length byte count of the text's bytes (SmfTextBytes), those bytes.
+void SmfAppendMetaEvent(QByteArray& buffer, quint8 metaType, const QString& text, bool* inUtf8 = nullptr);
 
 }  // namespace tova

@@ -103,7 +103,7 @@ quint8 ParseAquestoneLine(const QStringList& config, const QString& lyric) {
 }
 
 QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteArrays& notes, const QString& mode,
-                        const QStringList& config) {
+                        const QStringList& config, QList<ExportTextInUtf8>* inUtf8) {
     const qint32 count = notes.noteCount();
     if (count == 0) return {};
     const bool tm = mode == u"TM";
@@ -130,7 +130,9 @@ QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteA
     SmfAppendMetaEvent(conductor, 0x01, QStringLiteral("Settings"));
     for (const QString& line : headerLines) {
         SmfEncodeVarLen(conductor, 0);
-        SmfAppendMetaEvent(conductor, 0x01, line);
+        bool utf8 = false;
+        SmfAppendMetaEvent(conductor, 0x01, line, &utf8);
+        if (utf8 && inUtf8) inUtf8->append({-1, line});
     }
     qint64 lastTempoTick = 0;
     for (qint32 i = 0; i < count; ++i) {
@@ -162,10 +164,12 @@ QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteA
         delta = 0;
         SmfAppendBytes(voice, bytes);
     };
-    const auto metaEvent = [&](quint8 type, const QString& text) {
+    const auto metaEvent = [&](qint32 note, quint8 type, const QString& text) {
         appendDelta(voice, delta);
         delta = 0;
-        SmfAppendMetaEvent(voice, type, text);
+        bool utf8 = false;
+        SmfAppendMetaEvent(voice, type, text, &utf8);
+        if (utf8 && inUtf8) inUtf8->append({note, text});
     };
     for (qint32 i = 0; i < count; ++i) {
         const QString& lyric = notes.Lyrics.at(i);
@@ -189,15 +193,19 @@ QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteA
             event(QByteArray("\xB0\x0A", 2) + char(ParseAquestoneLine(config, lyric)));
         } else {
             QString keys;
+            // A pre-utterance the note states is written also when it is 0: read back empty, it would
+            // take the sample's own.
             const double offset = Vb::Val(f[ExtTiming]);
+            const bool stated = !f[ExtTiming].section(u':', 0, 0).trimmed().isEmpty();
             if (offset != 0) keys += QStringLiteral(" offset=") + Vb::DoubleText(offset);
+            else if (stated) keys += QStringLiteral(" offset=0");
             if (!f[ExtModulation].isEmpty() && f[ExtModulation] != u"100") keys += QStringLiteral(" mod=") + f[ExtModulation];
             if (!f[ExtFlags].isEmpty()) keys += QStringLiteral(" flag=") + f[ExtFlags];
             if (!f[ExtOptions].isEmpty())
                 keys += u' ' + QString(f[ExtOptions]).replace(u' ', u',').replace(OptionSeparator(), QStringLiteral(" "));
-            if (!keys.isEmpty()) metaEvent(0x01, fourDigits(i) + u':' + keys);
-            if (!f[ExtPitches].isEmpty()) metaEvent(0x01, fourDigits(i) + QStringLiteral(": pitch=") + f[ExtPitches]);
-            metaEvent(0x05, QString(lyric).remove(u'?'));
+            if (!keys.isEmpty()) metaEvent(i, 0x01, fourDigits(i) + u':' + keys);
+            if (!f[ExtPitches].isEmpty()) metaEvent(i, 0x01, fourDigits(i) + QStringLiteral(": pitch=") + f[ExtPitches]);
+            metaEvent(i, 0x05, QString(lyric).remove(u'?'));
         }
         const qint32 velocity = roundWithin(Vb::Val(f[ExtIntensity]), 1, 127);
         event(QByteArray("\x90", 1) + char(midiNote) + char(velocity));
@@ -258,12 +266,12 @@ QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteA
 }
 
 void WriteSmfFile(float tempo, const QStringList& headerLines, const NoteArrays& notes, const QString& path,
-                  const QString& mode) {
+                  const QString& mode, QList<ExportTextInUtf8>* inUtf8) {
     if (notes.noteCount() == 0) return;
     QStringList config;
     if (mode == u"TM") config = ReadSongtmConfig();
     else if (mode == u"AQ") config = ReadAquestoneConfig();
-    SaveExchangeFile(path, SmfFileBytes(tempo, headerLines, notes, mode, config));
+    SaveExchangeFile(path, SmfFileBytes(tempo, headerLines, notes, mode, config, inUtf8));
 }
 
 void SaveExchangeFile(const QString& path, const QByteArray& bytes) {

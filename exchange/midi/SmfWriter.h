@@ -38,14 +38,23 @@ QStringList ReadAquestoneConfig();
 quint8 ParseSongtmLine(const QStringList& config, const QString& lyric);
 quint8 ParseAquestoneLine(const QStringList& config, const QString& lyric);
 
+// A text that an export wrote in UTF-8 because code page 932 cannot hold it (SmfTextBytes): the index of
+// the note it belongs to, or -1 for a text of the song (a header line), and the text.
+struct ExportTextInUtf8 {
+    qint32 note = -1;
+    QString text;
+    bool operator==(const ExportTextInUtf8&) const = default;
+};
+
 // The bytes of the file. `config` is the configuration of the mode ("TM", "AQ"); unused for plain.
-// Empty for a song without notes.
+// Empty for a song without notes. Texts go in code page 932; one it cannot hold goes in UTF-8 after the
+// byte-order mark and is listed in `inUtf8` (when given).
 QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteArrays& notes, const QString& mode,
-                        const QStringList& config);
+                        const QStringList& config, QList<ExportTextInUtf8>* inUtf8 = nullptr);
 // Writes the file at `path`, replacing an existing file only once the new one is complete. Does nothing
 // for a song without notes. FileError or IoError when the file cannot be written.
 void WriteSmfFile(float tempo, const QStringList& headerLines, const NoteArrays& notes, const QString& path,
-                  const QString& mode);
+                  const QString& mode, QList<ExportTextInUtf8>* inUtf8 = nullptr);
 
 // Replaces (or makes) the file at `path` with `bytes` in one step: FileError when it cannot be made,
 // IoError when writing fails; an existing file is left as it was on failure.

@@ -125,7 +125,7 @@ QString VsqSequenceText(const NoteArrays& notes) {
     return out;
 }
 
-QByteArray VsqFileBytes(float tempo, const NoteArrays& notes) {
+QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextInUtf8>* inUtf8) {
     // ---- the master track: tempo events on the ticks of their notes (after the lead-in) ----
     QByteArray master;
     appendText(master, QStringLiteral("Master Track"));
@@ -148,7 +148,17 @@ QByteArray VsqFileBytes(float tempo, const NoteArrays& notes) {
     SmfAppendBytes(master, QByteArray("\x00\xFF\x2F\x00", 4));
 
     // ---- the voice track: the sequence text cut into "DM:" events ----
-    const QByteArray text = Cp932::encode(VsqSequenceText(notes));
+    const QString sequence = VsqSequenceText(notes);
+    bool exact = true;
+    QByteArray text = Cp932::encode(sequence, &exact);
+    if (!exact) {
+        // Valid UTF-8 holding characters beyond ASCII (the track's name "メイン" at least), which the
+        // reader takes as UTF-8.
+        text = sequence.toUtf8();
+        for (qint32 i = 0; inUtf8 && i < notes.noteCount(); ++i)
+            if (!IsRestLyric(notes.Lyrics.at(i)) && !Cp932::canEncode(notes.Lyrics.at(i)))
+                inUtf8->append({i, notes.Lyrics.at(i)});
+    }
     QByteArray voice;
     appendText(voice, QStringLiteral("Voice1"));
     AppendVsqTextEvents(voice, text);
@@ -165,8 +175,8 @@ QByteArray VsqFileBytes(float tempo, const NoteArrays& notes) {
     return out + trackChunk(master) + trackChunk(voice);
 }
 
-void WriteVsqFile(float tempo, const NoteArrays& notes, const QString& path) {
-    SaveExchangeFile(path, VsqFileBytes(tempo, notes));
+void WriteVsqFile(float tempo, const NoteArrays& notes, const QString& path, QList<ExportTextInUtf8>* inUtf8) {
+    SaveExchangeFile(path, VsqFileBytes(tempo, notes, inUtf8));
 }
 
 }  // namespace tova

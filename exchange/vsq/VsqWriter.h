@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/midi/SmfWriter.h"
 #include "song/NoteArrays.h"
 
 #include <QByteArray>
@@ -10,7 +11,7 @@ namespace tova {
 // Writing the song as a VSQ sequence file: a format 1 Standard MIDI File (division 480) whose master
 // track holds the tempo and the time signature, and whose one voice track carries the sequence text
 // ("[Common]", "[Master]", "[Mixer]", "[EventList]", the event records "[ID#nnnn]" and the lyric
-// handles "[h#nnnn]", lines ending in LF) in the system code page, cut into text events "DM:nnnn:" of at
+// handles "[h#nnnn]", lines ending in LF) in the system code page (or UTF-8, VsqFileBytes), cut into text events "DM:nnnn:" of at
 // most 119 text bytes each.
 //
 // The voice track begins after one 4/4 measure of lead-in (tick 1920, "PreMeasure=1"); the master
@@ -28,10 +29,12 @@ QString VsqSequenceText(const NoteArrays& notes);
 // Appends the text events that carry `text`: each "DM:", its number in four (or more) digits, ":" and
 // the next 119 bytes of the text (the last event the rest), with delta time 0.
 void AppendVsqTextEvents(QByteArray& track, const QByteArray& text);
-// The bytes of the whole file.
-QByteArray VsqFileBytes(float tempo, const NoteArrays& notes);
+// The bytes of the whole file. The sequence text is one text in one encoding: code page 932, or UTF-8
+// when the code page cannot hold a lyric (it would write "?" for a character), which the reader takes as
+// written; the notes of those lyrics are then listed in `inUtf8` (when given).
+QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextInUtf8>* inUtf8 = nullptr);
 // Writes the file at `path`, replacing an existing file only once the new one is complete; FileError or
 // IoError when it cannot be written.
-void WriteVsqFile(float tempo, const NoteArrays& notes, const QString& path);
+void WriteVsqFile(float tempo, const NoteArrays& notes, const QString& path, QList<ExportTextInUtf8>* inUtf8 = nullptr);
 
 }  // namespace tova

@@ -3,10 +3,14 @@
 #include "exchange/midi/SmfFile.h"
 #include "exchange/midi/SmfReader.h"
 #include "exchange/midi/SmfWriter.h"
+#include "exchange/vsq/VsqReader.h"
+#include "exchange/vsq/VsqWriter.h"
 #include "platform/Cp932.h"
 #include "song/NoteArrays.h"
 #include "song/NoteExtension.h"
 #include "SmfFixtures.h"
+
+#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +165,132 @@ TEST(SmfTextEncoding, HalfWidthSyllablesComeBackFromThePlainExport) {
     ASSERT_EQ(ReadSmfFile(tempo, texts, opened, wsq, 0, nullptr, NoteTempoRule::AsProject), song.noteCount());
     check(opened);
     EXPECT_TRUE(texts.contains(u"@rem project=ﾆｬ"_s)) << texts.join(u'|').toStdString();
+}
+
+namespace {
+
+NoteArrays songOf(const QStringList& lyrics, const QStringList& exts) {
+    NoteArrays song;
+    song.resizeNotes(qint32(lyrics.size()));
+    for (qint32 i = 0; i < song.noteCount(); ++i) {
+        song.Lyrics[i] = lyrics[i];
+        song.Lengths[i] = 480;
+        song.NoteNums[i] = 36;
+        song.NoteExt[i] = exts.value(i, u"\t100\t\t\t\t"_s);
+    }
+    return song;
+}
+
+std::string digest(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+}  // namespace
+
+// Songs whose every text code page 932 holds (kana, kanji, half-width kana, a character the code page
+// keeps as another, "?" that the lyric loses, flags and labels, a kanji name) are written byte for byte
+// as the writers have always written them, in every form; nothing is listed as written in UTF-8.
+TEST(SmfTextEncoding, ASongThatCodePage932HoldsIsWrittenAsEver) {
+    const NoteArrays kana = songOf({u"あ"_s, u"きゃ"_s, u"R"_s, u"ん"_s}, {});
+    const NoteArrays mixed = songOf({u"強"_s, u"ｶﾞ"_s, u"?か"_s, u"表〜"_s, u"la"_s},
+                                    {u"\t90\t\tg-5\t\tlabel=歌"_s, u"\t100\t\t\t\t"_s,
+                                     u"\t100\t\t\t10 20\tlabel=ﾃｨ"_s});
+    const struct {
+        const char* what;
+        const NoteArrays& song;
+        QString name;
+        std::string smf, tm, aq, vsq;  // SHA-256 of the bytes
+    } cases[] = {
+        {"kana", kana, u"歌"_s, "068093840a643fc2bfee6c612edcc0b51ac5d4b3f74962a79bc923ed66fdcad8",
+         "2d03ee7e0f6cb9f1a59d00abc769e1ed48e20414262eccb16ee692b43e72490b",
+         "bc0ddc42a236b597d991cb4e9f0219cd8f7863474ca7cd2c0b5c35ea8c000c16",
+         "dca7a00229db30e31124bb297cc0bef1f8fd10455ca6b4acb58f6cf87765e8b9"},
+        {"kanji, half-width kana, flags and labels", mixed, u"ﾃｽﾄ 表"_s,
+         "ec845deeef54ef40b68dd33eaf0927eafad46e5ca6e02f9772c7a8333ee40a93",
+         "46cefb0ee117002bda1a397d7c37bdc890ce90ffc83c591760629c9176c6bd74",
+         "8a9ff646ded3e4d5c76112541da780c4330f17a6692a5b155b150cdb237eefae",
+         "eb9e92987c31d8d63dfc5c8ad520d550b2858ab1bf0239ddc03176145d924f09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<ExportTextInUtf8> utf8;
+        const QStringList header{u"@rem project="_s + c.name, u"@set tempo=120"_s};
+        EXPECT_EQ(digest(SmfFileBytes(120.0f, header, c.song, QString(), {}, &utf8)), c.smf);
+        EXPECT_EQ(digest(SmfFileBytes(120.0f, header.mid(0, 1), c.song, u"TM"_s, {}, &utf8)), c.tm);
+        EXPECT_EQ(digest(SmfFileBytes(120.0f, header.mid(0, 1), c.song, u"AQ"_s, {}, &utf8)), c.aq);
+        EXPECT_EQ(digest(VsqFileBytes(120.0f, c.song, &utf8)), c.vsq);
+        EXPECT_TRUE(utf8.isEmpty());
+    }
+}
+
+// Lyrics, a label and the song's name that code page 932 cannot hold ("ゔ", "Ça", "è", alone or among
+// kana) are written in UTF-8 and read back as written: the MIDI export through the import and as a ".wsq"
+// (its header texts too), the VSQ export through its reader. The texts the code page holds keep their
+// bytes, and the writers list the ones they wrote in UTF-8.
+TEST(SmfTextEncoding, TextsCodePage932CannotHoldComeBackAsWritten) {
+    const struct {
+        const char* what;
+        QStringList lyrics;
+        QString label;  // of the first note
+        QString name;
+    } cases[] = {
+        {"hiragana vu among kana", {u"あ"_s, u"ゔ"_s, u"か"_s}, u"ゔ"_s, u"歌ゔ"_s},
+        {"Latin letters alone", {u"Ça"_s, u"è"_s, u"la"_s}, u"è"_s, u"è"_s},
+        {"a lone letter among ASCII", {u"la"_s, u"è"_s, u"la"_s}, QString(), u"Ça va"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList exts;
+        for (qsizetype i = 0; i < c.lyrics.size(); ++i)
+            exts << (i == 0 && !c.label.isEmpty() ? u"\t100\t\t\t\tlabel="_s + c.label : u"\t100\t\t\t\t"_s);
+        const NoteArrays song = songOf(c.lyrics, exts);
+        QList<ExportTextInUtf8> expected{{-1, u"@rem project="_s + c.name}};
+        if (Cp932::canEncode(c.name)) expected.clear();
+        QList<ExportTextInUtf8> expectedVsq;
+        for (qint32 i = 0; i < song.noteCount(); ++i) {
+            if (i == 0 && !c.label.isEmpty() && !Cp932::canEncode(c.label))
+                expected.append({0, u"0000: label="_s + c.label});
+            if (!Cp932::canEncode(song.Lyrics[i])) {
+                expected.append({i, song.Lyrics[i]});
+                expectedVsq.append({i, song.Lyrics[i]});
+            }
+        }
+        const auto lyricsOf = [](const NoteArrays& notes) {
+            QStringList l;
+            for (qint32 i = 0; i < notes.noteCount(); ++i) l << notes.Lyrics[i];
+            return l.join(u'|').toStdString();
+        };
+        QStringList sung;
+        for (const QString& l : c.lyrics)
+            if (l != u"R") sung << l;
+
+        QList<ExportTextInUtf8> utf8;
+        const QByteArray data = SmfFileBytes(120.0f, {u"@rem project="_s + c.name}, song, QString(), {}, &utf8);
+        EXPECT_TRUE(utf8 == expected);
+        // The texts the code page holds are written in it as ever.
+        EXPECT_TRUE(data.contains(Cp932::encode(u"このファイル形式は予告無く変更・廃止される可能性があります。"_s)));
+        Bytes in(data);
+        qint32 count = 0;
+        float tempo = 120.0f;
+        NoteArrays imported;
+        ASSERT_GT(ImportSmfTrack(in, 2, count, tempo, imported), 0);
+        EXPECT_EQ(lyricsOf(imported), sung.join(u'|').toStdString());
+        EXPECT_EQ(GetNoteOption(imported.NoteExt[0], u"label"_s).toStdString(), c.label.toStdString());
+        Bytes wsq(data);
+        QStringList texts;
+        NoteArrays opened;
+        ASSERT_GT(ReadSmfFile(tempo, texts, opened, wsq, 0, nullptr, NoteTempoRule::AsProject), 0);
+        EXPECT_EQ(lyricsOf(opened), c.lyrics.join(u'|').toStdString());
+        EXPECT_TRUE(texts.contains(u"@rem project="_s + c.name)) << texts.join(u'|').toStdString();
+
+        QList<ExportTextInUtf8> vsqUtf8;
+        const QByteArray vsq = VsqFileBytes(120.0f, song, &vsqUtf8);
+        EXPECT_TRUE(vsqUtf8 == expectedVsq);
+        Bytes vin(vsq);
+        qint16 track = 2;
+        NoteArrays read;
+        ASSERT_GT(ReadVsqFile(vin, tempo, read, track), 0);
+        read.Lyrics.removeAll(u"R"_s);
+        EXPECT_EQ(read.Lyrics.join(u'|').toStdString(), sung.join(u'|').toStdString());
+    }
 }

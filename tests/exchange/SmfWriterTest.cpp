@@ -140,9 +140,41 @@ TEST(SmfWriter, RestsGatherIntoTheNextNotesFirstEvent) {
     // rounded to 842, and its flags and options.
     const QStringList keyTexts = texts(voice, 0x01);
     ASSERT_EQ(keyTexts.size(), 2);
-    EXPECT_EQ(keyTexts[1], QStringLiteral("0004: flag=g-5 tempo=150.00"));
+    EXPECT_EQ(keyTexts[1], QStringLiteral("0004: offset=0 flag=g-5 tempo=150.00"));
     for (const Event& e : voice)
         if (e.status == 0xFF && e.data1 == 0x01 && e.bytes.startsWith("0004")) EXPECT_EQ(e.delta, 241);
+}
+
+// A pre-utterance the note states plays as stated, also one of exactly 0 (an empty one takes the
+// sample's own): the plain export writes it, and the import gives it back; a note that states none
+// writes none.
+TEST(SmfWriter, AStatedPreUtteranceComesBackAlsoWhenItIsZero) {
+    RestoreSettings restore;
+    settings() = Settings{};
+    const struct {
+        const char* timing;
+        const char* text;  // the note's key text, none when empty
+        const char* back;  // the timing field read back (pre-utterance, overlap, consonant velocity)
+    } cases[] = {
+        {"", "", ""},
+        {":30:100", "", ""},
+        {"0", "0000: offset=0", "0::"},
+        {"0:30:100", "0000: offset=0", "0::"},
+        {"12.5:3:100", "0000: offset=12.5", "12.5::"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timing);
+        const NoteArrays n = song({{"a", 480, 36, QString::fromLatin1(c.timing) + QStringLiteral("\t100\t\t\t\t")}});
+        const QByteArray data = SmfFileBytes(120, {}, n, QString(), {});
+        const QStringList keyTexts = texts(events(data, 2), 0x01).mid(1);
+        EXPECT_EQ(keyTexts.join(u'|').toStdString(), std::string(c.text));
+        Bytes in(data);
+        float tempo = 0;
+        QStringList header;
+        NoteArrays back;
+        ASSERT_EQ(ReadSmfFile(tempo, header, back, in), 1);
+        EXPECT_EQ(NoteExtField(back.NoteExt[0], ExtTiming).toStdString(), std::string(c.back));
+    }
 }
 
 TEST(SmfWriter, KeyTextsOfThePlainExport) {
@@ -153,7 +185,7 @@ TEST(SmfWriter, KeyTextsOfThePlainExport) {
     const QString sep = OptionSeparator();
     const Case cases[] = {
         {"", {}},
-        {"0:0:100\t100\t100\t\t\t", {}},
+        {"0:0:100\t100\t100\t\t\t", {"0000: offset=0"}},  // a stated pre-utterance of 0
         {"12.5:3:100\t\t30\t\tB50\t", {"0000: offset=12.5 mod=30 flag=B50"}},
         {"\t\t\t1 2 3\t\t", {"0000: pitch=1 2 3"}},
     };

@@ -123,6 +123,44 @@ TEST(SongExport, DialogAndMessages) {
     EXPECT_EQ(test::readFile(existing.dir.filePath(QStringLiteral("e.MID"))), "mine");
 }
 
+// An export that writes texts in UTF-8, as code page 932 cannot hold them, says at its end which: each
+// such note by its number and lyric and the project's name, in the MIDI forms; the VSQ file says that its
+// whole text is UTF-8 and names the notes. A song the code page holds shows no message.
+TEST(SongExport, TextsWrittenInUtf8AreNamedWhenTheExportEnds) {
+    const struct {
+        const char* file;
+        QStringList lyrics;
+        QString name;
+        QStringList named;  // the lines after the message's first two; none: no message
+    } cases[] = {
+        {"a.mid", {"ゔ", "く"}, QStringLiteral("Ça"), {"プロジェクト名「Ça」", "1番目の音符（歌詞「ゔ」）"}},
+        {"b.mid", {"さ", "è"}, QStringLiteral("name"), {"2番目の音符（歌詞「è」）"}},
+        {"c.stm", {"さ", "è"}, QStringLiteral("è"), {"プロジェクト名「è」"}},
+        {"d.vsq", {"ゔ", "è"}, QStringLiteral("Ça"), {"1番目の音符（歌詞「ゔ」）", "2番目の音符（歌詞「è」）"}},
+        {"e.mid", {"さ", "く"}, QStringLiteral("歌"), {}},
+        {"f.vsq", {"さ", "く"}, QStringLiteral("歌"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Rig r;
+        r.song.Lyrics = c.lyrics;
+        r.song.ProjectName = c.name;
+        EXPECT_FALSE(r.exportTo(QString::fromLatin1(c.file)).isEmpty());
+        QStringList utf8;
+        for (const MessageRequest& m : r.ports.messageBox.shown)
+            if (m.text.contains(QStringLiteral("UTF-8"))) utf8 << m.text;
+        if (c.named.isEmpty()) {
+            EXPECT_TRUE(utf8.isEmpty()) << utf8.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(utf8.size(), 1);
+        QStringList lines = utf8[0].split(u'\n');
+        for (QString& l : lines) l.remove(u'\r');
+        ASSERT_EQ(lines.size(), 2 + c.named.size()) << utf8[0].toStdString();
+        EXPECT_EQ(lines.mid(2), c.named);
+    }
+}
+
 // An export never replaces a file whose name differs only in letter case, nor one the dialog did not
 // see (the name it added an extension to), without asking; Cancel writes nothing.
 TEST(SongExport, AsksBeforeReplacingAFileTheDialogDidNotConfirm) {

@@ -173,4 +173,34 @@ TEST(SongEditing, ChangeNoteKeysTransposesTheSelectionWithinRange) {
     EXPECT_EQ(host.noteDraws, draws);
 }
 
+// Notes anywhere, also outside 0..83 (a project or an import can hold such notes: the file's NoteNum 21 is
+// -3 here), moved by offsets that reach past either end: undo gives back every note exactly, and redo the
+// transposed song again.
+TEST(SongEditing, UndoOfATranspositionRestoresEveryNote) {
+    const QList<qint32> before{-3, 0, 21, 83, 90};
+    const qint32 offsets[] = {3, -3, 10, -10, 83, -83, 100, -100, 1, -1};
+    for (const qint32 offset : offsets) {
+        SCOPED_TRACE(offset);
+        Song song;
+        FakeSongHost host(song);
+        song.attach(&host, nullptr);
+        fillSong(song, 5);
+        song.NoteNums = before;
+        song.SelStart = 0;
+        song.SelEnd = 4;
+        song.ChangeNoteKeys(offset, false);
+        const QList<qint32> after = song.NoteNums;
+        for (const qint32 n : after) {
+            EXPECT_GE(n, 0);
+            EXPECT_LE(n, 83);
+        }
+        ASSERT_TRUE(song.Undo());
+        EXPECT_EQ(song.NoteNums, before);
+        ASSERT_TRUE(song.Redo());
+        EXPECT_EQ(song.NoteNums, after);
+        ASSERT_TRUE(song.Undo());
+        EXPECT_EQ(song.NoteNums, before);
+    }
+}
+
 }  // namespace

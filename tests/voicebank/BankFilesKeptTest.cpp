@@ -418,6 +418,47 @@ TEST_F(BankKept, ALineWithATabIsKeptByAnUneditedSave) {
     EXPECT_EQ(Snapshot(bank.root()).bytes, before.bytes);
 }
 
+// A line whose alias (the text between "=" and the first ",") holds a TAB: the program's table and the
+// manager's row both take the alias as one field, the TAB standing as U+2409, and every value in its
+// place, so the load check finds nothing to say; the alias finds its entry. Pressing セット on the row
+// without a change and saving keeps the line's bytes, and so does saving the bank as another file.
+TEST_F(BankKept, AnAliasHoldingATabIsOneFieldInTheTableTheRowAndTheSave) {
+    const QString line = u"ki.wav=き\tタブ,90,110,-708.4,60,20\r\n"_s;
+    bank.oto(u"tab/oto.ini"_s, line);
+    bank.samples({u"tab/ki.wav"_s});
+    LoadOtoIni(bank.root());
+    const QString entry = u"tab\\ki.wav\tき\u2409タブ\t90\t110\t-708.4\t60\t20"_s;
+    const QString index = OtoIndex().Value(u"tab\\ki.wav"_s);
+    ASSERT_FALSE(index.isEmpty());
+    EXPECT_EQ(OtoTable()[index.toInt()], entry);
+    EXPECT_EQ(CheckOtoEntry(entry), QString());
+    EXPECT_EQ(OtoIndex().Value(u"き\u2409タブ"_s), index);
+    const Snapshot before(bank.root());
+    ASSERT_TRUE(open([&] {
+        const int r = row(u"tab\\ki.wav"_s);
+        ASSERT_GE(r, 0);
+        QStringList shown{m.rows[r].text};
+        for (int n = 1; n <= 6; ++n) shown << m.rows[r].item(n);
+        EXPECT_EQ(shown.join(u'\t'), entry);
+        m.selectRow(r);
+        m.CurrentKey = m.rows[r].key;
+        m.ShowParams();
+        m.cmdSet_Click();
+        EXPECT_EQ(m.rows[r].item(1), u"き\u2409タブ"_s);
+        m.cmdOK_Click();
+    }));
+    EXPECT_EQ(Snapshot(bank.root()).bytes, before.bytes);
+    // Saved as another file, from a bank of that line alone.
+    BankFolder own;
+    own.oto(u"oto.ini"_s, line);
+    VoiceBankManager alone;
+    bool saved = false;
+    alone.ShowDialog(own.root(), QString(), QString(), own.path(u"cache"_s), false,
+                     [&] { saved = alone.SaveOtoIni(own.path(u"other.ini"_s)); });
+    ASSERT_TRUE(saved) << ports.messageBox.lastText().toStdString();
+    EXPECT_EQ(own.bytes(u"other.ini"_s), Cp932::encode(line));
+}
+
 // An oto.ini that is a symbolic link to a file the bank shares between its folders stays a link; the
 // file it names gets the edit. One that links out of the bank (a file of another bank, or of anyone's)
 // is not written through: the bank gets its own file with the edit, and the file outside keeps its bytes.
