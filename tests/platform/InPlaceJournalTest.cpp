@@ -1463,7 +1463,9 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
          {old, content(5000, 'b'), content(9000, 'c')},
          {content(2 * 4096 + 9, 'n'), content(7000, 'B'), content(3 * 4096 + 100, 'C')}},
     };
-    for (const Row& row : rows) {
+    // Each row in a process of its own, all at once.
+    inChildProcesses(std::size(rows), [&](std::size_t r) {
+        const Row& row = rows[r];
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
@@ -1555,5 +1557,5 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
         std::cout << "[ kill sweep ] " << row.what << ": " << savePoints << " kill points of the save, " << states.size()
                   << " states they left, " << settlePoints << " kill points of the settles of those" << std::endl;
         EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
-    }
+    });
 }

@@ -6,8 +6,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <vector>
 
 namespace tova::test {
 namespace {
@@ -101,6 +109,81 @@ int killAtEveryCall(const std::function<void()>& before, const std::function<voi
         }
         if (!run.killed) return call;
         after(call, run.callNumber);
+    }
+}
+
+void inChildProcesses(std::size_t count, const std::function<void(std::size_t i)>& body) {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    struct Child {
+        pid_t pid = -1;
+        int report = -1;
+    };
+    std::vector<Child> children(count);
+    std::fflush(stdout);
+    std::cout.flush();
+    for (std::size_t i = 0; i < count; ++i) {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            break;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeEnds[0]);
+            const int before = result->total_part_count();
+            try {
+                body(i);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "an exception: " << e.what();
+            } catch (...) {
+                ADD_FAILURE() << "an exception";
+            }
+            // Each failure as its file, its line and its message, each ended by a zero byte.
+            std::string report;
+            for (int k = before; k < result->total_part_count(); ++k) {
+                const ::testing::TestPartResult& part = result->GetTestPartResult(k);
+                if (!part.failed()) continue;
+                report += std::string(part.file_name() ? part.file_name() : "") + '\0' +
+                          std::to_string(part.line_number()) + '\0' + part.message() + '\0';
+            }
+            for (std::size_t at = 0; at < report.size();) {
+                const ssize_t n = ::write(pipeEnds[1], report.data() + at, report.size() - at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) ::_exit(2);
+                at += std::size_t(n);
+            }
+            std::cout.flush();
+            std::fflush(stdout);
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        if (pid < 0) {
+            ::close(pipeEnds[0]);
+            ADD_FAILURE() << "fork: " << std::strerror(errno);
+            break;
+        }
+        children[i] = {pid, pipeEnds[0]};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Child& child = children[i];
+        if (child.pid < 0) continue;
+        std::string report;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(child.report, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            report.append(buffer, std::size_t(n));
+        }
+        ::close(child.report);
+        int status = 0;
+        waitFor(child.pid, status);
+        std::vector<std::string> fields;
+        for (std::size_t at = 0, end; (end = report.find('\0', at)) != std::string::npos; at = end + 1)
+            fields.push_back(report.substr(at, end - at));
+        for (std::size_t f = 0; f + 2 < fields.size(); f += 3)
+            ADD_FAILURE_AT(fields[f].c_str(), std::atoi(fields[f + 1].c_str())) << fields[f + 2];
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ADD_FAILURE() << "child " << i << " did not end as it should (status " << status << ")";
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,12 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call);
 // traced.
 int killAtEveryCall(const std::function<void()>& before, const std::function<void()>& work,
                     const std::function<void(int call, long callNumber)>& after, std::string* failure = nullptr);
+
+// Runs `body(i)` for each i below `count`, each in a child process of its own, all at once (a sweep of
+// many kill points waits mostly on process starts and stops, which a busy machine makes slow), and
+// reports in the running test what failed in each: the failures of the checks the child made, or how
+// the child ended when it did not end as it should.
+void inChildProcesses(std::size_t count, const std::function<void(std::size_t i)>& body);
 
 // The name of a system call by its number (its number as text when not one a save makes).
 std::string systemCallName(long number);
