@@ -1,5 +1,8 @@
 #include "support/KillSweep.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -33,7 +36,13 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(120);
-        ::raise(SIGSTOP);  // the tracer sets its options and counts from here
+        ::raise(SIGSTOP);  // the tracer sets its options
+        // From here each system call stops the child as it enters it (and only then: half the stops
+        // of stopping at each entry and exit), and the tracer counts.
+        struct sock_filter trace[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE)};
+        struct sock_fprog program = {1, trace};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(122);
         try {
             work();
         } catch (...) {
@@ -51,11 +60,11 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
         if (!WIFEXITED(status) && !WIFSIGNALED(status)) ::kill(child, SIGKILL), waitFor(child, status);
         return run;
     }
-    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(long(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)));
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(long(PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL)));
     int seen = 0;
     long signal = 0;
     for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(signal)) != 0) {
+        if (::ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(signal)) != 0) {
             run.failure = std::string("ptrace: ") + std::strerror(errno);
             ::kill(child, SIGKILL);
             waitFor(child, status);
@@ -67,19 +76,21 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
             return run;
         }
         if (WIFEXITED(status) || WIFSIGNALED(status)) {
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 122)
+                run.failure = "the child could not have its system calls stopped (a seccomp filter)";
+            else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 run.failure = "the work ended on its own with status " + std::to_string(status);
             return run;
         }
         if (!WIFSTOPPED(status)) continue;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        if (status >> 8 != (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) {
             signal = WSTOPSIG(status);  // a signal of the work's own is delivered as it would be
             continue;
         }
         __ptrace_syscall_info info {};
         const long told = ::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
         if (told < 0) {
-            // Without it an entry cannot be told from an exit, and no kill point can be counted.
+            // Without it no kill point can be named.
             run.failure = std::string("the kernel does not tell which system call the child stopped at "
                                       "(PTRACE_GET_SYSCALL_INFO: ") +
                           std::strerror(errno) + "); the kill sweep needs Linux 5.3 or later";
@@ -87,10 +98,10 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
             waitFor(child, status);
             return run;
         }
-        if (told == 0 || info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+        if (told == 0 || info.op != PTRACE_SYSCALL_INFO_SECCOMP) continue;
         if (seen++ == call) {
             run.killed = true;
-            run.callNumber = long(info.entry.nr);
+            run.callNumber = long(info.seccomp.nr);
             ::kill(child, SIGKILL);
             waitFor(child, status);
             return run;

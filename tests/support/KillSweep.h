@@ -8,7 +8,8 @@ namespace tova::test {
 
 // Kills a piece of work at each of its system calls in turn, as a program stopped by a crash, a
 // shutdown or a kill may be stopped between any two of them. The work runs in a child process that
-// this process traces (ptrace): the child is killed (SIGKILL) the moment it enters its `call`-th
+// this process traces (ptrace; a seccomp filter in the child stops it as it enters each system call,
+// and only then): the child is killed (SIGKILL) the moment it enters its `call`-th
 // system call counted from the start of the work (0 = the first), so that calls before it have
 // happened and that one has not. Nothing else in the child is changed. The child's own exit counts as
 // a call, so the last kill point falls after the whole work.
