@@ -11,7 +11,7 @@ namespace tova::test {
 // this process traces (ptrace; a seccomp filter in the child stops it as it enters each system call,
 // and only then): the child is killed (SIGKILL) the moment it enters its `call`-th
 // system call counted from the start of the work (0 = the first), so that calls before it have
-// happened and that one has not. Nothing else in the child is changed. The child's own exit counts as
+// happened and that one has not. Nothing else in the work is changed. The child's own exit counts as
 // a call, so the last kill point falls after the whole work.
 
 // How a run ended.
