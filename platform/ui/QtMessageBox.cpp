@@ -4,27 +4,56 @@
 #include "platform/ui/DialogOwner.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QScreen>
 #include <QList>
 #include <QMessageBox>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace tova {
 
 namespace {
 
-// The bounded text cut further, from its end, until its lines as the box wraps them fit the height the
-// screen leaves for them: lines of wide characters wrap into several rows on a small screen.
-QString fitToScreen(const QString& text, const QFontMetrics& metrics, const QRect& screen) {
-    // The box wraps its text at most a little narrower than the screen or 1000 pixels; wrapping at
-    // words takes some more rows than the width alone gives.
-    const int width = qMax(200, qMin(screen.width(), 1000) - 160);
-    const int rowsAllowed = qMax(3, (screen.height() - 220) / qMax(1, metrics.lineSpacing()));
+// The height `line` takes in `font` when wrapped at `width`, as the box draws it: each part of it in
+// the font that draws it (a character the font lacks is drawn in a fallback font, which may have taller
+// lines), wrapped at words, or anywhere in a word longer than the width.
+qreal drawnHeight(const QString& line, const QFont& font, qreal width) {
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLeadingIncluded(true);
+        row.setLineWidth(width);
+        height += row.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+// The bounded text cut further, from its end, until its lines as the box wraps and draws them fit the
+// height the screen leaves for them: lines of wide characters wrap into several rows on a small screen.
+QString fitToScreen(const QString& text, const QFont& font, const QRect& screen) {
+    // A box whose text needs wrapping is at least half the screen wide, or 500 pixels on a wide
+    // screen; its text is measured at that width less its icon and margins, the narrowest the box
+    // wraps it (a wider box takes fewer rows).
+    const qreal width = qMax(100, qMin(screen.width() / 2, 500) - 120);
+    const qreal allowed = qMax(3 * QFontMetricsF(font).lineSpacing(), qreal(screen.height() - 220));
+    const QString more = QStringLiteral("…");
+    const qreal moreHeight = drawnHeight(more, font, width);
     const QStringList lines = text.split(u'\n');
-    int rows = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        rows += 1 + int(qint64(metrics.horizontalAdvance(lines[i])) * 5 / 4 / width);
-        if (rows > rowsAllowed) return (lines.mid(0, qMax<qsizetype>(1, i - 1)) << QStringLiteral("…")).join(u'\n');
+    QList<qreal> above{0};  // above[i]: the height of the lines before line i
+    for (const QString& line : lines) {
+        above << above.last() + drawnHeight(line, font, width);
+        if (above.last() <= allowed) continue;
+        // The lines that leave room for the mark of the cut below them (at least the first line).
+        qsizetype kept = above.size() - 2;
+        while (kept > 1 && above[kept] + moreHeight > allowed) --kept;
+        return (lines.mid(0, qMax<qsizetype>(1, kept)) << more).join(u'\n');
     }
     return text;
 }
@@ -51,7 +80,10 @@ MsgResult QtMessageBox::show(const MessageRequest& r) {
     box.setTextFormat(Qt::PlainText);
     const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
     const QString bounded = BoundedMessageText(r.text);
-    box.setText(screen ? fitToScreen(bounded, QFontMetrics(box.font()), screen->availableGeometry()) : bounded);
+    // Measured in the font of the label that shows the text (a style may give it a font of its own).
+    const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QFont font = label ? label->font() : box.font();
+    box.setText(screen ? fitToScreen(bounded, font, screen->availableGeometry()) : bounded);
     switch (r.icon) {
         case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
         case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;

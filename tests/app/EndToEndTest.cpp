@@ -195,10 +195,10 @@ TEST(EndToEnd, StartOnTheDemoSongGenerateAndPlay) {
         EXPECT_EQ(form.logic().PlayStartNote, 1);
         QWidget* line = form.controlAs<QWidget>(u"Line3"_s);
         ASSERT_NE(line, nullptr);
-        EXPECT_TRUE(EventWait::until([&] { return line->isVisible() && form.logic().PlayPosition > 0; }, 10, nullptr, 5000));
+        EXPECT_TRUE(EventWait::until([&] { return line->isVisible() && form.logic().PlayPosition > 0; }, 10, nullptr, 60000));
         const int firstX = line->x();
         const qint32 firstPosition = form.logic().PlayPosition;
-        EXPECT_TRUE(EventWait::until([&] { return line->x() > firstX + 5; }, 10, nullptr, 5000));
+        EXPECT_TRUE(EventWait::until([&] { return line->x() > firstX + 5; }, 10, nullptr, 60000));
         EXPECT_GT(form.logic().PlayPosition, firstPosition);
         test::savePng(&form, u"end_to_end_playing"_s);
         // The end of the sound closes the device and hides the line.

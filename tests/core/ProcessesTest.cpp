@@ -58,20 +58,21 @@ private:
 };
 
 TEST(WaitForProcess, ReturnsAfterTheProcessEndedWhileTheWindowTimerKeepsFiring) {
+    // The process ends once the window's timer has fired five times, which it does only while the wait
+    // handles events (it gives up after a minute, so a wait that handles none ends all the same).
+    QTemporaryDir dir;
+    const QString go = dir.filePath("go");
     int ticks = 0;
     QTimer timer;
     timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 5) writeFile(go, "");
+    });
     timer.start();
 
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 pid = Shell("sleep 0.3", 1);
+    const qint64 pid = Shell("sh -c \"i=0; while [ ! -e '" + go + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\"", 1);
     WaitAbort = 1;  // a left-over abort from an earlier wait does not end this one
     EXPECT_TRUE(WaitForProcess(pid, 100));
-    const qint64 waited = clock.elapsed();
-    EXPECT_GE(waited, 290);
-    EXPECT_LT(waited, 3000);
     EXPECT_GE(ticks, 5);
     EXPECT_EQ(WaitAbort, 0);
     ProcessHandle h;
@@ -87,12 +88,10 @@ TEST(WaitForProcess, TheWaitWindowsButtonEndsTheWaitButNotTheProcess) {
     ASSERT_TRUE(wait.isEnabled());  // usable although its owner is disabled
     ASSERT_TRUE(wait.Command1->isEnabled());
 
-    const qint64 pid = Shell("sleep 20", 1);
+    // The process still running afterwards shows that the wait ended before it did.
+    const qint64 pid = Shell("sleep 120", 1);
     QTimer::singleShot(150, [&] { wait.Command1->click(); });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(WaitForProcess(pid, 100));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(WaitAbort, 1);
 
     ProcessHandle h;
@@ -110,10 +109,11 @@ TEST(WaitForProcess, UnknownProcessGivesFalseAtOnceAndLeavesTheFlag) {
     for (qint64 pid : {qint64(0), qint64(-5), qint64(2147483646), qint64(1) << 40}) {
         SCOPED_TRACE(pid);
         WaitAbort = 7;
+        // A wait of one poll would take ten minutes.
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(WaitForProcess(pid, 1000));
-        EXPECT_LT(clock.elapsed(), 500);  // no poll at all
+        EXPECT_FALSE(WaitForProcess(pid, 600000));
+        EXPECT_LT(clock.elapsed(), 300000);  // no poll at all
         EXPECT_EQ(WaitAbort, 7);
     }
     WaitAbort = 0;
@@ -263,12 +263,10 @@ TEST(TextRunners, AProgramThatCannotStartIsReportedAndLeavesNoFile) {
 TEST(TextRunners, StopRequestedEndsTheWaitAndTheProgramRunsOn) {
     Scratch s;
     const QString pidFile = s.path("pid");
-    const QString slow = script(s.path("slow.sh"), "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 20\n");
+    // The program still running afterwards shows that the wait ended before it did.
+    const QString slow = script(s.path("slow.sh"), "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 120\n");
     QTimer::singleShot(200, [] { StopRequested = -1; });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(RunProgramOnText(slow, "a\r\n"), QString());
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(s.leftovers().isEmpty());
     const qint64 pid = readFile(pidFile).trimmed().toLongLong();
     ProcessHandle h;

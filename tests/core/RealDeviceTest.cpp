@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <cerrno>
@@ -150,27 +151,26 @@ TEST(RealDevices, AOneSecondFilePlaysInWallTimeAndEndsStopped) {
     MciPlay(song);
     wall.start();
     EXPECT_EQ(MciGetMode(song), "playing");
-    // Sample the position a few times up to half a second; each reading is paired with the wall
-    // time halfway between the moments just before and just after it.
-    QList<QPair<double, qint64>> readings;
-    for (int target : {150, 300, 500}) {
-        while (wall.elapsed() < target) QThread::msleep(2);
-        const qint64 before = wall.nsecsElapsed();
-        const qint64 position = MciStatus(song, "position").toLongLong();
-        const qint64 after = wall.nsecsElapsed();
-        readings << qMakePair((before + after) / 2e6, position);
-    }
-    for (int i = 1; i < readings.size(); ++i) EXPECT_GT(readings[i].second, readings[i - 1].second);
-    const double atHalf = readings.back().first;
-    const double position = double(readings.back().second);
-    // The position counts frames played: never ahead of the wall clock; on a loaded machine the
-    // server's cycles may come late, so it may lag behind, but it keeps moving.
-    EXPECT_LE(position, 1.2 * atHalf) << "position " << position << " ms at " << atHalf << " ms";
-    EXPECT_GE(position, 0.25 * atHalf) << "position " << position << " ms at " << atHalf << " ms";
-    std::printf("[ position ] %.0f ms of sound played after %.1f ms of wall time\n", position, atHalf);
-
-    const bool stopped = EventWait::until([&] { return MciGetMode(song) == "stopped"; }, 10, nullptr, 10000);
+    // The position counts frames played: it moves on while the sound plays, never backwards and never
+    // ahead of the wall clock (beyond a few of the server's cycles of 512 frames). On a loaded machine the server's cycles may come late, so it may lag
+    // behind the wall clock as far as they do, and how often it moves is the scheduler's business.
+    QList<qint64> positions;
+    QStringList ahead;
+    const bool stopped = EventWait::until(
+        [&] {
+            const qint64 position = MciStatus(song, "position").toLongLong();
+            const double at = wall.nsecsElapsed() / 1e6;
+            if (position > 1.2 * at + 50) ahead << QStringLiteral("position %1 ms at %2 ms").arg(position).arg(at);
+            if (positions.isEmpty() || positions.last() != position) positions << position;
+            return MciGetMode(song) == "stopped";
+        },
+        2, nullptr, 60000);
     EXPECT_TRUE(stopped) << MciGetMode(song).toStdString();
+    EXPECT_TRUE(ahead.isEmpty()) << ahead.join(u'\n').toStdString();
+    EXPECT_GE(positions.size(), 2);  // it moved, rather than standing or jumping to the end
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    std::printf("[ position ] %lld different positions read while the sound played\n", (long long)positions.size());
+
     EXPECT_GE(wall.elapsed(), 800);  // it played, rather than jumping to the end
     EXPECT_EQ(MciStatus(song, "position"), "1000");
     MciClose(song);

@@ -314,7 +314,7 @@ TEST_F(PluginRunner, AnExchangeFileSwappedForAPipeIsRefusedWithoutWaiting) {
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(run(1, 2, name));
-        EXPECT_LT(timer.elapsed(), 20000);
+        EXPECT_LT(timer.elapsed(), 60000);  // a read that waited for a writer of the pipe would never end
         EXPECT_EQ(notesOf(song), original);
         EXPECT_TRUE(song.UndoTexts.isEmpty());
         EXPECT_TRUE(ports.messageBox.lastText().contains(u"通常のファイルではない"_s))

@@ -45,9 +45,10 @@ struct VoiceFolder {
         const qint64 pid = test::readFile(file(u"helper.pid"_s)).trimmed().toLongLong();
         if (pid > 0) ::kill(pid_t(pid), SIGKILL);  // a run that was not stopped leaves it
     }
-    // Whether the helper still runs a moment after a stop (the signal takes a little while).
+    // Whether the helper still runs a minute after a stop (the signal takes a little while, longer on
+    // a busy machine).
     bool helperOutlives() const {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (!helperRunning()) return false;
             QTest::qWait(20);
         }

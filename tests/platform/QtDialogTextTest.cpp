@@ -5,8 +5,14 @@
 #include "platform/ui/QtMessageBox.h"
 #include "platform/ui/QtTranslations.h"
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QRawFont>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -19,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace tova;
+using tova::test::sourceFolder;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -91,8 +98,39 @@ TEST(QtDialogText, BoxesShowTheProgramTitleTheQuestionAndAnIcon) {
 
 // Whatever a message holds (a 5 MB line from a damaged file, a hundred thousand lines, long lines of
 // wide characters, a path without blanks), its box stays inside the screen, and what is shown keeps
-// the start and the end of a long line.
+// the start and the end of a long line. So it does in whatever fonts the desktop has: once in the
+// application's font, once in a font without Japanese characters, whose Japanese characters are drawn
+// in a fallback font with lines two and a half times as tall (the two small fonts of tests/fonts).
 TEST(QtDialogText, MessageBoxesNeverGrowPastTheScreen) {
+    const int latinId = QFontDatabase::addApplicationFont(sourceFolder() + u"/tests/fonts/tova-test-latin.ttf"_s);
+    const int tallId = QFontDatabase::addApplicationFont(sourceFolder() + u"/tests/fonts/tova-test-tall.ttf"_s);
+    ASSERT_NE(latinId, -1);
+    ASSERT_NE(tallId, -1);
+    struct RemoveFonts {
+        int a, b;
+        ~RemoveFonts() {
+            QFontDatabase::removeApplicationFont(a);
+            QFontDatabase::removeApplicationFont(b);
+        }
+    } removeFonts{latinId, tallId};
+    QFont withTallFallback;
+    withTallFallback.setFamilies({u"Tova Test Latin"_s, u"Tova Test Tall"_s});
+    withTallFallback.setPixelSize(12);
+    {
+        // The premise: the box font lacks the wide characters, and the font that draws them has taller lines.
+        QFont tall(u"Tova Test Tall"_s);
+        tall.setPixelSize(12);
+        ASSERT_EQ(QFontInfo(withTallFallback).family(), u"Tova Test Latin"_s);
+        ASSERT_FALSE(QRawFont::fromFont(withTallFallback).supportsCharacter(u'あ'));
+        ASSERT_TRUE(QRawFont::fromFont(tall).supportsCharacter(u'あ'));
+        ASSERT_GT(QFontMetrics(tall).lineSpacing(), 2 * QFontMetrics(withTallFallback).lineSpacing());
+    }
+    const QFont applicationFont = QApplication::font();
+    struct RestoreFont {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restoreFont{applicationFont};
+
     const QString wide = QString(3000, u'あ');
     const struct {
         const char* what;
@@ -104,26 +142,34 @@ TEST(QtDialogText, MessageBoxesNeverGrowPastTheScreen) {
         {"a long path", u"/home/user/"_s + (u"フォルダ/"_s).repeated(2000) + u"oto.ini: 読めません"_s},
         {"blank-separated words", (u"word "_s).repeated(200000)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QtMessageBox messages;
-        QSize size, screen;
-        QString shown;
-        QTimer::singleShot(0, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            ASSERT_NE(w, nullptr);
-            size = w->frameGeometry().size();
-            screen = w->screen()->availableGeometry().size();
-            if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
-            w->close();
-        });
-        MessageRequest request;
-        request.text = c.text;
-        messages.show(request);
-        ASSERT_TRUE(screen.isValid());
-        EXPECT_LE(size.width(), screen.width());
-        EXPECT_LE(size.height(), screen.height());
-        EXPECT_TRUE(shown.startsWith(c.text.left(8))) << shown.left(40).toStdString();
+    const struct {
+        const char* what;
+        QFont font;
+    } fonts[] = {{"the application's font", applicationFont}, {"a fallback font taller than the box font", withTallFallback}};
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.what);
+        QApplication::setFont(f.font);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            QtMessageBox messages;
+            QSize size, screen;
+            QString shown;
+            QTimer::singleShot(0, [&] {
+                QWidget* w = QApplication::activeModalWidget();
+                ASSERT_NE(w, nullptr);
+                size = w->frameGeometry().size();
+                screen = w->screen()->availableGeometry().size();
+                if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
+                w->close();
+            });
+            MessageRequest request;
+            request.text = c.text;
+            messages.show(request);
+            ASSERT_TRUE(screen.isValid());
+            EXPECT_LE(size.width(), screen.width());
+            EXPECT_LE(size.height(), screen.height());
+            EXPECT_TRUE(shown.startsWith(c.text.left(8))) << shown.left(40).toStdString();
+        }
     }
     EXPECT_EQ(BoundedMessageText(u"/a/"_s + QString(200, u'b') + u"/oto.ini"_s).right(8), u"/oto.ini"_s);
     EXPECT_EQ(BoundedMessageText(u"short\r\nlines\nstay"_s), u"short\nlines\nstay"_s);

@@ -58,21 +58,25 @@ TEST(Ports, MissingPortFailsInsteadOfBlocking) {
     EXPECT_THROW(Ports::msgBox("x"), TovaError);
 }
 
+// The wait ends only once a window's timer has fired several times, which it does only while events
+// are handled between the polls (a minute's limit ends a wait that handles none); an abort set by an
+// event, and the time limit, stop it.
 TEST(EventWait, HandlesEventsBetweenPollsAndStops) {
     int ticks = 0;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start();
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(EventWait::until([&] { return clock.elapsed() >= 100; }, 10));
-    EXPECT_GT(ticks, 3);  // the window's timer kept firing while we waited
+    EXPECT_TRUE(EventWait::until([&] { return ticks > 3; }, 10, nullptr, 60000));
 
     std::atomic<int> abort{0};
     QTimer::singleShot(30, [&] { abort = 1; });
-    EXPECT_FALSE(EventWait::until([] { return false; }, 10, &abort));
+    EXPECT_FALSE(EventWait::until([] { return false; }, 10, &abort, 60000));
+    EXPECT_EQ(abort, 1);
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_FALSE(EventWait::until([] { return false; }, 10, nullptr, 50));
+    EXPECT_GE(clock.elapsed(), 50);
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST(HostileProjectFile, OnlyRegularFilesAreRead) {
     timer.start();
     EXPECT_THROW(ReadProjectFile(fifo, s, index, notes), FileError);
     EXPECT_THROW(ReadProjectFile(dir.path(), s, index, notes), FileError);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 60000);  // a read that waited for a writer of the pipe would never end
 
     // Bytes that do not decode are said.
     const QString bad = dir.filePath(u"bad.tvx"_s);

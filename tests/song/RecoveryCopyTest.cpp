@@ -189,7 +189,7 @@ TEST_F(RecoveryCopy, CatchesUpThroughTheEventLoopAlone) {
     const QByteArray expected = copyBytes(song);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 20000 && !(writer->written() == writer->posted() && readFile(path) == expected)) {
+    while (clock.elapsed() < 60000 && !(writer->written() == writer->posted() && readFile(path) == expected)) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }

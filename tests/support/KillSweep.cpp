@@ -1,13 +1,24 @@
 #include "support/KillSweep.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <vector>
 
 namespace tova::test {
 namespace {
@@ -25,7 +36,13 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(120);
-        ::raise(SIGSTOP);  // the tracer sets its options and counts from here
+        ::raise(SIGSTOP);  // the tracer sets its options
+        // From here each system call stops the child as it enters it (and only then: half the stops
+        // of stopping at each entry and exit), and the tracer counts.
+        struct sock_filter trace[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE)};
+        struct sock_fprog program = {1, trace};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(122);
         try {
             work();
         } catch (...) {
@@ -43,11 +60,11 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
         if (!WIFEXITED(status) && !WIFSIGNALED(status)) ::kill(child, SIGKILL), waitFor(child, status);
         return run;
     }
-    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(long(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)));
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(long(PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL)));
     int seen = 0;
     long signal = 0;
     for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(signal)) != 0) {
+        if (::ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(signal)) != 0) {
             run.failure = std::string("ptrace: ") + std::strerror(errno);
             ::kill(child, SIGKILL);
             waitFor(child, status);
@@ -59,19 +76,21 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
             return run;
         }
         if (WIFEXITED(status) || WIFSIGNALED(status)) {
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 122)
+                run.failure = "the child could not have its system calls stopped (a seccomp filter)";
+            else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 run.failure = "the work ended on its own with status " + std::to_string(status);
             return run;
         }
         if (!WIFSTOPPED(status)) continue;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        if (status >> 8 != (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) {
             signal = WSTOPSIG(status);  // a signal of the work's own is delivered as it would be
             continue;
         }
         __ptrace_syscall_info info {};
         const long told = ::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
         if (told < 0) {
-            // Without it an entry cannot be told from an exit, and no kill point can be counted.
+            // Without it no kill point can be named.
             run.failure = std::string("the kernel does not tell which system call the child stopped at "
                                       "(PTRACE_GET_SYSCALL_INFO: ") +
                           std::strerror(errno) + "); the kill sweep needs Linux 5.3 or later";
@@ -79,10 +98,10 @@ KilledRun runKilledAtCall(const std::function<void()>& work, int call) {
             waitFor(child, status);
             return run;
         }
-        if (told == 0 || info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+        if (told == 0 || info.op != PTRACE_SYSCALL_INFO_SECCOMP) continue;
         if (seen++ == call) {
             run.killed = true;
-            run.callNumber = long(info.entry.nr);
+            run.callNumber = long(info.seccomp.nr);
             ::kill(child, SIGKILL);
             waitFor(child, status);
             return run;
@@ -101,6 +120,81 @@ int killAtEveryCall(const std::function<void()>& before, const std::function<voi
         }
         if (!run.killed) return call;
         after(call, run.callNumber);
+    }
+}
+
+void inChildProcesses(std::size_t count, const std::function<void(std::size_t i)>& body) {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    struct Child {
+        pid_t pid = -1;
+        int report = -1;
+    };
+    std::vector<Child> children(count);
+    std::fflush(stdout);
+    std::cout.flush();
+    for (std::size_t i = 0; i < count; ++i) {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            break;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeEnds[0]);
+            const int before = result->total_part_count();
+            try {
+                body(i);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "an exception: " << e.what();
+            } catch (...) {
+                ADD_FAILURE() << "an exception";
+            }
+            // Each failure as its file, its line and its message, each ended by a zero byte.
+            std::string report;
+            for (int k = before; k < result->total_part_count(); ++k) {
+                const ::testing::TestPartResult& part = result->GetTestPartResult(k);
+                if (!part.failed()) continue;
+                report += std::string(part.file_name() ? part.file_name() : "") + '\0' +
+                          std::to_string(part.line_number()) + '\0' + part.message() + '\0';
+            }
+            for (std::size_t at = 0; at < report.size();) {
+                const ssize_t n = ::write(pipeEnds[1], report.data() + at, report.size() - at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) ::_exit(2);
+                at += std::size_t(n);
+            }
+            std::cout.flush();
+            std::fflush(stdout);
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        if (pid < 0) {
+            ::close(pipeEnds[0]);
+            ADD_FAILURE() << "fork: " << std::strerror(errno);
+            break;
+        }
+        children[i] = {pid, pipeEnds[0]};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Child& child = children[i];
+        if (child.pid < 0) continue;
+        std::string report;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(child.report, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            report.append(buffer, std::size_t(n));
+        }
+        ::close(child.report);
+        int status = 0;
+        waitFor(child.pid, status);
+        std::vector<std::string> fields;
+        for (std::size_t at = 0, end; (end = report.find('\0', at)) != std::string::npos; at = end + 1)
+            fields.push_back(report.substr(at, end - at));
+        for (std::size_t f = 0; f + 2 < fields.size(); f += 3)
+            ADD_FAILURE_AT(fields[f].c_str(), std::atoi(fields[f + 1].c_str())) << fields[f + 2];
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ADD_FAILURE() << "child " << i << " did not end as it should (status " << status << ")";
     }
 }
 

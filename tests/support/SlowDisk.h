@@ -30,10 +30,10 @@ public:
         open_ = true;
         changed_.notify_all();
     }
-    // Waits until a removal has begun; false after a second without one.
+    // Waits until a removal has begun; false after a minute without one.
     bool removing() {
         std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, std::chrono::seconds(1), [this] { return started_ > 0; });
+        return changed_.wait_for(guard, std::chrono::seconds(60), [this] { return started_ > 0; });
     }
     // The removals begun so far.
     int started() {

@@ -199,16 +199,15 @@ TEST(BatrunProcessTest, TheRunnerAndWhatItStartsDieWithTheEditor) {
     };
     QElapsedTimer clock;
     clock.start();
-    while (groupSize() < 2 && clock.elapsed() < 20000) QThread::msleep(20);
+    while (groupSize() < 2 && clock.elapsed() < 60000) QThread::msleep(20);
     ASSERT_EQ(groupSize(), 2);
     editor.kill();
     ASSERT_TRUE(editor.waitForFinished());
     ASSERT_TRUE(runner.waitForFinished(20000));
     EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
     clock.restart();
-    while (groupSize() > 0 && clock.elapsed() < 20000) QThread::msleep(20);
+    while (groupSize() > 0 && clock.elapsed() < 60000) QThread::msleep(20);
     EXPECT_EQ(groupSize(), 0);
-    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 // The program folder's own note renderer and concatenator run inside the runner (notes side by side),

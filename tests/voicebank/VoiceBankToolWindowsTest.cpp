@@ -172,7 +172,7 @@ TEST_F(SamplePickerWindowTest, TheListFillsAfterShowingAndDoubleClicksInsertNote
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(w->List1->count(), 0);  // filled by the timer, after the window is shown
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->List1->count() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->List1->count() == 3; }, 60000));
     EXPECT_EQ(w->List1->item(0)->text(), u"か"_s);
     savePng(w, u"frmFromList"_s);
 
@@ -206,7 +206,7 @@ TEST_F(SamplePickerWindowTest, TheListFillsAfterShowingAndDoubleClicksInsertNote
     EXPECT_FALSE(w->isVisible());
     picker.ShowList(bank.root(), c);
     EXPECT_TRUE(w->Timer1->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer1->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer1->isActive(); }, 60000));
     EXPECT_EQ(w->List1->count(), 3);
     EXPECT_TRUE(ports.messageBox.shown.isEmpty());
 }

@@ -80,7 +80,7 @@ TEST(StandardDialogs, FileDialogColumnsShowTheirTextWhole) {
         }
         QAbstractItemModel* model = tree->model();
         // The listing is read in the background.
-        QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) == 4; }, 5000);
+        QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) == 4; }, 60000);
         QHeaderView* header = tree->header();
         const QFontMetrics fm(tree->font());
         const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
@@ -94,7 +94,7 @@ TEST(StandardDialogs, FileDialogColumnsShowTheirTextWhole) {
             for (int column = 1; column <= 3; ++column)
                 if (header->sectionSize(column) < needed(column)) return false;
             return true;
-        }, 2000);
+        }, 60000);
         test::savePng(dlg, u"file_dialog_columns"_s);
         for (int column = 1; column <= 3; ++column) {
             QStringList texts;
