@@ -12,6 +12,7 @@
 #include "platform/Vb.h"
 #include "render/AliasLookup.h"
 #include "render/CacheFiles.h"
+#include "render/CacheFolderLookup.h"
 #include "render/FreqTableCallback.h"
 #include "render/LibraryToolRoad.h"
 #include "render/ProgramToolRoad.h"
@@ -33,8 +34,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
@@ -65,11 +64,6 @@ QString lengthText(const RenderNotePlan& n) {
 bool isRelative(const QString& path) { return !path.contains(u'/') && !path.contains(u'\\') && !path.contains(u':'); }
 
 void removeFile(const QString& path) { QFile::remove(FileSystem::resolve(path)); }
-
-bool isFileAsWritten(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void removeParts(const QString& output) {
     removeFile(output + QStringLiteral(".whd"));
@@ -106,21 +100,12 @@ struct DirectRenderer::Run {
     std::unique_ptr<lean::WorkerThreads> workers;  // notes rendered side by side (roads that allow it)
     std::deque<Pending> pending;             // in song order
     std::vector<RenderNotePlan> plans;       // every note of the range, worked out before anything is touched
-    // The cache folder's regular files as listed when the notes begin: a note whose cache file is
-    // listed needs no look of its own (see FileSystem::listedRegularFiles).
-    QSet<QString> cacheFiles;
-    QSet<QString> cacheFilesFolded;  // the same names case-folded: a rendering of another letter case
-    QString cacheFolderOnDisk;  // the cache folder as found on disk when the notes begin
-
-    // Whether a note's cache file exists: from the listing (in any letter case), else by one look at the
-    // name as written. A file not there is one this render makes, and is never searched for without
-    // regard to case (that would read the growing folder once per note).
-    bool hasCacheFile(const QString& name) const {
-        return cacheFiles.contains(name) || cacheFilesFolded.contains(name.toCaseFolded()) ||
-               isFileAsWritten(PathText::join(cacheFolderOnDisk, name));
-    }
-    // The notes' older renderings as listed when the notes begin, deleted before a note renders again.
-    QHash<int32_t, QStringList> oldRenderings;
+    // The notes' cache files: whether a note's rendering is there (in any letter case), and its older
+    // renderings, deleted before the note renders again. A name there as written is one look; the
+    // folder is read at most once, before a note is rendered, and only its names of the render's notes
+    // are kept (see render/CacheFolderLookup.h).
+    CacheFolderLookup cacheLookup;
+    bool hasCacheFile(const QString& name) { return cacheLookup.has(name); }
     // Where tool 1 appends: the output's parts, or with a reuse the temporary parts of the pieces
     // appended afresh.
     QString appendTarget;
@@ -221,12 +206,10 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         SetConcurrentStop(0);
         const unsigned workers = workers_ > 0 ? workers_ : lean::WorkerThreads::cores();
         if (count > 1 && workers > 1) run.workers = std::make_unique<lean::WorkerThreads>(workers);
-        if (s.CacheEnable) {
+        if (s.CacheEnable && !run.plans.empty()) {
             // The folder as it is on disk, looked up once: a note file is then looked for as written.
-            run.cacheFolderOnDisk = FileSystem::resolve(run.cacheFolder);
-            run.cacheFiles = FileSystem::listedRegularFiles(run.cacheFolderOnDisk);
-            for (const QString& name : std::as_const(run.cacheFiles)) run.cacheFilesFolded.insert(name.toCaseFolded());
-            run.oldRenderings = NoteCacheFilesByIndex(run.cacheFolder);
+            run.cacheLookup = CacheFolderLookup(FileSystem::resolve(run.cacheFolder), run.plans.front().index,
+                                                run.plans.back().index);
         }
         run.appendTarget = run.output;
         if (s.CacheEnable) {
@@ -363,7 +346,8 @@ void DirectRenderer::startNote(Run& run, const RenderNotePlan& n) {
         return;
     }
     // The note's older renderings go first, as in the per-note batch.
-    if (cached) DeleteListedNoteCacheFiles(run.oldRenderings, n.index);
+    if (cached)
+        for (const QString& older : run.cacheLookup.renderingsOf(n.index)) QFile::remove(older);
     NoteRenderCall call;
     call.samplePath = n.toolSamplePath(song_.VoiceDir);
     call.noteFile = p.noteFile;

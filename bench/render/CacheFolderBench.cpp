@@ -1,5 +1,6 @@
-// A cache folder full of renderings: a play of a few notes beside them (the cost should follow the notes
-// rendered, not the folder), and the clean-up at exit that empties it (the window should keep answering).
+// A cache folder full of renderings: a play of a few notes beside them on the default road and of a few
+// or many on the library road (the cost should follow the notes rendered, not the folder), and the
+// clean-up at exit that empties it (the window should keep answering).
 
 #include "SongRenderFixture.h"
 
@@ -83,6 +84,63 @@ BENCHMARK(BM_PlayFewNotesBesideManyRenderings)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
+    ->UseRealTime();
+
+// A play of a selection as F5 makes it on the library road (the tools' libraries in process): 4 notes
+// or 3,000 notes after those of a song, with none or 100,000 renderings of the song's other notes in
+// its cache folder. Each play renders its notes afresh (their renderings and the play's record are
+// removed between plays, untimed); the frequency tables are made once before.
+void BM_LibraryPlayBesideManyRenderings(benchmark::State& state) {
+    application();
+    const qint32 playedCount = qint32(state.range(0));
+    const int others = int(state.range(1));
+    bench::SongRenderFixture f(100000 + playedCount, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().UseDLL = true;
+    settings().NonBatchMode = true;
+    f.song.CacheDir = f.cache;
+    const qint32 first = 100000;
+    if (!fillCache(f, 0, others)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    QList<qint32> played;
+    for (qint32 i = first; i < first + playedCount; ++i) played << i;
+    auto play = [&] {
+        qint32 from = first, to = first + playedCount - 1;
+        return f.commands.RenderSelectionToTemp(from, to);
+    };
+    auto forget = [&] {
+        DeleteCacheFilesOfNotes(f.cache, played);
+        QFile::remove(f.cache + QStringLiteral("/temp.render"));
+        QFile::remove(TempFolder + QStringLiteral("/temp.wav"));
+    };
+    if (!play()) {
+        state.SkipWithError("the play rendered nothing");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget();
+        state.ResumeTiming();
+        if (!play()) {
+            state.SkipWithError("the play rendered nothing");
+            return;
+        }
+    }
+    if (!f.ports.messageBox.shown.isEmpty()) state.SkipWithError(f.ports.messageBox.lastText().toStdString().c_str());
+    state.SetLabel(std::to_string(playedCount) + " notes, " + std::to_string(others) + " renderings beside");
+}
+BENCHMARK(BM_LibraryPlayBesideManyRenderings)
+    ->Args({4, 0})
+    ->Args({4, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+BENCHMARK(BM_LibraryPlayBesideManyRenderings)
+    ->Args({3000, 0})
+    ->Args({3000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();
 
 // The clean-up at exit of a project cache folder of 100,000 renderings ("delete the cache at exit" on):

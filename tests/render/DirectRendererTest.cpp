@@ -6,9 +6,11 @@
 #include "render/FreqTableCallback.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -102,6 +104,103 @@ TEST_F(DirectRendererTest, CacheFilesInAnotherLetterCaseOrReplacedByAFolder) {
     EXPECT_EQ(takeRendered(), QStringList{"B3"});
     EXPECT_TRUE(QFileInfo(cache + u'/' + other).isDir());
     EXPECT_NEAR(WaveDurationMs(readFile(output)), WaveDurationMs(first), 1.0);
+}
+
+// What a render takes of its cache folder and what it removes there, for the notes it renders: a file
+// under the name a note renders to, as written or in another letter case, is the note's rendering (and
+// stays); a note without one is rendered, and its older renderings (its index, another digest) go
+// first; nothing else is taken or removed: another note's files (also beyond the range rendered), the
+// note's index written otherwise ("01_"), names of another form, a folder under the note's name.
+TEST_F(DirectRendererTest, WhatARenderTakesAndRemovesInTheCacheFolder) {
+    const QString cache = dir.filePath(QStringLiteral("my songs/song.cache"));
+    QString out = output;
+    ASSERT_EQ(direct.RenderDirect(song.ProjectName, project, 0, 4, out), RenderEnd::Finished);
+    ASSERT_EQ(takeRendered().size(), 4);
+    const QByteArray whole = readFile(output);
+    // Each note's name and rendering, laid out again under the names of each case.
+    QHash<int, QString> current;
+    QHash<int, QByteArray> sound;
+    for (const QString& name : QDir(cache).entryList({QStringLiteral("*.wav")}, QDir::Files)) {
+        const int note = name.section(u'_', 0, 0).toInt();
+        current.insert(note, name);
+        sound.insert(note, readFile(cache + u'/' + name));
+    }
+    QList<int> notes = current.keys();
+    std::sort(notes.begin(), notes.end());
+    ASSERT_EQ(notes, (QList<int>{0, 1, 3, 4}));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.wav"));
+    writeFile(elsewhere, sound[3]);
+
+    // "cur N": note N's name; "up N": in upper case; "old N": a rendering of the note as it was (another
+    // digest); "upold N": that in upper case; "pad N": the index written "0N"; "far N": the name under
+    // index 10+N (no note of the song); "user N": "N_notes.wav"; "dir N": a folder of note N's name;
+    // "lnk N": a link of note N's name to a rendering outside the folder.
+    auto nameOf = [&](const QString& spec) {
+        const QString kind = spec.section(u' ', 0, 0);
+        const int note = spec.section(u' ', 1, 1).toInt();
+        const QString name = current.value(note);
+        const QString rest = name.mid(name.indexOf(u'_'));
+        QString older = name;
+        older.replace(older.size() - 12, 8, name.endsWith(QStringLiteral("00000000.wav")) ? QStringLiteral("ffffffff")
+                                                                                          : QStringLiteral("00000000"));
+        if (kind == u"up") return name.toUpper();
+        if (kind == u"old") return older;
+        if (kind == u"upold") return older.toUpper();
+        if (kind == u"pad") return u'0' + name;
+        if (kind == u"far") return QString::number(10 + note) + rest;
+        if (kind == u"user") return QString::number(note) + QStringLiteral("_notes.wav");
+        return name;  // cur, dir, lnk
+    };
+    auto namesOf = [&](const QStringList& specs) {
+        QStringList names;
+        for (const QString& spec : specs) names << nameOf(spec);
+        names.sort();
+        return names;
+    };
+
+    const struct {
+        const char* what;
+        qint32 first, last;
+        QStringList laid;
+        QStringList rendered;
+        QStringList after;
+        bool wholeSong;  // the output is the first render's
+    } rows[] = {
+        {"as written and in another letter case", 0, 4, {"cur 0", "up 1", "lnk 3", "up 4"}, {},
+         {"cur 0", "up 1", "lnk 3", "up 4"}, true},
+        {"older renderings go when the note renders again", 0, 4, {"old 0", "cur 1", "old 1", "up 3", "old 3", "upold 4"},
+         {"A3", "C4"}, {"cur 0", "cur 1", "old 1", "up 3", "old 3", "cur 4", "upold 4"}, true},
+        {"files of other notes and of other forms", 0, 4, {"far 0", "pad 1", "user 1", "far 1", "dir 3", "far 4"},
+         {"A3", "G3", "B3", "C4"}, {"cur 0", "far 0", "cur 1", "pad 1", "user 1", "far 1", "dir 3", "cur 4", "far 4"},
+         false},
+        {"a part of the song", 3, 4, {"old 0", "cur 1", "old 1", "old 3", "up 4", "old 4"}, {"B3"},
+         {"old 0", "cur 1", "old 1", "cur 3", "up 4", "old 4"}, false},
+        {"one note", 1, 1, {"cur 0", "old 1", "far 1", "old 3"}, {"G3"}, {"cur 0", "cur 1", "far 1", "old 3"}, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(QDir(cache).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(cache));
+        for (const QString& spec : r.laid) {
+            const QString path = cache + u'/' + nameOf(spec);
+            if (spec.startsWith(u"dir"))
+                ASSERT_TRUE(QDir().mkdir(path));
+            else if (spec.startsWith(u"lnk"))
+                ASSERT_TRUE(QFile::link(elsewhere, path));
+            else
+                writeFile(path, sound.value(spec.section(u' ', 1, 1).toInt()));
+        }
+        QFile::remove(output);
+        out = output;
+        EXPECT_EQ(direct.RenderDirect(song.ProjectName, project, r.first, r.last, out), RenderEnd::Finished);
+        EXPECT_EQ(takeRendered(), r.rendered);
+        QStringList left = QDir(cache).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+        left.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".render")); });
+        left.sort();
+        EXPECT_EQ(left, namesOf(r.after));
+        if (r.wholeSong) EXPECT_TRUE(readFile(output) == whole);
+        EXPECT_GT(WaveDurationMs(readFile(output)), 0.0);
+    }
 }
 
 // A failure part way: nothing is joined, the parts written so far are deleted, the window comes back;
