@@ -236,8 +236,9 @@ private:
     // the event in hand ends the track.
     // A change on the tick where a sounding note ends, that the last rest could take (takeRestChange),
     // waits for the events after the note's end as well: when the note that starts there states its
-    // tempo as its own text, the change is that note's; else (another note, a later event, the end of
-    // the track) it is the rest's.
+    // tempo as its own text, the change is that note's, unless the change after it can be the note's
+    // own event (noteOwnsNextChange); else (another note, a later event, the end of the track) it is
+    // the rest's.
     void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1, bool noteClaims = false, bool trackEnd = false) {
         while (tempoIndex_ < tempos_.size()) {
             qint32 tick = 0, us = 0;
@@ -254,7 +255,8 @@ private:
             const bool notesOwn = tick == time_ && noteClaims && noteStates(us);
             if (held && !pending_) {
                 heldChange_ = -1;
-                if (!notesOwn && takeRestChange(tick, us, SmfTempoBpm(us, problems_))) {
+                if ((!notesOwn || noteOwnsNextChange(nextEntry >= 0 ? nextEntry : textNumber_)) &&
+                    takeRestChange(tick, us, SmfTempoBpm(us, problems_))) {
                     ++tempoIndex_;
                     continue;
                 }
@@ -379,6 +381,20 @@ private:
         lastChangeUs_ = us;
         r.valid = false;
         return true;
+    }
+    // Whether the change after the one due, which the last such rest can take (takeRestChange), can be
+    // the own event of the note starting here, numbered `number`: it states the tempo the note states,
+    // and the export's rounding can place it where it stands when the rest has the change due. The
+    // change due is then the rest's, though the note states its tempo too.
+    bool noteOwnsNextChange(qint64 number) const {
+        if (tempoIndex_ + 1 >= tempos_.size()) return false;
+        qint32 tick = 0, us = 0, nextTick = 0, nextUs = 0;
+        SmfSplitTempoEntry(tempos_.at(tempoIndex_), tick, us);
+        SmfSplitTempoEntry(tempos_.at(tempoIndex_ + 1), nextTick, nextUs);
+        const RestAhead& r = restAhead_;
+        return nextTick > time_ && noteStates(nextUs) &&
+               withinRounding({tick, r.gapStart, r.number, r.index, tempoIndex_}, tempoIndex_ + 1, nextTick, time_,
+                              number, count_);
     }
     // Whether the change due at `tick` can be the last such rest's (takeRestChange), with nothing changed.
     bool restCanTake(qint64 tick) const {

@@ -400,6 +400,14 @@ TEST(ExportLayoutReadBack, ATempoChangeOnARestBetweenNumberedNotesStaysOnTheRest
         for (int i = 0; i < 3; ++i) out.append({1922, Ra, ""});
         return out;
     };
+    // The same after 40 notes of 1920: the event of the first entry given stands where it starts.
+    const auto wholeEntries = [](const QList<LaidOutEntry>& entries) {
+        QList<LaidOutEntry> out;
+        for (int i = 0; i < 40; ++i) out.append({1920, Sa, i == 0 ? "120.00" : ""});
+        out += entries;
+        for (int i = 0; i < 3; ++i) out.append({1920, Ra, ""});
+        return out;
+    };
     const struct {
         const char* what;
         QList<LaidOutEntry> song;
@@ -410,6 +418,20 @@ TEST(ExportLayoutReadBack, ATempoChangeOnARestBetweenNumberedNotesStaysOnTheRest
          shortEntries({{40, R, "60.00"}, {40, Ku, ""}}), true, true},
         {"a rest, a short note, then a note of 90 on the tick where the short note ends",
          shortEntries({{40, R, ""}, {40, Ku, ""}, {1922, Ku, "90.00"}}), true, true},
+        // The rest's event on the tick where the short note ends, and the note after it stating a tempo:
+        // the note's own event follows, 20 ticks on, whether it states the rest's tempo or another.
+        {"a rest of 60, a short note, then a note of 60", shortEntries({{40, R, "60.00"}, {40, Ku, ""}, {1922, Ku, "60.00"}}),
+         true, true},
+        {"a rest of 60, a short note, then a note of 90", shortEntries({{40, R, "60.00"}, {40, Ku, ""}, {1922, Ku, "90.00"}}),
+         true, true},
+        {"a rest of 60, a short note, then short notes of 60 and 60",
+         shortEntries({{40, R, "60.00"}, {40, Ku, ""}, {40, Ku, "60.00"}, {40, Ku, "60.00"}}), true, true},
+        // The note's own event on its tick, where the short note ends, and a later note stating the same
+        // tempo: the change is the note's, the next event the later note's.
+        {"a rest, a short note, a note of 60 on its event, then a short note of 60",
+         wholeEntries({{40, R, ""}, {40, Ku, ""}, {40, Ku, "60.00"}, {40, Ku, "60.00"}}), true, true},
+        {"a rest, a short note, then a note of 60 on its event", wholeEntries({{40, R, ""}, {40, Ku, ""}, {1920, Ku, "60.00"}}),
+         true, true},
         {"a rest of 60 after 50 notes of 1922", song(1922, 50, {{R, "60.00"}}), true, true},
         {"a rest of 60 after 10 notes of 1923", song(1923, 10, {{R, "60.00"}}), true, true},
         {"rests of 60 and 90 around a note after 400 notes of 1923",
