@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -51,8 +52,14 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": 中断された保存を最後まで書き込めませんでした。"_s + SystemErrorText(s.errorNumber);
             break;
         case Settled::Kind::Missing:
-            lines << path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。"_s +
-                         (kept.isEmpty() ? gone : u"\nファイルを開いたときに"_s + later + where);
+            // Another file at its name (a backup put there, the file saved moved elsewhere or gone): the
+            // file saved is the one meant, wherever the user opens it.
+            if (s.errorNumber == EEXIST)
+                lines << path + u": 保存が中断された後に別のファイルに置き換えられているため、書き込んでいません。"_s +
+                             (kept.isEmpty() ? gone : u"\n元のファイルを開いたときに"_s + later + where);
+            else
+                lines << path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。"_s +
+                             (kept.isEmpty() ? gone : u"\nファイルを開いたときに"_s + later + where);
             break;
         case Settled::Kind::Old:
             lines << path + u": 保存が中断される前の内容のままのため、そのままにしました。"_s + aside;

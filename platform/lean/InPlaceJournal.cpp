@@ -753,15 +753,24 @@ Look lookAt(const std::string& folder, const std::string& base, const Record& r,
     if (byContent ? ::fstat(l.fd, &st) != 0 || !S_ISREG(st.st_mode) : !sameFile(l.fd, r, l.path, st)) {
         ::close(l.fd);
         l.fd = -1;
-        // Another file at the name: the one saved may have been renamed aside in its folder (a backup put
-        // in its place). There it is settled, and named.
-        const std::string aside = byContent || !at.empty() ? std::string() : renamedWithin(r);
+        // Another file at the name: the one saved may have been renamed or moved aside (a backup put in
+        // its place), and be where it was opened now (`at`), or found in its folder. There it is settled,
+        // and named.
+        const std::string aside = byContent ? std::string() : at.empty() ? renamedWithin(r) : at != r.path ? at : std::string();
         if (!aside.empty()) {
             l.fd = openToSettle(aside, l.refused);
             if (l.fd >= 0 && !sameFile(l.fd, r, aside, st)) {
                 ::close(l.fd);
                 l.fd = -1;
             }
+        }
+        if (l.fd < 0 && !byContent && at.empty() && aside.empty()) {
+            // Not in its folder either: moved elsewhere, or gone (which cannot be told apart). Its record
+            // waits until the file is opened where it is now, as for a file no longer at its name; EEXIST
+            // says that another file stands there.
+            l.error = EEXIST;
+            l.state = State::Absent;
+            return l;
         }
         if (l.fd < 0) {
             l.state = State::Changed;
@@ -853,16 +862,24 @@ bool parseNote(std::string_view text, InPlaceJournal::Settled& s) {
 }
 
 // Writes a note for each settle, whole and on the disk, before the records it tells of may go; each
-// stays locked by this program until it has told it. A note that cannot be written is left out: its
-// record, where one still stands, tells it again at the next start.
-void writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>& settled) {
-    if (settled.empty()) return;
+// stays locked by this program until it has told it. A note that cannot be written is left out (its
+// `note` stays ""), and the answer is why (0 when every note was written): the save that made the settle
+// then leaves the records that still stand as they are, to tell it at the next start.
+int writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>& settled) {
+    if (settled.empty()) return 0;
+    int failure = 0;
     for (InPlaceJournal::Settled& s : settled) {
         const std::string path = folder + "/" + hex64(newSetId()) + kNote, text = noteText(s);
         bool busy = false;
         const int fd = makeOwn(path, &busy);
-        if (fd < 0) continue;
-        if (writeAt(fd, text.data(), text.size(), 0) != 0 || syncData(fd) != 0) {
+        if (fd < 0) {
+            if (!failure) failure = busy ? EBUSY : errno ? errno : EIO;
+            continue;
+        }
+        int e = writeAt(fd, text.data(), text.size(), 0);
+        if (!e) e = syncData(fd);
+        if (e) {
+            if (!failure) failure = e;
             ::unlink(path.c_str());
             ::close(fd);
             continue;
@@ -872,6 +889,7 @@ void writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>&
         heldNotes()[path] = fd;
     }
     syncFolder(folder);
+    return failure;
 }
 
 // The notes in a folder that no program holds: each read whole, or, cut short by a kill while it was
@@ -941,7 +959,7 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // record's own path finds nothing (the file renamed, or its folder), and the other files of the set
 // are looked for in the same folder renamed alike. `byContent`: that file was matched by its name and
 // content, not its device and inode (see lookAt). `noted`: a settle made by a save, whose words are
-// kept in notes until told (writeNotes).
+// kept in notes until told (writeNotes); it receives why a note could not be written (0 when each was).
 //
 // The rule: a kept content goes only once its file holds it, or once the user has been told where it
 // now is. A file that holds exactly its old content is left as it is, and its kept content is put in
@@ -951,7 +969,7 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // its record until it is found (opened under its new name, or its folder back).
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
                                                   const std::string& at = std::string(), bool byContent = false,
-                                                  bool noted = false) {
+                                                  int* noted = nullptr) {
     using Settled = InPlaceJournal::Settled;
     bool held = false, noLock = false;
     if (busy) *busy = false;
@@ -992,7 +1010,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             // of this number begins meanwhile, and the next settle tries again.
             if (s.kept != folder + "/" + name + kCopy) s.record = folder + "/" + name + kRecord;
             out.push_back(s);
-            if (noted) writeNotes(folder, out);
+            if (noted) *noted = writeNotes(folder, out);
         }
         ::close(firstFd);
         return out;
@@ -1044,6 +1062,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
     const bool undecided = std::any_of(states.begin(), states.end(), [](State s) { return s == State::Absent || s == State::Failed; });
     std::vector<Settled> out;
     std::vector<bool> resolved(opened.size(), false);
+    std::vector<std::string> marked;  // records said once to wait, from this settle on
     bool failed = false;
     for (std::size_t i = 0; i < opened.size(); ++i) {
         const Open& o = opened[i];
@@ -1138,6 +1157,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             const int mark = ::open((folder + "/" + o.name + kWait).c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (mark >= 0) ::close(mark);
+            if (mark >= 0) marked.push_back(o.name);
             if (mark >= 0 || errno != EEXIST) {
                 // Where its content is: none named once it is gone.
                 s.kept = !l.keptAt.empty() ? l.keptAt : l.freshKnown || !l.gone ? folder + "/" + o.name + kCopy : std::string();
@@ -1155,7 +1175,10 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
     // The words first, where a save made this settle; then the records of the files settled go, unless
     // a file of the set is still to be found or could not be settled: then every record stays, to be
     // tried again.
-    if (noted) writeNotes(folder, out);
+    if (noted) *noted = writeNotes(folder, out);
+    // A file said once to wait whose note could not be written is said again at the next start.
+    if (noted && *noted)
+        for (const std::string& base : marked) ::unlink((folder + "/" + base + kWait).c_str());
     if (!undecided && !failed)
         for (std::size_t i = 0; i < opened.size(); ++i)
             if (resolved[i]) forget(folder, opened[i].name);
@@ -1219,8 +1242,13 @@ int supersede(const std::string& folder, const std::string& base, const std::str
             }
             if (s.asideError != 0) s.keptFolder = keptFolder(folder);
             std::vector<InPlaceJournal::Settled> one{s};
-            writeNotes(folder, one);
+            const int e = writeNotes(folder, one);
             told.push_back(one[0]);
+            if (e) {
+                // Not noted: the record stays, and finds the content where it was put at the next start.
+                ::close(fd);
+                return e | Files::kInJournalFolder;
+            }
         }
     } else if (const std::string aside = parsed ? findKept(folder, r, kept) : std::string();
                !aside.empty() && std::none_of(told.begin(), told.end(), [&](const InPlaceJournal::Settled& t) { return t.kept == aside; })) {
@@ -1231,8 +1259,12 @@ int supersede(const std::string& folder, const std::string& base, const std::str
         s.path = path;
         s.kept = aside;
         std::vector<InPlaceJournal::Settled> one{s};
-        writeNotes(folder, one);
+        const int e = writeNotes(folder, one);
         told.push_back(one[0]);
+        if (e) {
+            ::close(fd);
+            return e | Files::kInJournalFolder;
+        }
     }
     forget(folder, base);
     ::close(fd);
@@ -1368,13 +1400,19 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 if (record.empty()) continue;
             }
             bool busy = false;
+            int unnoted = 0;
             std::vector<Settled> settled =
-                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, true);
+                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, &unnoted);
             if (busy) return fail(Files::kSaveRunning);
-            // A record of this file that stays (see supersede): this save takes its place.
-            const int refused = ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0
-                                    ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled)
-                                    : 0;
+            // A record of this file that stays (see supersede): this save takes its place. Not when the
+            // words of a settle whose record stays could not be noted: the records stand as they are, to
+            // tell them at the next start, and the save is refused.
+            const bool untold = unnoted && std::any_of(settled.begin(), settled.end(), [](const Settled& s) {
+                return s.note.empty() && (!s.record.empty() || s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting);
+            });
+            const int refused = untold                                                   ? unnoted | Files::kInJournalFolder
+                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled)
+                                                                                         : 0;
             {
                 const std::lock_guard<std::mutex> guard(meanwhileLock);
                 for (Settled& s : settled)

@@ -66,7 +66,8 @@ public:
             Finished,  // the interrupted save was completed: the file holds the new content
             Changed,   // the file was changed (or replaced) since: left as it is, its new content `kept`
             Failed,    // the file could not be finished (`errorNumber` says why): tried again later
-            Missing,   // the file is no longer in its folder: the record waits until it is opened (said once)
+            Missing,   // the file is no longer in its folder: the record waits until it is opened (said once);
+                       // `errorNumber` EEXIST: another file stands at its name
             Old,       // the file holds its old content: left as it is, its new content `kept`
             Waiting,   // the file's folder is not there: the record waits for it (said once)
             Lost,      // the kept new content is gone: the file cannot be finished, and stays as it is
