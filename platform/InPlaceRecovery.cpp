@@ -90,13 +90,18 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
     constexpr qsizetype kShown = 10;
     QString rest;
     if (lines.size() > kShown) {
-        QString folder;
-        for (std::size_t i = std::size_t(kShown); i < from.size() && folder.isEmpty(); ++i) {
+        // Every folder the rest's contents are in (put aside in the kept folder, or still in the journal
+        // folder where a file waits for its folder or was not found, which is said once), each a line.
+        QStringList folders;
+        for (std::size_t i = std::size_t(kShown); i < from.size(); ++i) {
             const std::string& kept = settled[from[i]].kept;
-            if (!kept.empty()) folder = decoded(kept.substr(0, kept.rfind('/')));
+            if (kept.empty()) continue;
+            const QString folder = decoded(kept.substr(0, kept.rfind('/')));
+            if (!folders.contains(folder)) folders << folder;
         }
-        rest = u"ほかに%1件の中断された保存があります。"_s.arg(lines.size() - kShown) +
-               (folder.isEmpty() ? QString() : u"保存しようとした内容は「"_s + folder + u"」にあります。"_s);
+        rest = u"ほかに%1件の中断された保存があります。"_s.arg(lines.size() - kShown);
+        if (folders.size() == 1) rest += u"保存しようとした内容は「"_s + folders[0] + u"」にあります。"_s;
+        if (folders.size() > 1) rest += u"保存しようとした内容は次のフォルダにあります。\n「"_s + folders.join(u"」\n「"_s) + u"」"_s;
         lines.resize(kShown);
     }
     if (!rest.isEmpty()) lines << rest;

@@ -1611,6 +1611,17 @@ TEST(InPlaceJournal, TheMessageOfManyStoppedSavesNamesTheFirstAndTheFolderOfTheR
     EXPECT_TRUE(text.contains(u"「"_s + keptFolder + u"」"_s)) << text.right(400).toStdString();
     EXPECT_TRUE(text.contains(u"390"_s)) << text.right(400).toStdString();
     EXPECT_TRUE(text.contains(u"削除"_s)) << text.right(400).toStdString();
+    // The rest in two folders (a file whose folder is away keeps its content in the journal folder
+    // itself, and is said once): each folder is named.
+    std::vector<Journal::Settled> two(many.begin(), many.begin() + 11);
+    Journal::Settled waiting;
+    waiting.kind = Kind::Waiting;
+    waiting.path = onDisk(u"/media/u/disk/song.tvx"_s);
+    waiting.kept = onDisk(u"/home/u/.cache/tova/saving/000000000000fe00-0000000000a768c2.new"_s);
+    two.push_back(waiting);
+    const QString both = InterruptedSaveMessage(two);
+    EXPECT_TRUE(both.contains(u"「"_s + keptFolder + u"」"_s)) << both.toStdString();
+    EXPECT_TRUE(both.contains(u"「/home/u/.cache/tova/saving」"_s)) << both.toStdString();
     // One file: its line, and how to remove the content put aside.
     const QString one = InterruptedSaveMessage({many[0]});
     EXPECT_TRUE(one.contains(u"削除"_s)) << one.toStdString();
