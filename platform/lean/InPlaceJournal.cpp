@@ -622,10 +622,11 @@ std::string findKept(const std::string& folder, const Record& r, std::string& by
     return std::string();
 }
 
-// Moves a file to a free name in `dir`: `name`, else "<stem> (2)<extension>" and so on, else, for a
-// name too long to take a number, `shorter`. Its path, or "" with errno set.
-std::string moveToFreeName(const std::string& copy, const std::string& dir, std::string name, const std::string& shorter) {
-    for (int n = 1; n < 10000; ++n) {
+// Moves a file to a free name in `dir`: `name`, else (when `numbered`) "<stem> (2)<extension>" and so
+// on, else, for a name too long to take a number, `shorter`. Its path, or "" with errno set.
+std::string moveToFreeName(const std::string& copy, const std::string& dir, std::string name, const std::string& shorter,
+                           bool numbered = true) {
+    for (int n = 1; n < (numbered ? 10000 : 2); ++n) {
         const std::size_t dot = name.rfind('.');
         const std::string stem = dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
         const std::string extension = name.substr(stem.size());
@@ -653,16 +654,20 @@ std::string moveToFreeName(const std::string& copy, const std::string& dir, std:
 // name (numbered when that is taken; the journal's own name when too long), for the user to take. Where
 // the kept folder cannot take it (`asideError` says why; 0 when it did), it goes to a name of its own in
 // the journal folder ("<base>.kept"), which no later save of the file opens. Its path, or "" with errno
-// set when neither takes it (it then stays under the journal's name).
-std::string keepAside(const std::string& folder, const std::string& base, const Record& r, int& asideError) {
+// set when neither takes it (it then stays under the journal's name). `own`: the content of a record
+// that cannot be read goes under that very name instead ("<own>.new" in the kept folder, "<own>.kept" in
+// the journal folder), never a numbered one, so that a start stopped before it told finds it there again.
+std::string keepAside(const std::string& folder, const std::string& base, const Record& r, int& asideError,
+                      const std::string& own = std::string()) {
     const std::string copy = folder + "/" + base + kCopy, dir = keptFolder(folder);
-    const std::string name = fileNameOf(r.path);
+    const std::string name = own.empty() ? fileNameOf(r.path) : own + kCopy, aside = (own.empty() ? base : own) + kAside;
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == 0 || dot == std::string::npos ? std::string() : name.substr(dot);
     std::string target;
-    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) target = moveToFreeName(copy, dir, name, base + extension);
+    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST)
+        target = moveToFreeName(copy, dir, name, own.empty() ? base + extension : name, own.empty());
     asideError = target.empty() ? (errno ? errno : EIO) : 0;
-    if (target.empty() && asideError != ENOENT) target = moveToFreeName(copy, folder, base + kAside, base + kAside);
+    if (target.empty() && asideError != ENOENT) target = moveToFreeName(copy, folder, aside, aside, own.empty());
     if (target.empty()) {
         errno = asideError;
         return target;
@@ -670,6 +675,19 @@ std::string keepAside(const std::string& folder, const std::string& base, const 
     if (asideError == 0) syncFolder(dir);
     syncFolder(folder);
     return target;
+}
+
+// The name the content of a record that cannot be read is put aside under: the record's base and a
+// number of the record file itself (its inode and time of making), which the content of no other record
+// takes, so that a settle stopped before it told finds that very content again (see keepAside).
+std::string unreadableName(int recordFd, const std::string& base) {
+    struct stat st {};
+    (void)::fstat(recordFd, &st);
+    const Birth born = birthOf(recordFd);
+    const std::string id = std::to_string(st.st_ino) + "/" +
+                           (born.known ? std::to_string(born.seconds) + "." + std::to_string(born.nanoseconds)
+                                       : std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec));
+    return base + "-" + hex64(InPlaceJournal::digest(id.data(), id.size()));
 }
 
 // What a settle finds a file of a set holding.
@@ -990,15 +1008,14 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         s.kind = Settled::Kind::Unreadable;
         s.path = folder + "/" + name + kRecord;
         struct stat st {};
+        const std::string own = unreadableName(firstFd, name);
         if (::lstat((folder + "/" + name + kCopy).c_str(), &st) == 0) {
-            Record unnamed;
-            unnamed.path = "/" + name + kCopy;
             int aside = 0;
-            s.kept = keepAside(folder, name, unnamed, aside);
+            s.kept = keepAside(folder, name, Record(), aside, own);
             s.asideError = s.kept.empty() ? (errno ? errno : EIO) : aside;
             if (s.kept.empty()) s.kept = folder + "/" + name + kCopy;
         } else {
-            for (const std::string& was : {keptFolder(folder) + "/" + name + kCopy, folder + "/" + name + kAside})
+            for (const std::string& was : {keptFolder(folder) + "/" + own + kCopy, folder + "/" + own + kAside})
                 if (s.kept.empty() && ::lstat(was.c_str(), &st) == 0) s.kept = was;
         }
         if (s.asideError != 0) s.keptFolder = keptFolder(folder);
@@ -1221,7 +1238,6 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     std::string text, kept, now;
     Record r;
     const bool parsed = readWhole(fd, text, kLongestRecord) && parseRecord(text, r);
-    if (!parsed) r.path = "/" + base + kCopy;
     struct stat st {};
     if (::lstat(copy.c_str(), &st) == 0) {
         const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -1234,7 +1250,7 @@ int supersede(const std::string& folder, const std::string& base, const std::str
             InPlaceJournal::Settled s;
             s.kind = InPlaceJournal::Settled::Kind::Replaced;
             s.path = path;
-            s.kept = keepAside(folder, base, r, s.asideError);
+            s.kept = keepAside(folder, base, r, s.asideError, parsed ? std::string() : unreadableName(fd, base));
             if (s.kept.empty()) {
                 const int e = errno ? errno : EIO;
                 ::close(fd);

@@ -1361,8 +1361,11 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) |                             |
 // | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest), the record | told through a note, the record goes          | once shown                  |
 // |                                    |                                           | goes once told                                    |                                               |                             |
-// | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/, the file untouched; the | settled first as at a start                   | once shown                  |
-// |                                    |                                           | record goes once told                             |                                               |                             |
+// | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/ (or the journal folder)  | settled first as at a start                   | once shown                  |
+// |                                    |                                           | under a name of the record's own, never numbered  |                                               |                             |
+// |                                    |                                           | (found there again after a start stopped before   |                                               |                             |
+// |                                    |                                           | it told), the file untouched; the record goes     |                                               |                             |
+// |                                    |                                           | once told                                         |                                               |                             |
 // | <base>.wait                        | a record said once to wait (by a save:    | goes with its record                              | goes with its record                          | (the mark that it was)      |
 // |                                    | only once its note is written)            |                                                   |                                               |                             |
 // | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown                  |
@@ -1568,26 +1571,43 @@ TEST(InPlaceJournal, AHalfWrittenFileRenamedAsideIsFinishedWhereItIsAndNamed) {
 // A record cut short (a power cut after a save that syncs nothing) cannot say which file it was for: the
 // file is left as it is, and the content it kept is put where the user is told to find it.
 TEST(InPlaceJournal, AnUnreadableRecordKeepsItsContentForTheUserAndSaysSo) {
-    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
-    OwnJournalFolder journal;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"song.tvx"_s);
-    stoppedHalfWay(path, old, fresh);
-    QString record;
-    for (const QString& e : journal.entries())
-        if (e.endsWith(u".rec"_s)) record = journal.folder() + u'/' + e;
-    ASSERT_FALSE(record.isEmpty());
-    writeFile(record, readFile(record).left(40));
-    ScopedFakePorts ports;
-    SettleInterruptedSaves();
-    SettleInterruptedSaves();
-    EXPECT_EQ(readFile(path), halfSavedOf(old, fresh));
-    ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
-    const QStringList places = toldPlaces(ports.messageBox.lastText());
-    ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
-    EXPECT_EQ(readFile(places[0]), fresh);
-    EXPECT_TRUE(places[0].startsWith(journal.folder() + u"/kept/"_s)) << places[0].toStdString();
-    EXPECT_EQ(journal.entries(), QStringList());
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), another = "another content\n";
+    struct Row {
+        const char* what;
+        bool startKilled;  // a start put the content aside and was killed before it told it
+    } rows[] = {
+        {"told by the start", false},
+        {"a start killed before it told, a content of the record's own name in the kept folder", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        stoppedHalfWay(path, old, fresh);
+        QString record;
+        for (const QString& e : journal.entries())
+            if (e.endsWith(u".rec"_s)) record = journal.folder() + u'/' + e;
+        ASSERT_FALSE(record.isEmpty());
+        writeFile(record, readFile(record).left(40));
+        const QString other = journal.folder() + u"/kept/"_s + QFileInfo(record).completeBaseName() + u".new"_s;
+        if (row.startKilled) {
+            QDir().mkpath(journal.folder() + u"/kept"_s);
+            writeFile(other, another);
+            (void)Journal::settleAll();  // not told
+        }
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();
+        EXPECT_EQ(readFile(path), halfSavedOf(old, fresh));
+        ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
+        const QStringList places = toldPlaces(ports.messageBox.lastText());
+        ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
+        EXPECT_EQ(readFile(places[0]), fresh) << places[0].toStdString();
+        EXPECT_TRUE(places[0].startsWith(journal.folder() + u"/kept/"_s)) << places[0].toStdString();
+        if (row.startKilled) EXPECT_EQ(readFile(other), another);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
 }
 
 // What a start tells of many stopped saves stays a message to read: the first files, then how many more
