@@ -911,7 +911,8 @@ int writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>& 
 }
 
 // The notes in a folder that no program holds: each read whole, or, cut short by a kill while it was
-// written (its records still stood then), removed.
+// written (its records still stood then), removed. A note read stays locked by this program until it has
+// told it (acknowledge), so that another program starting meanwhile does not tell it too.
 std::vector<InPlaceJournal::Settled> untoldNotes(const std::string& folder, const std::vector<std::string>& names) {
     std::vector<InPlaceJournal::Settled> out;
     for (const std::string& name : names) {
@@ -925,9 +926,11 @@ std::vector<InPlaceJournal::Settled> untoldNotes(const std::string& folder, cons
         if (readWhole(fd, text, kLongestRecord) && parseNote(text, s)) {
             s.note = path;
             out.push_back(std::move(s));
-        } else {
-            ::unlink(path.c_str());
+            const std::lock_guard<std::mutex> guard(meanwhileLock);
+            heldNotes()[path] = fd;
+            continue;
         }
+        ::unlink(path.c_str());
         ::close(fd);
     }
     return out;

@@ -1369,8 +1369,9 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // | <base>.wait                        | a record said once to wait (by a save:    | goes with its record                              | goes with its record                          | (the mark that it was)      |
 // |                                    | only once its note is written)            |                                                   |                                               |                             |
 // | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown                  |
-// |                                    |                                           | it; one cut short by a kill removed (its records  |                                               |                             |
-// |                                    |                                           | still stood then)                                 |                                               |                             |
+// |                                    |                                           | it (its writer, or a start showing it: held until |                                               |                             |
+// |                                    |                                           | shown); one cut short by a kill removed (its      |                                               |                             |
+// |                                    |                                           | records still stood then)                         |                                               |                             |
 // | kept/<name>, <base>.kept           | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
 
 // A content a start told the user of is never emptied, overwritten or removed by a later save of the
@@ -1464,6 +1465,34 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         EXPECT_EQ(toldPlaces(text).isEmpty(), row.left != old) << text.toStdString();
         EXPECT_EQ(journal.entries(), QStringList());
     }
+}
+
+// The words a save's settle left for the next start are shown by one program: a second program starting
+// while the first still shows them (its message box open) does not show them again, and once the first
+// has shown them they are gone.
+TEST(InPlaceJournal, TheWordsOfASettleAreShownByOneStartAtATime) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    stoppedLeaving(path, old, fresh, old);
+    const pid_t saver = ::fork();
+    if (saver == 0) ::_exit(saveInPlace(path, later) ? 0 : 1);  // ends without opening a file
+    int status = -1;
+    ::waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto naming = [&](const std::vector<Journal::Settled>& told) {
+        return std::count_if(told.begin(), told.end(), [&](const Journal::Settled& t) { return t.path == onDisk(path); });
+    };
+    const std::vector<Journal::Settled> first = Journal::settleAll();  // shown, its box still open
+    EXPECT_EQ(naming(first), 1);
+    const pid_t other = ::fork();
+    if (other == 0) ::_exit(int(naming(Journal::settleAll())));  // another program's start meanwhile
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "shown again by the other program";
+    Journal::acknowledge(first);
+    EXPECT_EQ(naming(Journal::settleAll()), 0);
+    EXPECT_EQ(journal.entries(), QStringList());
 }
 
 // A save of a file whose stopped save it settles, in a program that cannot write the note of that
