@@ -82,6 +82,17 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": 中断された保存の記録を読めません。\nどのファイルの保存かわからないため、どのファイルにも手を付けていません。"_s + aside;
             break;
         }
+        // The same content of the same file told by two settles (the note of a save's settle, and its record
+        // settled again where the kept folder refused the content): once, with why it was refused.
+        for (std::size_t k = 0; k < from.size() && lines.size() > qsizetype(from.size()); ++k) {
+            const Settled& earlier = settled[from[k]];
+            if (s.kept.empty() || earlier.path != s.path || earlier.kept != s.kept) continue;
+            if (s.asideError != 0 && earlier.asideError == 0) {
+                lines[qsizetype(k)] = lines.last();
+                from[k] = std::size_t(&s - settled.data());
+            }
+            lines.removeLast();
+        }
         if (lines.size() > qsizetype(from.size()) && lines.indexOf(lines.last()) != lines.size() - 1) lines.removeLast();
         if (lines.size() > qsizetype(from.size())) from.push_back(std::size_t(&s - settled.data()));
     }

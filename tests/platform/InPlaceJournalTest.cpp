@@ -1432,23 +1432,32 @@ TEST(InPlaceJournal, AContentToldOfOutlivesALaterSaveOfTheSameFile) {
 
 // A save of a file whose stopped save another program settles (two programs on one project, or two
 // writing their settings at their end, one of them killed): the program that settled ends without
-// showing anything, and the next start tells where the stopped save's content is.
+// showing anything, and the next start tells where the stopped save's content is, once for each file of
+// its set, whether the kept folder took the contents or not.
 TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    const QByteArray otherFresh = content(5000, 'x');
     struct Row {
         const char* what;
         QByteArray left;  // what the stopped save left in the file
         QString said;
+        bool set;          // stopped in a set with another file left as it was
+        bool keptRefused;  // "kept" is a plain file: the contents stay in the journal folder
     } rows[] = {
-        {"a file the stopped save had not changed", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s},
-        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s},
+        {"a file the stopped save had not changed", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s, false, false},
+        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s, false, false},
+        {"a set left as it was, the kept folder refusing", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"setting.ini"_s);
-        stoppedLeaving(path, old, fresh, row.left);
+        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"other.ini"_s);
+        writeFile(other, old);
+        writeFile(path, old);
+        ASSERT_TRUE(row.set ? keepAndStop({path, other}, {fresh, otherFresh}) : keepAndStop({path}, {fresh}));
+        if (row.left != old) overwriteInPlace(path, row.left);
+        if (row.keptRefused) writeFile(journal.folder() + u"/kept"_s, "not a folder");
         const pid_t running = ::fork();
         if (running == 0) ::_exit(saveInPlace(path, later) ? 0 : 1);  // ends without opening a file
         int status = -1;
@@ -1460,10 +1469,20 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         SettleInterruptedSaves();  // and the one after it: told once
         ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
         const QString text = ports.messageBox.lastText();
-        EXPECT_TRUE(text.startsWith(path + u": "_s + row.said)) << text.toStdString();
-        for (const QString& place : toldPlaces(text)) EXPECT_EQ(readFile(place), fresh) << place.toStdString();
-        EXPECT_EQ(toldPlaces(text).isEmpty(), row.left != old) << text.toStdString();
-        EXPECT_EQ(journal.entries(), QStringList());
+        const QStringList parts = byFile(text);
+        // Each file once, its content where it is said to be.
+        for (const auto& [file, bytes] : {std::pair{path, fresh}, std::pair{other, otherFresh}}) {
+            const QStringList about = parts.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(file + u": "_s)));
+            ASSERT_EQ(about.size(), file == path || row.set ? 1 : 0) << text.toStdString();
+            for (const QString& part : about)
+                for (const QString& place : toldPlaces(part)) EXPECT_EQ(readFile(place), bytes) << place.toStdString();
+        }
+        const QString about = parts.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(path + u": "_s))).value(0);
+        EXPECT_TRUE(about.startsWith(path + u": "_s + row.said)) << text.toStdString();
+        EXPECT_EQ(toldPlaces(about).isEmpty(), row.left != old) << text.toStdString();
+        // No record, content under the journal's name or note is left.
+        for (const QString& e : journal.entries())
+            for (const QString& end : {u".rec"_s, u".new"_s, u".told"_s, u".wait"_s}) EXPECT_FALSE(e.endsWith(end)) << e.toStdString();
     }
 }
 
