@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace tova::lean {
 namespace {
@@ -981,6 +982,8 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // are looked for in the same folder renamed alike. `byContent`: that file was matched by its name and
 // content, not its device and inode (see lookAt). `noted`: a settle made by a save, whose words are
 // kept in notes until told (writeNotes); it receives why a note could not be written (0 when each was).
+// `hold`: the base name of a record whose descriptor, still locked, is handed in `held` (-1 when this
+// settle did not open it), so that a save takes that record's place with no other program between.
 //
 // The rule: a kept content goes only once its file holds it, or once the user has been told where it
 // now is. A file that holds exactly its old content is left as it is, and its kept content is put in
@@ -990,14 +993,16 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // its record until it is found (opened under its new name, or its folder back).
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
                                                   const std::string& at = std::string(), bool byContent = false,
-                                                  int* noted = nullptr) {
+                                                  int* noted = nullptr, const std::string& hold = std::string(),
+                                                  int* held = nullptr) {
     using Settled = InPlaceJournal::Settled;
-    bool held = false, noLock = false;
+    bool taken = false, noLock = false;
+    if (held) *held = -1;
     if (busy) *busy = false;
     Record first;
-    const int firstFd = openOwn(folder + "/" + name + kRecord, O_RDONLY, &held, &noLock);
+    const int firstFd = openOwn(folder + "/" + name + kRecord, O_RDONLY, &taken, &noLock);
     if (firstFd < 0) {
-        if (busy) *busy = held;
+        if (busy) *busy = taken;
         return noLock ? unlockable(folder, name) : std::vector<Settled>();
     }
     std::string text;
@@ -1032,7 +1037,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             out.push_back(s);
             if (noted) *noted = writeNotes(folder, out);
         }
-        ::close(firstFd);
+        if (held && name == hold) *held = firstFd;
+        else ::close(firstFd);
         return out;
     }
     // The set's records, in the order the save writes their files.
@@ -1044,9 +1050,9 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             o.record = first;
             o.fd = firstFd;
         } else {
-            o.fd = openMember(folder, o.name, first.set, o.record, &held, &noLock);
-            if (held || noLock) {
-                if (busy) *busy = held;
+            o.fd = openMember(folder, o.name, first.set, o.record, &taken, &noLock);
+            if (taken || noLock) {
+                if (busy) *busy = taken;
                 if (std::none_of(opened.begin(), opened.end(), [&](const Open& x) { return x.fd == firstFd; }))
                     ::close(firstFd);
                 closeAll(opened);
@@ -1202,6 +1208,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
     if (!undecided && !failed)
         for (std::size_t i = 0; i < opened.size(); ++i)
             if (resolved[i]) forget(folder, opened[i].name);
+    for (Open& o : opened)
+        if (held && o.name == hold) std::swap(*held, o.fd);
     closeAll(opened);
     return out;
 }
@@ -1230,13 +1238,20 @@ std::uint64_t newSetId() {
 // same names. Its kept content, unless the file holds it, is first put where the user is told to find
 // it (`told`, with a note); then the record goes. The content is never emptied or overwritten: where it
 // cannot be put aside the answer is why (the save is refused, nothing touched); Files::kSaveRunning where
-// a running save holds the record; 0 when the save may go on.
+// a running save holds the record; 0 when the save may go on. `locked`: the record's descriptor as the
+// settle before left it locked (taken over; -1 when none), used while it is still the record at its name.
 int supersede(const std::string& folder, const std::string& base, const std::string& path,
-              std::vector<InPlaceJournal::Settled>& told) {
+              std::vector<InPlaceJournal::Settled>& told, int locked) {
     const std::string record = folder + "/" + base + kRecord, copy = folder + "/" + base + kCopy;
+    struct stat was {}, named {};
+    if (locked >= 0 && (::fstat(locked, &was) != 0 || ::lstat(record.c_str(), &named) != 0 || was.st_dev != named.st_dev ||
+                        was.st_ino != named.st_ino)) {
+        ::close(locked);
+        locked = -1;
+    }
     bool held = false;
     // Where no lock can be had at all the record is taken as a stopped save's, as its settle takes it.
-    const int fd = openOwn(record, O_RDONLY, &held);
+    const int fd = locked >= 0 ? locked : openOwn(record, O_RDONLY, &held);
     if (fd < 0) return held ? Files::kSaveRunning : 0;
     std::string text, kept, now;
     Record r;
@@ -1419,9 +1434,9 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 if (record.empty()) continue;
             }
             bool busy = false;
-            int unnoted = 0;
+            int unnoted = 0, locked = -1;
             std::vector<Settled> settled =
-                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, &unnoted);
+                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, &unnoted, base, &locked);
             if (busy) return fail(Files::kSaveRunning);
             // A record of this file that stays (see supersede): this save takes its place. Not when the
             // words of a settle whose record stays could not be noted: the records stand as they are, to
@@ -1430,8 +1445,9 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 return s.note.empty() && (!s.record.empty() || s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting);
             });
             const int refused = untold                                                   ? unnoted | Files::kInJournalFolder
-                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled)
+                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled, std::exchange(locked, -1))
                                                                                          : 0;
+            if (locked >= 0) ::close(locked);
             {
                 const std::lock_guard<std::mutex> guard(meanwhileLock);
                 for (Settled& s : settled)

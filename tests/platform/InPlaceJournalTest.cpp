@@ -1486,6 +1486,38 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
     }
 }
 
+// A save of a file whose stopped save it settles keeps that record locked from its settle until its own
+// record takes the place: another program's start looking at the record in between (its lock taken as
+// the save would take it again) neither has the save refused as one running nor tells the content too.
+TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    stoppedLeaving(path, old, fresh, old);
+    const std::string record = onDisk(journal.folder() + u'/' + recordOf(path));
+    int opened = 0, start = -1;
+    Journal::testHook() = [&](const std::string& file) {
+        // The record opened again after the save's settle: another start takes its lock first.
+        if (file == record && ++opened == 2) {
+            start = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(start, LOCK_EX | LOCK_NB), 0);
+        }
+    };
+    const bool saved = saveInPlace(path, later);
+    Journal::testHook() = nullptr;
+    if (start >= 0) ::close(start);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readFile(path), later);
+    ScopedFakePorts ports;
+    SettleInterruptedSave(path);  // the program tells what its save settled
+    SettleInterruptedSaves();
+    ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
+    const QStringList places = toldPlaces(ports.messageBox.lastText());
+    ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
+    EXPECT_EQ(readFile(places[0]), fresh);
+}
+
 // The words a save's settle left for the next start are shown by one program: a second program starting
 // while the first still shows them (its message box open) does not show them again, and once the first
 // has shown them they are gone.
