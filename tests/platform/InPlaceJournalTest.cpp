@@ -1372,7 +1372,9 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    |                                           | it (its writer, or a start showing it: held until |                                               |                             |
 // |                                    |                                           | shown); one cut short by a kill removed (its      |                                               |                             |
 // |                                    |                                           | records still stood then)                         |                                               |                             |
-// | kept/<name>, <base>.kept           | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
+// | kept/<name>, <base>.kept (and, for | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
+// | an unreadable record, the names of |                                           |                                                   |                                               |                             |
+// | its own: <base>-<n>.new, .kept)    |                                           |                                                   |                                               |                             |
 
 // A content a start told the user of is never emptied, overwritten or removed by a later save of the
 // same file, wherever the settle had to leave it: "kept" a plain file or a folder the user may not
