@@ -1482,7 +1482,9 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         const QString about = parts.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(path + u": "_s))).value(0);
         EXPECT_TRUE(about.startsWith(path + u": "_s + row.said)) << text.toStdString();
         EXPECT_EQ(toldPlaces(about).isEmpty(), row.left != old) << text.toStdString();
-        // No record, content under the journal's name or note is left.
+        // No record, content under the journal's name or note is left (nothing at all where the kept
+        // folder took the contents).
+        if (!row.keptRefused) EXPECT_EQ(journal.entries(), QStringList());
         for (const QString& e : journal.entries())
             for (const QString& end : {u".rec"_s, u".new"_s, u".told"_s, u".wait"_s}) EXPECT_FALSE(e.endsWith(end)) << e.toStdString();
     }
