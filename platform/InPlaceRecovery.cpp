@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -51,8 +52,14 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": 中断された保存を最後まで書き込めませんでした。"_s + SystemErrorText(s.errorNumber);
             break;
         case Settled::Kind::Missing:
-            lines << path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。"_s +
-                         (kept.isEmpty() ? gone : u"\nファイルを開いたときに"_s + later + where);
+            // Another file at its name (a backup put there, the file saved moved elsewhere or gone): the
+            // file saved is the one meant, wherever the user opens it.
+            if (s.errorNumber == EEXIST)
+                lines << path + u": 保存が中断された後に別のファイルに置き換えられているため、書き込んでいません。"_s +
+                             (kept.isEmpty() ? gone : u"\n元のファイルを開いたときに"_s + later + where);
+            else
+                lines << path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。"_s +
+                             (kept.isEmpty() ? gone : u"\nファイルを開いたときに"_s + later + where);
             break;
         case Settled::Kind::Old:
             lines << path + u": 保存が中断される前の内容のままのため、そのままにしました。"_s + aside;
@@ -75,6 +82,17 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": 中断された保存の記録を読めません。\nどのファイルの保存かわからないため、どのファイルにも手を付けていません。"_s + aside;
             break;
         }
+        // The same content of the same file told by two settles (the note of a save's settle, and its record
+        // settled again where the kept folder refused the content): once, with why it was refused.
+        for (std::size_t k = 0; k < from.size() && lines.size() > qsizetype(from.size()); ++k) {
+            const Settled& earlier = settled[from[k]];
+            if (s.kept.empty() || earlier.path != s.path || earlier.kept != s.kept) continue;
+            if (s.asideError != 0 && earlier.asideError == 0) {
+                lines[qsizetype(k)] = lines.last();
+                from[k] = std::size_t(&s - settled.data());
+            }
+            lines.removeLast();
+        }
         if (lines.size() > qsizetype(from.size()) && lines.indexOf(lines.last()) != lines.size() - 1) lines.removeLast();
         if (lines.size() > qsizetype(from.size())) from.push_back(std::size_t(&s - settled.data()));
     }
@@ -83,13 +101,18 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
     constexpr qsizetype kShown = 10;
     QString rest;
     if (lines.size() > kShown) {
-        QString folder;
-        for (std::size_t i = std::size_t(kShown); i < from.size() && folder.isEmpty(); ++i) {
+        // Every folder the rest's contents are in (put aside in the kept folder, or still in the journal
+        // folder where a file waits for its folder or was not found, which is said once), each a line.
+        QStringList folders;
+        for (std::size_t i = std::size_t(kShown); i < from.size(); ++i) {
             const std::string& kept = settled[from[i]].kept;
-            if (!kept.empty()) folder = decoded(kept.substr(0, kept.rfind('/')));
+            if (kept.empty()) continue;
+            const QString folder = decoded(kept.substr(0, kept.rfind('/')));
+            if (!folders.contains(folder)) folders << folder;
         }
-        rest = u"ほかに%1件の中断された保存があります。"_s.arg(lines.size() - kShown) +
-               (folder.isEmpty() ? QString() : u"保存しようとした内容は「"_s + folder + u"」にあります。"_s);
+        rest = u"ほかに%1件の中断された保存があります。"_s.arg(lines.size() - kShown);
+        if (folders.size() == 1) rest += u"保存しようとした内容は「"_s + folders[0] + u"」にあります。"_s;
+        if (folders.size() > 1) rest += u"保存しようとした内容は次のフォルダにあります。\n「"_s + folders.join(u"」\n「"_s) + u"」"_s;
         lines.resize(kShown);
     }
     if (!rest.isEmpty()) lines << rest;

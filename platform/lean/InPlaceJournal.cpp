@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace tova::lean {
 namespace {
@@ -622,10 +623,11 @@ std::string findKept(const std::string& folder, const Record& r, std::string& by
     return std::string();
 }
 
-// Moves a file to a free name in `dir`: `name`, else "<stem> (2)<extension>" and so on, else, for a
-// name too long to take a number, `shorter`. Its path, or "" with errno set.
-std::string moveToFreeName(const std::string& copy, const std::string& dir, std::string name, const std::string& shorter) {
-    for (int n = 1; n < 10000; ++n) {
+// Moves a file to a free name in `dir`: `name`, else (when `numbered`) "<stem> (2)<extension>" and so
+// on, else, for a name too long to take a number, `shorter`. Its path, or "" with errno set.
+std::string moveToFreeName(const std::string& copy, const std::string& dir, std::string name, const std::string& shorter,
+                           bool numbered = true) {
+    for (int n = 1; n < (numbered ? 10000 : 2); ++n) {
         const std::size_t dot = name.rfind('.');
         const std::string stem = dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
         const std::string extension = name.substr(stem.size());
@@ -653,16 +655,20 @@ std::string moveToFreeName(const std::string& copy, const std::string& dir, std:
 // name (numbered when that is taken; the journal's own name when too long), for the user to take. Where
 // the kept folder cannot take it (`asideError` says why; 0 when it did), it goes to a name of its own in
 // the journal folder ("<base>.kept"), which no later save of the file opens. Its path, or "" with errno
-// set when neither takes it (it then stays under the journal's name).
-std::string keepAside(const std::string& folder, const std::string& base, const Record& r, int& asideError) {
+// set when neither takes it (it then stays under the journal's name). `own`: the content of a record
+// that cannot be read goes under that very name instead ("<own>.new" in the kept folder, "<own>.kept" in
+// the journal folder), never a numbered one, so that a start stopped before it told finds it there again.
+std::string keepAside(const std::string& folder, const std::string& base, const Record& r, int& asideError,
+                      const std::string& own = std::string()) {
     const std::string copy = folder + "/" + base + kCopy, dir = keptFolder(folder);
-    const std::string name = fileNameOf(r.path);
+    const std::string name = own.empty() ? fileNameOf(r.path) : own + kCopy, aside = (own.empty() ? base : own) + kAside;
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == 0 || dot == std::string::npos ? std::string() : name.substr(dot);
     std::string target;
-    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) target = moveToFreeName(copy, dir, name, base + extension);
+    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST)
+        target = moveToFreeName(copy, dir, name, own.empty() ? base + extension : name, own.empty());
     asideError = target.empty() ? (errno ? errno : EIO) : 0;
-    if (target.empty() && asideError != ENOENT) target = moveToFreeName(copy, folder, base + kAside, base + kAside);
+    if (target.empty() && asideError != ENOENT) target = moveToFreeName(copy, folder, aside, aside, own.empty());
     if (target.empty()) {
         errno = asideError;
         return target;
@@ -670,6 +676,19 @@ std::string keepAside(const std::string& folder, const std::string& base, const 
     if (asideError == 0) syncFolder(dir);
     syncFolder(folder);
     return target;
+}
+
+// The name the content of a record that cannot be read is put aside under: the record's base and a
+// number of the record file itself (its inode and time of making), which the content of no other record
+// takes, so that a settle stopped before it told finds that very content again (see keepAside).
+std::string unreadableName(int recordFd, const std::string& base) {
+    struct stat st {};
+    (void)::fstat(recordFd, &st);
+    const Birth born = birthOf(recordFd);
+    const std::string id = std::to_string(st.st_ino) + "/" +
+                           (born.known ? std::to_string(born.seconds) + "." + std::to_string(born.nanoseconds)
+                                       : std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec));
+    return base + "-" + hex64(InPlaceJournal::digest(id.data(), id.size()));
 }
 
 // What a settle finds a file of a set holding.
@@ -753,15 +772,24 @@ Look lookAt(const std::string& folder, const std::string& base, const Record& r,
     if (byContent ? ::fstat(l.fd, &st) != 0 || !S_ISREG(st.st_mode) : !sameFile(l.fd, r, l.path, st)) {
         ::close(l.fd);
         l.fd = -1;
-        // Another file at the name: the one saved may have been renamed aside in its folder (a backup put
-        // in its place). There it is settled, and named.
-        const std::string aside = byContent || !at.empty() ? std::string() : renamedWithin(r);
+        // Another file at the name: the one saved may have been renamed or moved aside (a backup put in
+        // its place), and be where it was opened now (`at`), or found in its folder. There it is settled,
+        // and named.
+        const std::string aside = byContent ? std::string() : at.empty() ? renamedWithin(r) : at != r.path ? at : std::string();
         if (!aside.empty()) {
             l.fd = openToSettle(aside, l.refused);
             if (l.fd >= 0 && !sameFile(l.fd, r, aside, st)) {
                 ::close(l.fd);
                 l.fd = -1;
             }
+        }
+        if (l.fd < 0 && !byContent && at.empty() && aside.empty()) {
+            // Not in its folder either: moved elsewhere, or gone (which cannot be told apart). Its record
+            // waits until the file is opened where it is now, as for a file no longer at its name; EEXIST
+            // says that another file stands there.
+            l.error = EEXIST;
+            l.state = State::Absent;
+            return l;
         }
         if (l.fd < 0) {
             l.state = State::Changed;
@@ -853,16 +881,24 @@ bool parseNote(std::string_view text, InPlaceJournal::Settled& s) {
 }
 
 // Writes a note for each settle, whole and on the disk, before the records it tells of may go; each
-// stays locked by this program until it has told it. A note that cannot be written is left out: its
-// record, where one still stands, tells it again at the next start.
-void writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>& settled) {
-    if (settled.empty()) return;
+// stays locked by this program until it has told it. A note that cannot be written is left out (its
+// `note` stays ""), and the answer is why (0 when every note was written): the save that made the settle
+// then leaves the records that still stand as they are, to tell it at the next start.
+int writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>& settled) {
+    if (settled.empty()) return 0;
+    int failure = 0;
     for (InPlaceJournal::Settled& s : settled) {
         const std::string path = folder + "/" + hex64(newSetId()) + kNote, text = noteText(s);
         bool busy = false;
         const int fd = makeOwn(path, &busy);
-        if (fd < 0) continue;
-        if (writeAt(fd, text.data(), text.size(), 0) != 0 || syncData(fd) != 0) {
+        if (fd < 0) {
+            if (!failure) failure = busy ? EBUSY : errno ? errno : EIO;
+            continue;
+        }
+        int e = writeAt(fd, text.data(), text.size(), 0);
+        if (!e) e = syncData(fd);
+        if (e) {
+            if (!failure) failure = e;
             ::unlink(path.c_str());
             ::close(fd);
             continue;
@@ -872,10 +908,12 @@ void writeNotes(const std::string& folder, std::vector<InPlaceJournal::Settled>&
         heldNotes()[path] = fd;
     }
     syncFolder(folder);
+    return failure;
 }
 
 // The notes in a folder that no program holds: each read whole, or, cut short by a kill while it was
-// written (its records still stood then), removed.
+// written (its records still stood then), removed. A note read stays locked by this program until it has
+// told it (acknowledge), so that another program starting meanwhile does not tell it too.
 std::vector<InPlaceJournal::Settled> untoldNotes(const std::string& folder, const std::vector<std::string>& names) {
     std::vector<InPlaceJournal::Settled> out;
     for (const std::string& name : names) {
@@ -889,9 +927,11 @@ std::vector<InPlaceJournal::Settled> untoldNotes(const std::string& folder, cons
         if (readWhole(fd, text, kLongestRecord) && parseNote(text, s)) {
             s.note = path;
             out.push_back(std::move(s));
-        } else {
-            ::unlink(path.c_str());
+            const std::lock_guard<std::mutex> guard(meanwhileLock);
+            heldNotes()[path] = fd;
+            continue;
         }
+        ::unlink(path.c_str());
         ::close(fd);
     }
     return out;
@@ -941,7 +981,9 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // record's own path finds nothing (the file renamed, or its folder), and the other files of the set
 // are looked for in the same folder renamed alike. `byContent`: that file was matched by its name and
 // content, not its device and inode (see lookAt). `noted`: a settle made by a save, whose words are
-// kept in notes until told (writeNotes).
+// kept in notes until told (writeNotes); it receives why a note could not be written (0 when each was).
+// `hold`: the base name of a record whose descriptor, still locked, is handed in `held` (-1 when this
+// settle did not open it), so that a save takes that record's place with no other program between.
 //
 // The rule: a kept content goes only once its file holds it, or once the user has been told where it
 // now is. A file that holds exactly its old content is left as it is, and its kept content is put in
@@ -951,14 +993,16 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // its record until it is found (opened under its new name, or its folder back).
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
                                                   const std::string& at = std::string(), bool byContent = false,
-                                                  bool noted = false) {
+                                                  int* noted = nullptr, const std::string& hold = std::string(),
+                                                  int* held = nullptr) {
     using Settled = InPlaceJournal::Settled;
-    bool held = false, noLock = false;
+    bool taken = false, noLock = false;
+    if (held) *held = -1;
     if (busy) *busy = false;
     Record first;
-    const int firstFd = openOwn(folder + "/" + name + kRecord, O_RDONLY, &held, &noLock);
+    const int firstFd = openOwn(folder + "/" + name + kRecord, O_RDONLY, &taken, &noLock);
     if (firstFd < 0) {
-        if (busy) *busy = held;
+        if (busy) *busy = taken;
         return noLock ? unlockable(folder, name) : std::vector<Settled>();
     }
     std::string text;
@@ -972,15 +1016,14 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
         s.kind = Settled::Kind::Unreadable;
         s.path = folder + "/" + name + kRecord;
         struct stat st {};
+        const std::string own = unreadableName(firstFd, name);
         if (::lstat((folder + "/" + name + kCopy).c_str(), &st) == 0) {
-            Record unnamed;
-            unnamed.path = "/" + name + kCopy;
             int aside = 0;
-            s.kept = keepAside(folder, name, unnamed, aside);
+            s.kept = keepAside(folder, name, Record(), aside, own);
             s.asideError = s.kept.empty() ? (errno ? errno : EIO) : aside;
             if (s.kept.empty()) s.kept = folder + "/" + name + kCopy;
         } else {
-            for (const std::string& was : {keptFolder(folder) + "/" + name + kCopy, folder + "/" + name + kAside})
+            for (const std::string& was : {keptFolder(folder) + "/" + own + kCopy, folder + "/" + own + kAside})
                 if (s.kept.empty() && ::lstat(was.c_str(), &st) == 0) s.kept = was;
         }
         if (s.asideError != 0) s.keptFolder = keptFolder(folder);
@@ -992,9 +1035,10 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             // of this number begins meanwhile, and the next settle tries again.
             if (s.kept != folder + "/" + name + kCopy) s.record = folder + "/" + name + kRecord;
             out.push_back(s);
-            if (noted) writeNotes(folder, out);
+            if (noted) *noted = writeNotes(folder, out);
         }
-        ::close(firstFd);
+        if (held && name == hold) *held = firstFd;
+        else ::close(firstFd);
         return out;
     }
     // The set's records, in the order the save writes their files.
@@ -1006,9 +1050,9 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             o.record = first;
             o.fd = firstFd;
         } else {
-            o.fd = openMember(folder, o.name, first.set, o.record, &held, &noLock);
-            if (held || noLock) {
-                if (busy) *busy = held;
+            o.fd = openMember(folder, o.name, first.set, o.record, &taken, &noLock);
+            if (taken || noLock) {
+                if (busy) *busy = taken;
                 if (std::none_of(opened.begin(), opened.end(), [&](const Open& x) { return x.fd == firstFd; }))
                     ::close(firstFd);
                 closeAll(opened);
@@ -1044,6 +1088,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
     const bool undecided = std::any_of(states.begin(), states.end(), [](State s) { return s == State::Absent || s == State::Failed; });
     std::vector<Settled> out;
     std::vector<bool> resolved(opened.size(), false);
+    std::vector<std::string> marked;  // records said once to wait, from this settle on
     bool failed = false;
     for (std::size_t i = 0; i < opened.size(); ++i) {
         const Open& o = opened[i];
@@ -1138,6 +1183,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             const int mark = ::open((folder + "/" + o.name + kWait).c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (mark >= 0) ::close(mark);
+            if (mark >= 0) marked.push_back(o.name);
             if (mark >= 0 || errno != EEXIST) {
                 // Where its content is: none named once it is gone.
                 s.kept = !l.keptAt.empty() ? l.keptAt : l.freshKnown || !l.gone ? folder + "/" + o.name + kCopy : std::string();
@@ -1155,10 +1201,15 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
     // The words first, where a save made this settle; then the records of the files settled go, unless
     // a file of the set is still to be found or could not be settled: then every record stays, to be
     // tried again.
-    if (noted) writeNotes(folder, out);
+    if (noted) *noted = writeNotes(folder, out);
+    // A file said once to wait whose note could not be written is said again at the next start.
+    if (noted && *noted)
+        for (const std::string& base : marked) ::unlink((folder + "/" + base + kWait).c_str());
     if (!undecided && !failed)
         for (std::size_t i = 0; i < opened.size(); ++i)
             if (resolved[i]) forget(folder, opened[i].name);
+    for (Open& o : opened)
+        if (held && o.name == hold) std::swap(*held, o.fd);
     closeAll(opened);
     return out;
 }
@@ -1187,18 +1238,24 @@ std::uint64_t newSetId() {
 // same names. Its kept content, unless the file holds it, is first put where the user is told to find
 // it (`told`, with a note); then the record goes. The content is never emptied or overwritten: where it
 // cannot be put aside the answer is why (the save is refused, nothing touched); Files::kSaveRunning where
-// a running save holds the record; 0 when the save may go on.
+// a running save holds the record; 0 when the save may go on. `locked`: the record's descriptor as the
+// settle before left it locked (taken over; -1 when none), used while it is still the record at its name.
 int supersede(const std::string& folder, const std::string& base, const std::string& path,
-              std::vector<InPlaceJournal::Settled>& told) {
+              std::vector<InPlaceJournal::Settled>& told, int locked) {
     const std::string record = folder + "/" + base + kRecord, copy = folder + "/" + base + kCopy;
+    struct stat was {}, named {};
+    if (locked >= 0 && (::fstat(locked, &was) != 0 || ::lstat(record.c_str(), &named) != 0 || was.st_dev != named.st_dev ||
+                        was.st_ino != named.st_ino)) {
+        ::close(locked);
+        locked = -1;
+    }
     bool held = false;
     // Where no lock can be had at all the record is taken as a stopped save's, as its settle takes it.
-    const int fd = openOwn(record, O_RDONLY, &held);
+    const int fd = locked >= 0 ? locked : openOwn(record, O_RDONLY, &held);
     if (fd < 0) return held ? Files::kSaveRunning : 0;
     std::string text, kept, now;
     Record r;
     const bool parsed = readWhole(fd, text, kLongestRecord) && parseRecord(text, r);
-    if (!parsed) r.path = "/" + base + kCopy;
     struct stat st {};
     if (::lstat(copy.c_str(), &st) == 0) {
         const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -1211,7 +1268,7 @@ int supersede(const std::string& folder, const std::string& base, const std::str
             InPlaceJournal::Settled s;
             s.kind = InPlaceJournal::Settled::Kind::Replaced;
             s.path = path;
-            s.kept = keepAside(folder, base, r, s.asideError);
+            s.kept = keepAside(folder, base, r, s.asideError, parsed ? std::string() : unreadableName(fd, base));
             if (s.kept.empty()) {
                 const int e = errno ? errno : EIO;
                 ::close(fd);
@@ -1219,8 +1276,13 @@ int supersede(const std::string& folder, const std::string& base, const std::str
             }
             if (s.asideError != 0) s.keptFolder = keptFolder(folder);
             std::vector<InPlaceJournal::Settled> one{s};
-            writeNotes(folder, one);
+            const int e = writeNotes(folder, one);
             told.push_back(one[0]);
+            if (e) {
+                // Not noted: the record stays, and finds the content where it was put at the next start.
+                ::close(fd);
+                return e | Files::kInJournalFolder;
+            }
         }
     } else if (const std::string aside = parsed ? findKept(folder, r, kept) : std::string();
                !aside.empty() && std::none_of(told.begin(), told.end(), [&](const InPlaceJournal::Settled& t) { return t.kept == aside; })) {
@@ -1231,8 +1293,12 @@ int supersede(const std::string& folder, const std::string& base, const std::str
         s.path = path;
         s.kept = aside;
         std::vector<InPlaceJournal::Settled> one{s};
-        writeNotes(folder, one);
+        const int e = writeNotes(folder, one);
         told.push_back(one[0]);
+        if (e) {
+            ::close(fd);
+            return e | Files::kInJournalFolder;
+        }
     }
     forget(folder, base);
     ::close(fd);
@@ -1368,13 +1434,20 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 if (record.empty()) continue;
             }
             bool busy = false;
+            int unnoted = 0, locked = -1;
             std::vector<Settled> settled =
-                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, true);
+                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, &unnoted, base, &locked);
             if (busy) return fail(Files::kSaveRunning);
-            // A record of this file that stays (see supersede): this save takes its place.
-            const int refused = ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0
-                                    ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled)
-                                    : 0;
+            // A record of this file that stays (see supersede): this save takes its place. Not when the
+            // words of a settle whose record stays could not be noted: the records stand as they are, to
+            // tell them at the next start, and the save is refused.
+            const bool untold = unnoted && std::any_of(settled.begin(), settled.end(), [](const Settled& s) {
+                return s.note.empty() && (!s.record.empty() || s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting);
+            });
+            const int refused = untold                                                   ? unnoted | Files::kInJournalFolder
+                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled, std::exchange(locked, -1))
+                                                                                         : 0;
+            if (locked >= 0) ::close(locked);
             {
                 const std::lock_guard<std::mutex> guard(meanwhileLock);
                 for (Settled& s : settled)

@@ -34,12 +34,14 @@ namespace tova::lean {
 // was told of is never emptied, overwritten or removed: a save of a file whose earlier record a settle
 // left standing puts that record's content aside and tells it before its own record takes the name.
 // The words of a settle a save makes wait in a note ("<n>.told") until a program has told them, so that
-// a program that ends without telling them leaves them to the next start. Only where the other files of its set show that the save had begun
-// to change them, in its order, and had not reached this one yet is a file of old content finished
-// with them. A file no longer found (renamed, moved, its folder or disk away) keeps its record until
-// it is found: opened where it is now (by its device and inode, or, on a disk back at another place
-// under another device number, by its name and content, a content the save had changed), or its folder
-// back; that is said once. A record is only read from the journal folder itself: a real folder (no
+// a program that ends without telling them leaves them to the next start (a save whose note cannot be
+// written leaves the records as they stand, and is refused); a program showing a note holds it until it
+// has, so that no other start shows it too. Only where the other files of its set show that the save had
+// begun to change them, in its order, and had not reached this one yet is a file of old content finished
+// with them. A file no longer found (renamed, moved, another file put at its name, its folder or disk
+// away) keeps its record until it is found: opened where it is now (by its device and inode, or, on a
+// disk back at another place under another device number, by its name and content, a content the save
+// had changed), or its folder back; that is said once. A record is only read from the journal folder itself: a real folder (no
 // link) owned by the user and closed to everyone else, and only records that are regular files owned
 // by the user; a save in progress (its writer holds a lock on each of its files) is left alone, and so
 // is every record where the system gives no lock (a running save cannot be told from a stopped one
@@ -66,7 +68,8 @@ public:
             Finished,  // the interrupted save was completed: the file holds the new content
             Changed,   // the file was changed (or replaced) since: left as it is, its new content `kept`
             Failed,    // the file could not be finished (`errorNumber` says why): tried again later
-            Missing,   // the file is no longer in its folder: the record waits until it is opened (said once)
+            Missing,   // the file is no longer in its folder: the record waits until it is opened (said once);
+                       // `errorNumber` EEXIST: another file stands at its name
             Old,       // the file holds its old content: left as it is, its new content `kept`
             Waiting,   // the file's folder is not there: the record waits for it (said once)
             Lost,      // the kept new content is gone: the file cannot be finished, and stays as it is

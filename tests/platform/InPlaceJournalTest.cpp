@@ -29,6 +29,7 @@
 #include <linux/seccomp.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -36,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -295,8 +297,9 @@ TEST(InPlaceJournal, ARecordOfThePreviousVersionIsFinished) {
 // A record never writes a file that is not as the save left it: a file edited since, a file put at the
 // name in place of the saved one, a link at the name, a file removed from its folder. Each stays exactly
 // as it is (and no file is made), and the user is told what was found and where the content the save
-// meant to write is kept for them. A file no longer in its folder keeps its record, to be finished
-// where it is opened next (it may have been renamed), and that is said once.
+// meant to write is kept for them. A file no longer in its folder, another file standing at its name or
+// none, keeps its record, to be finished where it is opened next (it may have been moved), and that is
+// said once.
 TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
     const QByteArray old = content(4 * 4096, 'o'), fresh = content(3 * 4096 + 5, 'n');
     const QString changed = u": 保存が中断された後に変更されているため、そのままにしました。\n保存しようとした内容は「"_s;
@@ -304,6 +307,7 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         const char* what;
         std::function<void(const QString& path, const QString& other)> change;
         bool missing = false;
+        bool replaced = false;  // another file stands at its name
     } rows[] = {
         {"a byte of an old block edited",
          [&](const QString& p, const QString&) {
@@ -313,11 +317,12 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
          }},
         {"a line added at the end", [&](const QString& p, const QString&) { overwriteInPlace(p, old + "x=1\r\n"); }},
         {"cut short", [&](const QString& p, const QString&) { overwriteInPlace(p, old.left(100)); }},
-        {"another file put at the name, with the old content",
-         [&](const QString& p, const QString&) {
-             QFile::remove(p);
-             writeFile(p, fresh.left(4096) + old.mid(4096));
-         }},
+        {"another file put over the name, with the old content (the file saved no longer there)",
+         [&](const QString& p, const QString& other) {
+             writeFile(other, fresh.left(4096) + old.mid(4096));
+             ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(p).constData()) == 0);
+         },
+         true, true},
         {"a link at the name to another file",
          [&](const QString& p, const QString& other) {
              QFile::rename(p, other);
@@ -348,7 +353,10 @@ TEST(InPlaceJournal, ARecordNeverWritesAFileChangedSinceOrAnotherFile) {
         ASSERT_EQ(ports.messageBox.shown.size(), 1);
         if (row.missing) {
             EXPECT_EQ(ports.messageBox.lastText(),
-                      path + u": 保存が中断された後にファイルが見つからないため、書き込んでいません。\nファイルを開いたときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。\n保存しようとした内容は「"_s +
+                      path +
+                          (row.replaced ? u": 保存が中断された後に別のファイルに置き換えられているため、書き込んでいません。\n元のファイルを"_s
+                                        : u": 保存が中断された後にファイルが見つからないため、書き込んでいません。\nファイルを"_s) +
+                          u"開いたときに、保存が途中まで書き込んだままであれば最後まで書き込み、そうでなければ今のままにします。\n保存しようとした内容は「"_s +
                           copy + u"」にあります。"_s);
             EXPECT_EQ(readFile(copy), fresh);
             EXPECT_TRUE(Journal::unsettled());
@@ -1348,17 +1356,26 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    | set killed while its records took names   | set stands, else removed at the start             |                                               |                             |
 // | <base>.rec + <base>.new            | a save killed after its records stood; a  | finished, or left with the content put aside      | settled first; a record still standing has    | each settle; waiting and    |
 // |                                    | settle that left it (set waiting for a    | (kept/ or <base>.kept), or waiting for its file   | its content put aside and told, then goes;    | no-lock said once (.wait);  |
-// |                                    | file, the file not writable, no lock, or  | (said once), or failed (said at every start)      | where it cannot move the save is refused,     | a failure at every start    |
-// |                                    | the journal folder refusing the move)     |                                                   | nothing touched                               |                             |
+// |                                    | file, the file not writable, no lock, or  | (not at its name nor in its folder, another file  | where it cannot move the save is refused,     | a failure at every start    |
+// |                                    | the journal folder refusing the move)     | at its name or none: said once), or failed (said  | nothing touched; so too where the note of a   |                             |
+// |                                    |                                           | at every start); an opening finishes the file     | settle whose record stays cannot be written   |                             |
+// |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) |                             |
 // | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest), the record | told through a note, the record goes          | once shown                  |
 // |                                    |                                           | goes once told                                    |                                               |                             |
-// | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/, the file untouched; the | settled first as at a start                   | once shown                  |
-// |                                    |                                           | record goes once told                             |                                               |                             |
-// | <base>.wait                        | a record said once to wait                | goes with its record                              | goes with its record                          | (the mark that it was)      |
+// | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/ (or the journal folder)  | settled first as at a start                   | once shown                  |
+// |                                    |                                           | under a name of the record's own, never numbered  |                                               |                             |
+// |                                    |                                           | (found there again after a start stopped before   |                                               |                             |
+// |                                    |                                           | it told), the file untouched; the record goes     |                                               |                             |
+// |                                    |                                           | once told                                         |                                               |                             |
+// | <base>.wait                        | a record said once to wait (by a save:    | goes with its record                              | goes with its record                          | (the mark that it was)      |
+// |                                    | only once its note is written)            |                                                   |                                               |                             |
 // | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown                  |
-// |                                    |                                           | it; one cut short by a kill removed (its records  |                                               |                             |
-// |                                    |                                           | still stood then)                                 |                                               |                             |
-// | kept/<name>, <base>.kept           | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
+// |                                    |                                           | it (its writer, or a start showing it: held until |                                               |                             |
+// |                                    |                                           | shown); one cut short by a kill removed (its      |                                               |                             |
+// |                                    |                                           | records still stood then)                         |                                               |                             |
+// | kept/<name>, <base>.kept (and, for | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
+// | an unreadable record, the names of |                                           |                                                   |                                               |                             |
+// | its own: <base>-<n>.new, .kept)    |                                           |                                                   |                                               |                             |
 
 // A content a start told the user of is never emptied, overwritten or removed by a later save of the
 // same file, wherever the settle had to leave it: "kept" a plain file or a folder the user may not
@@ -1418,23 +1435,32 @@ TEST(InPlaceJournal, AContentToldOfOutlivesALaterSaveOfTheSameFile) {
 
 // A save of a file whose stopped save another program settles (two programs on one project, or two
 // writing their settings at their end, one of them killed): the program that settled ends without
-// showing anything, and the next start tells where the stopped save's content is.
+// showing anything, and the next start tells where the stopped save's content is, once for each file of
+// its set, whether the kept folder took the contents or not.
 TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    const QByteArray otherFresh = content(5000, 'x');
     struct Row {
         const char* what;
         QByteArray left;  // what the stopped save left in the file
         QString said;
+        bool set;          // stopped in a set with another file left as it was
+        bool keptRefused;  // "kept" is a plain file: the contents stay in the journal folder
     } rows[] = {
-        {"a file the stopped save had not changed", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s},
-        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s},
+        {"a file the stopped save had not changed", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s, false, false},
+        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s, false, false},
+        {"a set left as it was, the kept folder refusing", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"setting.ini"_s);
-        stoppedLeaving(path, old, fresh, row.left);
+        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"other.ini"_s);
+        writeFile(other, old);
+        writeFile(path, old);
+        ASSERT_TRUE(row.set ? keepAndStop({path, other}, {fresh, otherFresh}) : keepAndStop({path}, {fresh}));
+        if (row.left != old) overwriteInPlace(path, row.left);
+        if (row.keptRefused) writeFile(journal.folder() + u"/kept"_s, "not a folder");
         const pid_t running = ::fork();
         if (running == 0) ::_exit(saveInPlace(path, later) ? 0 : 1);  // ends without opening a file
         int status = -1;
@@ -1446,55 +1472,227 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         SettleInterruptedSaves();  // and the one after it: told once
         ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
         const QString text = ports.messageBox.lastText();
-        EXPECT_TRUE(text.startsWith(path + u": "_s + row.said)) << text.toStdString();
-        for (const QString& place : toldPlaces(text)) EXPECT_EQ(readFile(place), fresh) << place.toStdString();
-        EXPECT_EQ(toldPlaces(text).isEmpty(), row.left != old) << text.toStdString();
-        EXPECT_EQ(journal.entries(), QStringList());
+        const QStringList parts = byFile(text);
+        // Each file once, its content where it is said to be.
+        for (const auto& [file, bytes] : {std::pair{path, fresh}, std::pair{other, otherFresh}}) {
+            const QStringList about = parts.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(file + u": "_s)));
+            ASSERT_EQ(about.size(), file == path || row.set ? 1 : 0) << text.toStdString();
+            for (const QString& part : about)
+                for (const QString& place : toldPlaces(part)) EXPECT_EQ(readFile(place), bytes) << place.toStdString();
+        }
+        const QString about = parts.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(path + u": "_s))).value(0);
+        EXPECT_TRUE(about.startsWith(path + u": "_s + row.said)) << text.toStdString();
+        EXPECT_EQ(toldPlaces(about).isEmpty(), row.left != old) << text.toStdString();
+        // No record, content under the journal's name or note is left (nothing at all where the kept
+        // folder took the contents).
+        if (!row.keptRefused) EXPECT_EQ(journal.entries(), QStringList());
+        for (const QString& e : journal.entries())
+            for (const QString& end : {u".rec"_s, u".new"_s, u".told"_s, u".wait"_s}) EXPECT_FALSE(e.endsWith(end)) << e.toStdString();
     }
 }
 
-// A file the stopped save wrote half that the user renamed aside, a backup put at its name: the start
-// leaves the backup as it is and finishes the half-written file where it is now, naming it.
-TEST(InPlaceJournal, AHalfWrittenFileRenamedAsideIsFinishedWhereItIsAndNamed) {
-    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n'), backup = "the backup\n";
+// A save of a file whose stopped save it settles keeps that record locked from its settle until its own
+// record takes the place: another program's start looking at the record in between (its lock taken as
+// the save would take it again) neither has the save refused as one running nor tells the content too.
+TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
     OwnJournalFolder journal;
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"f.txt"_s), aside = dir.filePath(u"f.damaged.txt"_s);
-    stoppedHalfWay(path, old, fresh);
-    ASSERT_TRUE(QFile::rename(path, aside));
-    writeFile(path, backup);
+    const QString path = dir.filePath(u"setting.ini"_s);
+    stoppedLeaving(path, old, fresh, old);
+    const std::string record = onDisk(journal.folder() + u'/' + recordOf(path));
+    int opened = 0, start = -1;
+    Journal::testHook() = [&](const std::string& file) {
+        // The record opened again after the save's settle: another start takes its lock first.
+        if (file == record && ++opened == 2) {
+            start = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(start, LOCK_EX | LOCK_NB), 0);
+        }
+    };
+    const bool saved = saveInPlace(path, later);
+    Journal::testHook() = nullptr;
+    if (start >= 0) ::close(start);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readFile(path), later);
     ScopedFakePorts ports;
+    SettleInterruptedSave(path);  // the program tells what its save settled
     SettleInterruptedSaves();
-    SettleInterruptedSaves();
-    EXPECT_EQ(readFile(path), backup);
-    EXPECT_EQ(readFile(aside), fresh);
-    EXPECT_EQ(texts(ports.messageBox), (aside + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+    ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
+    const QStringList places = toldPlaces(ports.messageBox.lastText());
+    ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
+    EXPECT_EQ(readFile(places[0]), fresh);
+}
+
+// The words a save's settle left for the next start are shown by one program: a second program starting
+// while the first still shows them (its message box open) does not show them again, and once the first
+// has shown them they are gone.
+TEST(InPlaceJournal, TheWordsOfASettleAreShownByOneStartAtATime) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    OwnJournalFolder journal;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setting.ini"_s);
+    stoppedLeaving(path, old, fresh, old);
+    const pid_t saver = ::fork();
+    if (saver == 0) ::_exit(saveInPlace(path, later) ? 0 : 1);  // ends without opening a file
+    int status = -1;
+    ::waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto naming = [&](const std::vector<Journal::Settled>& told) {
+        return std::count_if(told.begin(), told.end(), [&](const Journal::Settled& t) { return t.path == onDisk(path); });
+    };
+    const std::vector<Journal::Settled> first = Journal::settleAll();  // shown, its box still open
+    EXPECT_EQ(naming(first), 1);
+    const pid_t other = ::fork();
+    if (other == 0) ::_exit(int(naming(Journal::settleAll())));  // another program's start meanwhile
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "shown again by the other program";
+    Journal::acknowledge(first);
+    EXPECT_EQ(naming(Journal::settleAll()), 0);
     EXPECT_EQ(journal.entries(), QStringList());
+}
+
+// A save of a file whose stopped save it settles, in a program that cannot write the note of that
+// settle (the disk full, or a limit on file sizes): the save is refused before its own record takes the
+// stopped one's place, and the next start tells where the stopped save's content is.
+TEST(InPlaceJournal, ASettleWhoseNoteCannotBeWrittenIsToldAtTheNextStart) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
+    struct Row {
+        const char* what;
+        std::function<void(const QString& journal, const QString& other)> spoil;
+        bool withOther;  // stopped in a set with another file, which is then removed
+    } rows[] = {
+        {"a file the stopped save had not changed", [](const QString&, const QString&) {}, false},
+        {"its record left standing, its set waiting for a file not found",
+         [](const QString&, const QString& o) { QFile::remove(o); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"other.ini"_s);
+        writeFile(path, old);
+        writeFile(other, old);
+        ASSERT_TRUE(row.withOther ? keepAndStop({path, other}, {fresh, content(5000, 'x')}) : keepAndStop({path}, {fresh}));
+        row.spoil(journal.folder(), other);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            Journal::testHook() = [](const std::string& file) {
+                if (file.ends_with(".told")) {
+                    const rlimit small{64, 64};
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                }
+            };
+            (void)saveInPlace(path, later);
+            ::_exit(0);  // ends without opening a file
+        }
+        int status = -1;
+        ::waitpid(saver, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(readFile(path), old);
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        QStringList places;
+        for (const MessageRequest& m : ports.messageBox.shown)
+            for (const QString& part : byFile(m.text))
+                if (part.startsWith(path + u": "_s)) places += toldPlaces(part);
+        for (const QString& place : places) EXPECT_EQ(readFile(place), fresh) << place.toStdString();
+        // Told, or still named by its record, its set waiting for the other file (told once it is found).
+        EXPECT_TRUE(!places.isEmpty() || (row.withOther && journal.entries().contains(recordOf(path)))) << texts(ports.messageBox);
+        if (row.withOther) EXPECT_TRUE(texts(ports.messageBox).find(onDisk(other) + ": ") != std::string::npos) << texts(ports.messageBox);
+    }
+}
+
+// A file the stopped save wrote half that the user renamed or moved aside, a backup put at its name: the
+// backup stays as it is, and the half-written file is finished where it is, named, whether a start or
+// its opening comes first. A start that does not find it (moved to another folder) says once that the
+// file saved is not at its name and leaves its record until the file is opened.
+TEST(InPlaceJournal, AHalfWrittenFileRenamedAsideIsFinishedWhereItIsAndNamed) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(5 * 4096 + 7, 'n'), backup = "the backup\n";
+    struct Row {
+        const char* what;
+        const char* aside;  // where the half-written file is put, under the test's folder
+        bool start;         // a start comes before the file is opened
+        bool toldWaiting;   // the start says the file saved is not at its name
+    } rows[] = {
+        {"renamed in its folder, a start first", "f.damaged.txt", true, false},
+        {"renamed in its folder, opened first", "f.damaged.txt", false, false},
+        {"moved to another folder, a start first", "old/f.txt", true, true},
+        {"moved to another folder, opened first", "old/f.txt", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(u"old"_s);
+        const QString path = dir.filePath(u"f.txt"_s), aside = dir.filePath(QString::fromUtf8(row.aside));
+        stoppedHalfWay(path, old, fresh);
+        ASSERT_TRUE(QFile::rename(path, aside));
+        writeFile(path, backup);
+        ScopedFakePorts ports;
+        if (row.start) {
+            SettleInterruptedSaves();
+            SettleInterruptedSaves();  // said once
+        }
+        if (row.toldWaiting) {
+            ASSERT_EQ(ports.messageBox.shown.size(), 1);
+            const QString said = ports.messageBox.lastText();
+            EXPECT_TRUE(said.startsWith(path + u": 保存が中断された後に別のファイルに置き換えられているため、書き込んでいません。"_s))
+                << said.toStdString();
+            for (const QString& place : toldPlaces(said)) EXPECT_EQ(readFile(place), fresh) << place.toStdString();
+            EXPECT_EQ(readFile(aside), halfSavedOf(old, fresh));
+        }
+        SettleInterruptedSave(aside);
+        SettleInterruptedSaves();
+        QStringList said;
+        for (const MessageRequest& m : ports.messageBox.shown.mid(row.toldWaiting ? 1 : 0)) said << m.text;
+        EXPECT_EQ(readFile(path), backup);
+        EXPECT_EQ(readFile(aside), fresh);
+        EXPECT_EQ(said.join(u'\n').toStdString(), (aside + u": 中断された保存を最後まで書き込みました。"_s).toStdString());
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
 }
 
 // A record cut short (a power cut after a save that syncs nothing) cannot say which file it was for: the
 // file is left as it is, and the content it kept is put where the user is told to find it.
 TEST(InPlaceJournal, AnUnreadableRecordKeepsItsContentForTheUserAndSaysSo) {
-    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
-    OwnJournalFolder journal;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"song.tvx"_s);
-    stoppedHalfWay(path, old, fresh);
-    QString record;
-    for (const QString& e : journal.entries())
-        if (e.endsWith(u".rec"_s)) record = journal.folder() + u'/' + e;
-    ASSERT_FALSE(record.isEmpty());
-    writeFile(record, readFile(record).left(40));
-    ScopedFakePorts ports;
-    SettleInterruptedSaves();
-    SettleInterruptedSaves();
-    EXPECT_EQ(readFile(path), halfSavedOf(old, fresh));
-    ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
-    const QStringList places = toldPlaces(ports.messageBox.lastText());
-    ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
-    EXPECT_EQ(readFile(places[0]), fresh);
-    EXPECT_TRUE(places[0].startsWith(journal.folder() + u"/kept/"_s)) << places[0].toStdString();
-    EXPECT_EQ(journal.entries(), QStringList());
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), another = "another content\n";
+    struct Row {
+        const char* what;
+        bool startKilled;  // a start put the content aside and was killed before it told it
+    } rows[] = {
+        {"told by the start", false},
+        {"a start killed before it told, a content of the record's own name in the kept folder", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        stoppedHalfWay(path, old, fresh);
+        QString record;
+        for (const QString& e : journal.entries())
+            if (e.endsWith(u".rec"_s)) record = journal.folder() + u'/' + e;
+        ASSERT_FALSE(record.isEmpty());
+        writeFile(record, readFile(record).left(40));
+        const QString other = journal.folder() + u"/kept/"_s + QFileInfo(record).completeBaseName() + u".new"_s;
+        if (row.startKilled) {
+            QDir().mkpath(journal.folder() + u"/kept"_s);
+            writeFile(other, another);
+            (void)Journal::settleAll();  // not told
+        }
+        ScopedFakePorts ports;
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();
+        EXPECT_EQ(readFile(path), halfSavedOf(old, fresh));
+        ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
+        const QStringList places = toldPlaces(ports.messageBox.lastText());
+        ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
+        EXPECT_EQ(readFile(places[0]), fresh) << places[0].toStdString();
+        EXPECT_TRUE(places[0].startsWith(journal.folder() + u"/kept/"_s)) << places[0].toStdString();
+        if (row.startKilled) EXPECT_EQ(readFile(other), another);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
 }
 
 // What a start tells of many stopped saves stays a message to read: the first files, then how many more
@@ -1518,6 +1716,17 @@ TEST(InPlaceJournal, TheMessageOfManyStoppedSavesNamesTheFirstAndTheFolderOfTheR
     EXPECT_TRUE(text.contains(u"「"_s + keptFolder + u"」"_s)) << text.right(400).toStdString();
     EXPECT_TRUE(text.contains(u"390"_s)) << text.right(400).toStdString();
     EXPECT_TRUE(text.contains(u"削除"_s)) << text.right(400).toStdString();
+    // The rest in two folders (a file whose folder is away keeps its content in the journal folder
+    // itself, and is said once): each folder is named.
+    std::vector<Journal::Settled> two(many.begin(), many.begin() + 11);
+    Journal::Settled waiting;
+    waiting.kind = Kind::Waiting;
+    waiting.path = onDisk(u"/media/u/disk/song.tvx"_s);
+    waiting.kept = onDisk(u"/home/u/.cache/tova/saving/000000000000fe00-0000000000a768c2.new"_s);
+    two.push_back(waiting);
+    const QString both = InterruptedSaveMessage(two);
+    EXPECT_TRUE(both.contains(u"「"_s + keptFolder + u"」"_s)) << both.toStdString();
+    EXPECT_TRUE(both.contains(u"「/home/u/.cache/tova/saving」"_s)) << both.toStdString();
     // One file: its line, and how to remove the content put aside.
     const QString one = InterruptedSaveMessage({many[0]});
     EXPECT_TRUE(one.contains(u"削除"_s)) << one.toStdString();
@@ -1719,9 +1928,11 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         Kind kind;
         const std::string& kept;
         int asideError;
+        int errorNumber = EIO;
     } rows[] = {
         {Kind::Finished, {}, 0},      {Kind::Changed, kept, 0},  {Kind::Changed, kept, EACCES},
         {Kind::Failed, {}, 0},        {Kind::Missing, waiting, 0}, {Kind::Missing, {}, 0},
+        {Kind::Missing, waiting, 0, EEXIST},
         {Kind::Old, kept, 0},         {Kind::Old, waiting, ENOSPC}, {Kind::Waiting, waiting, 0},
         {Kind::Waiting, {}, 0},       {Kind::Lost, {}, 0},       {Kind::Unlocked, waiting, 0},
         {Kind::Replaced, kept, 0},    {Kind::Replaced, waiting, EACCES}, {Kind::Unreadable, kept, 0},
@@ -1730,7 +1941,7 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         Journal::Settled s;
         s.kind = row.kind;
         s.path = file;
-        s.errorNumber = EIO;
+        s.errorNumber = row.errorNumber;
         s.kept = row.kept;
         s.asideError = row.asideError;
         s.keptFolder = onDisk(u"/home/yamada-taro/.cache/tova/saving/kept"_s);
