@@ -104,7 +104,7 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
             if (!alias.isEmpty()) {
                 index.add(alias.toString(), number);  // likewise the first of an alias
                 // An alias holding a TAB is found also as its entry and the manager's row spell it.
-                if (comma >= 0 && alias.contains(u'\t')) index.add(OtoEntryFile(alias.toString()), number);
+                if (OtoAliasHoldsTabs(rest)) index.add(OtoEntryFile(alias.toString()), number);
             }
         }
         ++n;
@@ -118,9 +118,14 @@ QString OtoEntryFile(QString file) {
     return file;
 }
 
+bool OtoAliasHoldsTabs(QStringView rest) {
+    const qsizetype comma = rest.indexOf(u',');
+    return comma > 0 && rest.left(comma).contains(u'\t') && rest.count(u',') >= 5;
+}
+
 void AppendOtoEntryFields(QString& entry, QStringView rest) {
     const qsizetype start = entry.size();
-    const qsizetype comma = rest.indexOf(u',');
+    const qsizetype comma = OtoAliasHoldsTabs(rest) ? rest.indexOf(u',') : 0;
     entry += rest;
     QChar* d = entry.data() + start;
     for (qsizetype k = 0; k < rest.size(); ++k) {

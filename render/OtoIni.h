@@ -66,10 +66,15 @@ private:
 // manager writes a line back under the name as the file has it).
 QString OtoEntryFile(QString file);
 
+// True when the TABs in the alias of an oto.ini line (the text after its "=" before the first ",") are
+// part of the alias: the alias holds a TAB and the commas alone already give the six fields (five or more
+// of them). A line whose values are separated by TABs, with or without a "," after them (a trailing one,
+// a comment), or by a TAB after the alias and commas after it, reads as it always has.
+bool OtoAliasHoldsTabs(QStringView rest);
+
 // The fields of an entry for the text of an oto.ini line after its "=": each "," turns into TAB. A TAB in
-// the alias (the text before the first ",") is part of the alias and stands as U+2409, as in a name, so
-// that every value keeps its place; any other TAB separates fields as a "," does (a line whose values are
-// separated by TABs alone reads as it always has).
+// an alias that holds it (OtoAliasHoldsTabs) is part of the alias and stands as U+2409, as in a name, so
+// that every value keeps its place; any other TAB separates fields as a "," does.
 QString OtoEntryFields(QStringView rest);
 // The same fields appended to `entry`.
 void AppendOtoEntryFields(QString& entry, QStringView rest);

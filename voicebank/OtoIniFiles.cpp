@@ -93,12 +93,23 @@ QString defaultOverlap(const QString& preutterance) {
     return QString::number(static_cast<qint64>(rounded) / 2);
 }
 
+// The alias of the line a row was read from as the line holds it, when it holds a TAB the row shows as
+// U+2409 (OtoEntryFields); empty otherwise.
+QStringView aliasWithTabs(QStringView line) {
+    const QStringView rest = line.mid(line.indexOf(u'=') + 1);
+    return OtoAliasHoldsTabs(rest) ? rest.left(rest.indexOf(u',')) : QStringView();
+}
+
 // The line of an entry: the name as its file writes it, "=", the six values and any fields after them.
-// A TAB of the alias, which the row shows as U+2409 (OtoEntryFields), is written as the TAB.
-QString entryLine(const QString& name, const SampleRow& row, const QStringList& extra = {}) {
+// A U+2409 of the alias stands for a TAB where the alias of the row's own line (`read`, aliasWithTabs)
+// holds a TAB at that place, and is written as the TAB; any other is the character itself.
+QString entryLine(const QString& name, const SampleRow& row, const QStringList& extra = {}, QStringView read = {}) {
     QString line = name;
     line += u'=';
-    line += QString(row.item(1)).replace(QChar(0x2409), u'\t');
+    const qsizetype start = line.size();
+    line += row.item(1);
+    for (qsizetype k = 0; k < read.size() && start + k < line.size(); ++k)
+        if (read[k] == u'\t' && line[start + k] == QChar(0x2409)) line[start + k] = u'\t';
     for (int n = 2; n <= 6; ++n) {
         line += u',';
         line += row.item(n);
@@ -121,10 +132,10 @@ QString lineRefusal(const SampleRow& row, const QString& name, const QString& li
 }
 
 // True when the six values of a row are the fields of a line's text after "=" (split as the reader
-// splits it, OtoEntryFields: at ",", and at TAB outside the alias, whose TAB the row holds as U+2409;
-// missing fields are empty), compared without taking the line apart.
+// splits it, OtoEntryFields: at ",", and at TAB outside an alias that holds it, whose TAB the row holds
+// as U+2409; missing fields are empty), compared without taking the line apart.
 bool sameValues(const SampleRow& row, QStringView rest) {
-    const bool aliasHoldsTabs = rest.contains(u',');
+    const bool aliasHoldsTabs = OtoAliasHoldsTabs(rest);
     qsizetype from = 0;
     for (int n = 1; n <= 6; ++n) {
         const QString& item = row.item(n);
@@ -176,8 +187,8 @@ QString fullNameAsWritten(const SampleRow& row) {
     return row.text.endsWith(shown) ? row.text.chopped(shown.size()) + o.name : row.text;
 }
 
-// Every row into one new file under its full name.
-OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target) {
+// Every row into one new file under its full name; `read` are the files the rows were read from.
+OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target, const QList<KeptTextFile>& read) {
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -194,7 +205,10 @@ OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target) {
         SampleRow& row = rows[i];
         fillOverlap(row);
         const QString name = fullNameAsWritten(row);
-        const QString line = entryLine(name, row);
+        const OtoOrigin& o = row.origin;
+        const bool fromLine = o.file >= 0 && o.file < read.size() && o.line >= 0 && o.line < read[o.file].lines.size();
+        const QStringView alias = fromLine ? aliasWithTabs(read[o.file].lines[o.line].text) : QStringView();
+        const QString line = entryLine(name, row, {}, alias);
         const QString why = lineRefusal(row, name, line, file);
         if (!why.isEmpty()) return refused(why);
         file.append(line);
@@ -240,7 +254,7 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
     }
     const QString defaultPath = PathText::join(base, kOtoIni);
     const QString mainPath = target.isEmpty() ? defaultPath : target;
-    if (PathText::toSlashes(mainPath) != PathText::toSlashes(defaultPath)) return saveAllRowsTo(rows, mainPath);
+    if (PathText::toSlashes(mainPath) != PathText::toSlashes(defaultPath)) return saveAllRowsTo(rows, mainPath, read);
 
     QList<KeptTextFile> files = read;
     QList<QSet<qsizetype>> kept(files.size());  // per file: the lines whose entry still has its row
@@ -263,7 +277,7 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         const QStringList fields = OtoEntryFields(QStringView(line.text).mid(eq + 1)).split(u'\t');
         if (!line.clean) return refused(uncleanFile(files[o.file].path));
         fillOverlap(row);
-        const QString text = entryLine(o.name, row, fields.mid(6));
+        const QString text = entryLine(o.name, row, fields.mid(6), aliasWithTabs(line.text));
         const QString why = lineRefusal(row, o.name, text, files[o.file]);
         if (!why.isEmpty()) return refused(why);
         replaces.append({o.file, o.line, text, int(r)});

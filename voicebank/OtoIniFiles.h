@@ -19,8 +19,9 @@ namespace tova {
 // sub-folder; the row sub\ka.wav is stored as ka.wav in the oto.ini of sub.
 //
 // In memory an entry is the file name (OtoEntryFile: a TAB in it stands as U+2409), then (when the text
-// after "=" is not empty) TAB and the fields joined by TAB (OtoEntryFields: a TAB in the alias stands as
-// U+2409 too, and is written back as the TAB). A folder without oto.ini contributes its ".wav" files (its ".aiff" files when it has
+// after "=" is not empty) TAB and the fields joined by TAB (OtoEntryFields: a TAB in an alias that holds
+// one, OtoAliasHoldsTabs, stands as U+2409 too, and is written back as the TAB where its line held the
+// TAB; a U+2409 the line itself held stays U+2409). A folder without oto.ini contributes its ".wav" files (its ".aiff" files when it has
 // none), each as the name followed by one TAB.
 //
 // Banks are kept for years and under version control, so the files read are kept line by line

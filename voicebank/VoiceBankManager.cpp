@@ -588,7 +588,8 @@ void VoiceBankManager::ReloadEntry(int row, QString& path) {
         const QStringList parts = line.split(u'=');
         if (parts[0] != file) continue;
         const QStringList values = parts.size() > 1 ? parts[1].split(u',') : QStringList{QString()};
-        if (OtoEntryFile(values[0]) != r.item(1)) continue;  // an alias's TAB: U+2409 in the row
+        const bool tabAlias = parts.size() > 1 && OtoAliasHoldsTabs(parts[1]);  // its TAB: U+2409 in the row
+        if ((tabAlias ? OtoEntryFile(values[0]) : values[0]) != r.item(1)) continue;
         if (values.size() < 6)
             throw InvalidCallError(QStringLiteral("インデックスが有効範囲にありません。"));
         for (int n = 2; n <= 6; ++n) r.item(n) = values[n - 1];

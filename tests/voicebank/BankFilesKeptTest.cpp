@@ -459,6 +459,92 @@ TEST_F(BankKept, AnAliasHoldingATabIsOneFieldInTheTableTheRowAndTheSave) {
     EXPECT_EQ(own.bytes(u"other.ini"_s), Cp932::encode(line));
 }
 
+// The layouts of a line's text after "=": the writer's own (commas, extra fields after the six, empty
+// fields, fewer fields, the alias alone), values separated by TABs alone or with a "," after them (a
+// trailing one, a comment, an empty field), a TAB after the alias with commas after it, a TAB after the
+// first comma, a trailing TAB, and the symbol for a TAB (U+2409) typed into an alias of a UTF-8 file. The
+// program's table and the manager's row read each alike; the row's offset edited and saved in place
+// writes the line with commas and its extra fields, and saved as another file writes the six values, the
+// alias as the line held it (a U+2409 the line held is not a TAB, so that file refuses it). An alias holding a TAB while the commas alone give the six fields keeps the
+// TAB as part of the alias.
+TEST(BankFileLayouts, EachFieldLayoutReadsAlikeInTheTableAndTheRowAndTakesAnOffsetEdit) {
+    const auto cp932 = [](const QString& t) { return Cp932::encode(t); };
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QString&)> encoded;
+        QString rest;     // the line "a.wav=" + rest
+        QString fields;   // the entry's fields, joined by "|"
+        QString edited;   // the line's text after "=" once the offset is 7
+    } cases[] = {
+        {"commas", cp932, u"a,0,50,0,40,10"_s, u"a|0|50|0|40|10"_s, u"a,7,50,0,40,10"_s},
+        {"extra fields", cp932, u"a,0,50,0,40,10,x,y"_s, u"a|0|50|0|40|10|x|y"_s, u"a,7,50,0,40,10,x,y"_s},
+        {"empty fields", cp932, u"a,,,,,"_s, u"a|||||"_s, u"a,7,,,,"_s},
+        {"fewer fields", cp932, u"a,0,50"_s, u"a|0|50"_s, u"a,7,50,,,"_s},
+        {"the alias alone", cp932, u"a"_s, u"a"_s, u"a,7,,,,"_s},
+        {"TABs alone", cp932, u"a\t0\t50\t0\t40\t10"_s, u"a|0|50|0|40|10"_s, u"a,7,50,0,40,10"_s},
+        {"TABs, then a trailing comma", cp932, u"a\t0\t50\t0\t40\t10,"_s, u"a|0|50|0|40|10|"_s,
+         u"a,7,50,0,40,10,"_s},
+        {"TABs, then a comment after a comma", cp932, u"a\t0\t50\t0\t40\t10,comment"_s,
+         u"a|0|50|0|40|10|comment"_s, u"a,7,50,0,40,10,comment"_s},
+        {"TABs, then a TAB and a comma", cp932, u"a\t0\t50\t0\t40\t10\t,x"_s, u"a|0|50|0|40|10||x"_s,
+         u"a,7,50,0,40,10,,x"_s},
+        {"a TAB after the alias, commas after it", cp932, u"a\t0,50,0,40,10"_s, u"a|0|50|0|40|10"_s,
+         u"a,7,50,0,40,10"_s},
+        {"a TAB after the first comma", cp932, u"a,0\t50,0,40,10"_s, u"a|0|50|0|40|10"_s, u"a,7,50,0,40,10"_s},
+        {"a trailing TAB", cp932, u"a,0,50,0,40,10\t"_s, u"a|0|50|0|40|10|"_s, u"a,7,50,0,40,10,"_s},
+        {"the symbol for a TAB in a UTF-8 alias", utf8Marked, u"a\u2409b,0,50,0,40,10"_s,
+         u"a\u2409b|0|50|0|40|10"_s, u"a\u2409b,7,50,0,40,10"_s},
+        {"an alias holding a TAB, the commas giving the six fields", cp932, u"き\tタブ,90,110,-708.4,60,20"_s,
+         u"き\u2409タブ|90|110|-708.4|60|20"_s, u"き\tタブ,7,110,-708.4,60,20"_s},
+        {"an alias holding a TAB, then an extra field", cp932, u"た\tx,1,2,3,4,5,extra"_s,
+         u"た\u2409x|1|2|3|4|5|extra"_s, u"た\tx,7,2,3,4,5,extra"_s},
+    };
+    ScopedFakePorts ports;
+    settings() = Settings{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BankFolder bank;
+        const QString before = u"a.wav="_s + c.rest + u"\r\n"_s;
+        bank.file(u"oto.ini"_s, c.encoded(before));
+        bank.samples({u"a.wav"_s});
+        const QString entry = u"a.wav|"_s + c.fields;
+        LoadOtoIni(bank.root());
+        const QString index = OtoIndex().Value(u"a.wav"_s);
+        ASSERT_FALSE(index.isEmpty());
+        EXPECT_EQ(QString(OtoTable()[index.toInt()]).replace(u'\t', u'|').toStdString(), entry.toStdString());
+        ClearOtoTable();
+        // The row, its offset edited, saved as another file.
+        VoiceBankManager other;
+        other.ShowDialog(bank.root(), QString(), QString(), bank.path(u"cache"_s), false, [&] {
+            const int r = other.rowOfKey(u"a.wav"_s);
+            ASSERT_GE(r, 0);
+            QStringList row{other.rows[r].text};
+            for (int n = 1; n <= 6; ++n) row << other.rows[r].item(n);
+            QStringList six = entry.split(u'|').mid(0, 7);
+            six.resize(7);
+            EXPECT_EQ(row.join(u'|').toStdString(), six.join(u'|').toStdString());
+            other.rows[r].item(2) = u"7"_s;
+            // A new file is in code page 932: a line it cannot hold is refused and no file is made.
+            bool fits = true;
+            Cp932::encode(c.edited, &fits);
+            EXPECT_EQ(other.SaveOtoIni(bank.path(u"other.ini"_s)), fits) << ports.messageBox.lastText().toStdString();
+            const QString written = fits ? u"a.wav="_s + c.edited.section(u',', 0, 5) + u"\r\n"_s : QString();
+            EXPECT_EQ(Cp932::decodeMarked(bank.bytes(u"other.ini"_s)).toStdString(), written.toStdString());
+        });
+        EXPECT_EQ(bank.bytes(u"oto.ini"_s), c.encoded(before));
+        // Saved in place.
+        VoiceBankManager edit;
+        edit.ShowDialog(bank.root(), QString(), QString(), bank.path(u"cache"_s), false, [&] {
+            const int r = edit.rowOfKey(u"a.wav"_s);
+            ASSERT_GE(r, 0);
+            edit.rows[r].item(2) = u"7"_s;
+            edit.cmdOK_Click();
+        });
+        EXPECT_EQ(Cp932::decodeMarked(bank.bytes(u"oto.ini"_s)).toStdString(),
+                  (u"a.wav="_s + c.edited + u"\r\n"_s).toStdString());
+    }
+}
+
 // An oto.ini that is a symbolic link to a file the bank shares between its folders stays a link; the
 // file it names gets the edit. One that links out of the bank (a file of another bank, or of anyone's)
 // is not written through: the bank gets its own file with the edit, and the file outside keeps its bytes.
