@@ -33,6 +33,7 @@
 #include "voicebank/VoiceBankManagerPort.h"
 #include "render/CacheFiles.h"
 #include "render/ExitCacheCleanup.h"
+#include "render/RenderProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,7 @@
 #include <QFile>
 
 #include <climits>
+#include <optional>
 #include <functional>
 
 namespace tova {
@@ -440,17 +442,18 @@ namespace {
 // whole). A queue left shows the progress window, the window's events handled, and its stop drops the
 // rest: a cache file left behind holds what its name says (the project settings' cache button removes
 // it). A queue a render still holds (a batch the user stopped waiting for) would not move before the
-// exit ends: what it holds is dropped.
-void finishCacheRemovals(MainWindow& w, NoteCache& cache) {
+// exit ends: what it holds is dropped. True when the user stopped the removals: the exit then removes
+// nothing more.
+bool finishCacheRemovals(MainWindow& w, NoteCache& cache) {
     const QString temp = TempCacheFolder();
     if (!temp.isEmpty()) cache.DropDeletions(temp);
+    bool stopped = false;
     if (cache.DeletionsHeld()) {
         cache.DropDeletions();
     } else if (cache.DeletionsRunning()) {
         const qint64 total = cache.DeletionsLeft();
         const QString status = GetMessage(QStringLiteral("キャッシュを削除"));
         JobProgress progress(w, int(total), true);
-        bool stopped = false;
         EventWait::until(
             [&] {
                 progress.UpdateProgress(status, int(total - cache.DeletionsLeft()));
@@ -461,28 +464,61 @@ void finishCacheRemovals(MainWindow& w, NoteCache& cache) {
         if (stopped) cache.DropDeletions();
     }
     cache.WaitForDeletions();  // the file under way, if any
+    return stopped;
 }
 
-// The render cache's clean-up at exit runs on a thread of its own while the window keeps answering.
-// Once its files are listed, and only when there are any, the progress window shows their removal; its
-// stop ends the clean-up at once (the file under way is not waited for): what is left stays for the
-// next clean-up.
-void cleanCacheAtExit(MainWindow& w, const std::function<void(const QString& path)>& remove) {
-    ExitCacheCleanup cleanup(w.song.CacheDir, remove);
-    EventWait::until([&] { return cleanup.listed(); }, 20);
+// How long the listing of the cache folder goes on before the progress window shows, so that a long one
+// (many thousand files, a slow disk) can be seen and stopped, and a short one with nothing to remove
+// shows nothing.
+constexpr int kQuietListingMs = 500;
+
+// The render cache's clean-up at exit runs on a thread of its own while the window keeps answering; the
+// window takes no input from its start, for the exit asks nothing about an edit made now. The progress
+// window shows once the files are listed, when there are any, or once the listing has gone on for a
+// while; its stop ends the clean-up at once, while listing too (the file under way is not waited for):
+// what is left stays for the next clean-up.
+void cleanCacheAtExit(MainWindow& w, const ExitCacheCleanup::RemoveFile& remove,
+                      const ExitCacheCleanup::ListFiles& list) {
+    struct NoInput {
+        MainWindowView& view;
+        const bool wasEnabled = view.enabled(QStringLiteral("Form1"));
+        explicit NoInput(MainWindowView& v) : view(v) { view.setEnabled(QStringLiteral("Form1"), false); }
+        ~NoInput() { view.setEnabled(QStringLiteral("Form1"), wasEnabled); }
+    } noInput(w.view());
+    ExitCacheCleanup cleanup(w.song.CacheDir, remove, list);
+    const QString status = GetMessage(QStringLiteral("キャッシュを削除"));
+    std::optional<JobProgress> progress;
+    if (!EventWait::until([&] { return cleanup.listed(); }, 20, nullptr, kQuietListingMs)) {
+        progress.emplace(w, 0, true);  // no total yet: the bar stands at its start
+        bool stopped = false;
+        EventWait::until(
+            [&] {
+                progress->UpdateProgress(status, 0);
+                stopped = progress->stopRequested();
+                return stopped || cleanup.listed();
+            },
+            20);
+        if (stopped) {
+            cleanup.stop();
+            return;
+        }
+    }
     const qint64 total = cleanup.total();
     if (total == 0) return;
-    const QString status = GetMessage(QStringLiteral("キャッシュを削除"));
-    JobProgress progress(w, int(qMin<qint64>(total, INT_MAX)), true);
+    const int maximum = int(qMin<qint64>(total, INT_MAX));
+    if (progress)
+        w.progress().SetMaximum(maximum);
+    else
+        progress.emplace(w, maximum, true);
     EventWait::until(
         [&] {
-            progress.UpdateProgress(status, int(qMin<qint64>(cleanup.removed(), INT_MAX)));
-            if (!progress.stopRequested()) return cleanup.finished();
+            progress->UpdateProgress(status, int(qMin<qint64>(cleanup.removed(), INT_MAX)));
+            if (!progress->stopRequested()) return cleanup.finished();
             cleanup.stop();
             return true;
         },
         20);
-    progress.UpdateProgress(status, int(qMin<qint64>(cleanup.removed(), INT_MAX)));  // where it ended
+    progress->UpdateProgress(status, int(qMin<qint64>(cleanup.removed(), INT_MAX)));  // where it ended
 }
 
 }  // namespace
@@ -549,10 +585,12 @@ bool ProjectFiles::Form_Unload(EditContext& context) {
             QFile::remove(FileSystem::resolve(tempWave));
         });
     }
+    // A stop of the removals left ends the cache's clean-up too: what is left stays for the next one.
+    bool removalsStopped = false;
     ignoringErrors([&] {
-        if (NoteCache* cache = w.song.cache()) finishCacheRemovals(w, *cache);
+        if (NoteCache* cache = w.song.cache()) removalsStopped = finishCacheRemovals(w, *cache);
     });
-    ignoringErrors([&] { cleanCacheAtExit(w, s_.removeCacheFile); });
+    if (!removalsStopped) ignoringErrors([&] { cleanCacheAtExit(w, s_.removeCacheFile, s_.listCacheFilesAtExit); });
     ignoringErrors([&] {
         if (core) core->closeInstanceMap();
     });

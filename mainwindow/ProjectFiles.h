@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "mainwindow/ProjectFilesPort.h"
+#include "render/CacheFiles.h"
 
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
         ArchiveInstallerPort* installer = nullptr;
         // Removes one file of the render cache's clean-up at exit (QFile::remove when empty).
         std::function<void(const QString& path)> removeCacheFile;
+        // Finds the files of that clean-up (CacheFilesToCleanOnExit when empty).
+        std::function<ExitCleanup(const QString& projectCacheFolder)> listCacheFilesAtExit;
     };
     explicit ProjectFiles(const Services& services);
 

@@ -272,6 +272,11 @@ ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder) {
         for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false))
             if (IsCacheFileName(name) || RenderLeftovers::IsNoteFileName(name)) cleanup.files << PathText::join(onDisk, name);
         cleanup.emptiedFolder = temp;
+        // An untitled song's cache folder is this one: its files are listed already.
+        const QString same = QFileInfo(onDisk).canonicalFilePath();
+        if (!projectCacheFolder.isEmpty() && !same.isEmpty() &&
+            QFileInfo(FileSystem::resolve(projectCacheFolder)).canonicalFilePath() == same)
+            return cleanup;
     }
     if (projectCacheFolder.isEmpty()) return cleanup;
     const Settings& s = settings();

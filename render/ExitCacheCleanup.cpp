@@ -15,6 +15,7 @@ namespace tova {
 struct ExitCacheCleanup::State {
     QString folder;
     RemoveFile remove;
+    ListFiles list;
     std::atomic<bool> listed{false};
     std::atomic<qint64> total{0};
     std::atomic<qint64> removed{0};
@@ -23,7 +24,7 @@ struct ExitCacheCleanup::State {
     std::thread thread;
 
     void run() {
-        const ExitCleanup cleanup = CacheFilesToCleanOnExit(folder);
+        const ExitCleanup cleanup = list(folder);
         total = cleanup.files.size();
         listed = true;
         for (const QString& path : cleanup.files) {
@@ -36,9 +37,10 @@ struct ExitCacheCleanup::State {
     }
 };
 
-ExitCacheCleanup::ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile remove)
+ExitCacheCleanup::ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile remove, ListFiles list)
     : state_(std::make_shared<State>()) {
     state_->folder = projectCacheFolder;
+    state_->list = list ? std::move(list) : ListFiles(CacheFilesToCleanOnExit);
     state_->remove = remove ? std::move(remove) : RemoveFile([](const QString& path) { QFile::remove(path); });
     try {
         state_->thread = std::thread([state = state_] {

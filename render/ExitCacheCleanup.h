@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/CacheFiles.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,10 +20,12 @@ namespace tova {
 class ExitCacheCleanup {
 public:
     using RemoveFile = std::function<void(const QString& path)>;
+    using ListFiles = std::function<ExitCleanup(const QString& projectCacheFolder)>;
 
-    // `remove` removes one file (QFile::remove when empty; failures are ignored). When the system
-    // starts no thread, the clean-up runs here and now.
-    explicit ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile remove = {});
+    // `remove` removes one file (QFile::remove when empty; failures are ignored), `list` finds the files
+    // (CacheFilesToCleanOnExit when empty). When the system starts no thread, the clean-up runs here and
+    // now.
+    explicit ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile remove = {}, ListFiles list = {});
     ~ExitCacheCleanup();
     ExitCacheCleanup(const ExitCacheCleanup&) = delete;
     ExitCacheCleanup& operator=(const ExitCacheCleanup&) = delete;
@@ -33,7 +37,8 @@ public:
     qint64 removed() const;
     // Whether the clean-up has ended: every file removed, or ended by stop().
     bool finished() const;
-    // Ends the clean-up: no file is removed after the one under way.
+    // Ends the clean-up, while its files are being listed too: no file is removed after the one under
+    // way.
     void stop();
 
 private:

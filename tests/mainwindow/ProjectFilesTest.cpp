@@ -85,8 +85,9 @@ struct FilesRig {
     QString work;
 
     explicit FilesRig(ArchiveInstallerPort* installer = nullptr, NoteDrawingPort* drawing = nullptr,
-                      std::function<void(const QString& path)> removeCacheFile = {})
-        : files(services(installer, std::move(removeCacheFile))) {
+                      std::function<void(const QString& path)> removeCacheFile = {},
+                      std::function<ExitCleanup(const QString& folder)> listCacheFiles = {})
+        : files(services(installer, std::move(removeCacheFile), std::move(listCacheFiles))) {
         if (drawing) rig.ports.noteDrawing = drawing;
         makeProgram(rig.path(u"catena"_s));
         makeProgram(rig.path(u"vorsa"_s));
@@ -100,9 +101,11 @@ struct FilesRig {
         settings().Tool2Path = rig.path(u"vorsa"_s);
         rig.modal.messageBox.shown.clear();
     }
-    ProjectFiles::Services services(ArchiveInstallerPort* installer, std::function<void(const QString& path)> remove) {
+    ProjectFiles::Services services(ArchiveInstallerPort* installer, std::function<void(const QString& path)> remove,
+                                    std::function<ExitCleanup(const QString& folder)> list) {
         ProjectFiles::Services s;
         s.removeCacheFile = std::move(remove);
+        s.listCacheFilesAtExit = std::move(list);
         s.voices = &voices;
         s.projectSettings = &dialog;
         s.installer = installer;
@@ -821,15 +824,24 @@ TEST(ProjectFiles, UnloadAfterABurstOfEditsLeavesNoRecoveryCopy) {
 // At exit the removals of changed notes' renderings still queued go on under the progress window, the
 // window's events handled; its stop drops what is left (a cache file left behind holds what its name
 // says). Nothing is shown when nothing is queued, nor while a render still holds the queue (a batch the
-// user stopped waiting for): what it holds is dropped, as nothing could be removed before it ends.
+// user stopped waiting for): what it holds is dropped, as nothing could be removed before it ends. The
+// stop ends the exit's removals: the cache's clean-up at exit does not follow it (what is left stays for
+// the next one).
 TEST(ProjectFiles, UnloadShowsTheCacheRemovalsLeftAndItsStopDropsThem) {
     enum class Queue { Empty, Removing, Held };
-    for (const Queue queue : {Queue::Empty, Queue::Removing, Queue::Held}) {
-        SCOPED_TRACE(int(queue));
+    const struct {
+        Queue queue;
+        bool deleteOnUnload;
+    } cases[] = {{Queue::Empty, false}, {Queue::Removing, false}, {Queue::Held, false}, {Queue::Removing, true}};
+    for (const auto& c : cases) {
+        const Queue queue = c.queue;
+        const bool deleteOnUnload = c.deleteOnUnload;
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(queue)).arg(deleteOnUnload).toStdString());
         SlowDisk disk;
         RenderCache cache(disk.remover());
         FilesRig r;
         settings().CacheDeleteOnUnload = settings().CacheDeleteBySize = settings().CacheDeleteByDate = false;
+        settings().CacheDeleteOnUnload = deleteOnUnload;
         FakeRenderProgress progress;
         r.w().ports().progress = &progress;
         r.song().attach(&r.w(), &cache);
@@ -962,6 +974,76 @@ TEST(ProjectFiles, UnloadCleansTheCacheWhileTheWindowAnswersAndItsStopEndsIt) {
             EXPECT_EQ(disk.started(), 1);   // nor started another
             EXPECT_EQ(left, 30);
             EXPECT_EQ(QDir(folder).entryList(QDir::Files).size() - 1, 29);
+        }
+        StopRequested = 0;
+    }
+}
+
+// While the clean-up at exit lists the cache folder the window takes no input (the exit asks nothing
+// about an edit made then); a listing that goes on shows the progress window, and its stop ends the
+// clean-up and the exit at once, the listing left to end alone with nothing removed after it.
+TEST(ProjectFiles, UnloadTakesNoInputWhileTheCacheIsListedAndItsStopEndsTheListing) {
+    enum class User { Waits, Stops };
+    for (const User user : {User::Waits, User::Stops}) {
+        SCOPED_TRACE(int(user));
+        std::atomic<int> removed{0};
+        std::atomic<bool> listing{false}, gate{false}, listed{false};
+        FilesRig r(
+            nullptr, nullptr,
+            [&](const QString& path) {
+                QFile::remove(path);
+                ++removed;
+            },
+            [&](const QString& folder) {
+                listing = true;
+                while (!gate) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ExitCleanup found = CacheFilesToCleanOnExit(folder);
+                listed = true;
+                return found;
+            });
+        settings().CacheDeleteOnUnload = true;
+        FakeRenderProgress progress;
+        r.w().ports().progress = &progress;
+        r.rig.form->show();
+        const QString folder = r.work + u"/song.cache"_s;
+        r.song().CacheDir = folder;
+        for (qint32 i = 0; i < 20; ++i)
+            writeFile(folder + u'/' + CacheFileName(i, u"a"_s, u"C4"_s, 600.0f, u"0123abcd"_s), "x");
+
+        // The user acts once the progress window is up during the listing; a window that never shows
+        // it lets the listing end after a while, so that the test ends.
+        bool inputDuringListing = false;
+        bool liveUnderProgress = false;
+        int ticks = 0;
+        QTimer events;
+        QObject::connect(&events, &QTimer::timeout, [&] {
+            if (listing && !listed) inputDuringListing |= r.rig.form->isEnabled();
+            if (!listing) return;
+            if (!progress.visible && ++ticks < 400) return;
+            liveUnderProgress |= progress.visible;
+            if (user == User::Stops && progress.visible)
+                StopRequested = -1;
+            else
+                gate = true;
+        });
+        events.start(5);
+        EXPECT_TRUE(r.rig.form->close());
+        events.stop();
+        const bool listedAtClose = listed;
+        gate = true;
+        for (int n = 0; n < 1000 && !listed; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(inputDuringListing);
+        EXPECT_TRUE(liveUnderProgress);
+        EXPECT_EQ(progress.calls, (QStringList{u"Start 0 0 200 1"_s, u"Finish"_s}));
+        EXPECT_EQ(r.rig.voiceBankManager.unloads, 1);
+        if (user == User::Waits) {
+            EXPECT_EQ(progress.maximum, 20);
+            EXPECT_EQ(removed, 20);
+        } else {
+            EXPECT_FALSE(listedAtClose);  // the exit did not wait for the listing
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(removed, 0);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 20);
         }
         StopRequested = 0;
     }

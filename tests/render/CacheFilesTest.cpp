@@ -186,6 +186,33 @@ TEST_F(CacheFilesTest, TheUsersFilesInTheCacheFolderStay) {
     }
 }
 
+// An untitled song's cache folder is the temporary one: the exit's clean-up lists each of its files once,
+// whatever the rule for the project's folder and however that folder is written.
+TEST_F(CacheFilesTest, TheExitListsTheTemporaryCacheOnceWhenItIsTheSongsFolder) {
+    TempFolder = path(u"tova1"_s);
+    const QStringList names = {u"1_a_C4_100_0123abcd.wav"_s, u"2_a_C4_100_0123abcd.wav"_s, u"3_a_C4_100_0123abcd.wav"_s};
+    make(TempCacheFolder(), names, 2 * 1024 * 1024, 30);
+    settings().CacheDeleteSize = 1;
+    settings().CacheDeleteInterval = 1;
+    const struct {
+        const char* rule;
+        bool onUnload, bySize, byDate;
+    } rules[] = {{"every file", true, false, false}, {"by size", false, true, false}, {"by date", false, false, true}};
+    const QString spelt[] = {TempCacheFolder(), TempFolder + u"/../tova1/"_s + QFileInfo(TempCacheFolder()).fileName()};
+    for (const auto& r : rules) {
+        for (const QString& folder : spelt) {
+            SCOPED_TRACE(r.rule + (u" "_s + folder).toStdString());
+            settings().CacheDeleteOnUnload = r.onUnload;
+            settings().CacheDeleteBySize = r.bySize;
+            settings().CacheDeleteByDate = r.byDate;
+            QStringList listed;
+            for (const QString& file : CacheFilesToCleanOnExit(folder).files) listed << QFileInfo(file).fileName();
+            listed.sort();
+            EXPECT_EQ(listed, names);
+        }
+    }
+}
+
 TEST_F(CacheFilesTest, NoteDeletionKeepsOtherIndexesAndOtherFiles) {
     const QString folder = path(u"song.cache"_s);
     make(folder, {u"1_a_C4_100_00000000.wav"_s, u"1_i_D4_200_11111111.wav"_s, u"10_a_C4_100_22222222.wav"_s,

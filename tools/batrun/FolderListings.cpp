@@ -160,9 +160,9 @@ void FolderListings::added(const std::string& path) {
     split(path, folder, name);
     const auto known = listings_.find(key(folder));
     if (known == listings_.end() || name.empty()) return;
-    for (const Entry& entry : known->second.entries)
-        if (known->second.name(entry) == name) return;
-    known->second.add(name, false, true);
+    Listing& l = known->second;
+    if (l.placesOfNames().contains(name)) return;
+    l.add(name, false, true);
 }
 
 void FolderListings::removed(const std::string& path) {
@@ -171,7 +171,16 @@ void FolderListings::removed(const std::string& path) {
     const auto known = listings_.find(key(folder));
     if (known == listings_.end()) return;
     Listing& l = known->second;
-    std::erase_if(l.entries, [&](const Entry& entry) { return l.name(entry) == name; });
+    auto& places = l.placesOfNames();
+    const auto place = places.find(name);
+    if (place == places.end()) return;
+    const std::uint32_t at = place->second;
+    places.erase(place);
+    if (at + 1 < l.entries.size()) {
+        l.entries[at] = l.entries.back();
+        places[std::string(l.name(l.entries[at]))] = at;
+    }
+    l.entries.pop_back();
 }
 
 void FolderListings::forget(const std::string& folder) { listings_.erase(key(folder)); }

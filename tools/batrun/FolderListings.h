@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,14 +50,27 @@ private:
         bool unconfirmed = false;  // told by added(), not yet seen on disk
     };
     // The names of a folder one after another in one text (a hundred thousand names are one allocation,
-    // not one each), in the order read, then the names told by added().
+    // not one each), in the order read, then the names told by added(); a name told removed gives its
+    // place to the last entry. The place of each name is kept from the first change told on, so that a
+    // change costs the same beside any number of names and a listing only looked up pays nothing for it.
     struct Listing {
         std::string names;
         std::vector<Entry> entries;
+        std::unordered_map<std::string, std::uint32_t> places;
+        bool placed = false;
         std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.at, e.size); }
         void add(std::string_view name, bool folder, bool unconfirmed) {
+            if (placed) places.emplace(std::string(name), std::uint32_t(entries.size()));
             entries.push_back(Entry{std::uint32_t(names.size()), std::uint32_t(name.size()), folder, unconfirmed});
             names += name;
+        }
+        std::unordered_map<std::string, std::uint32_t>& placesOfNames() {
+            if (!placed) {
+                places.reserve(entries.size());
+                for (std::uint32_t i = 0; i < entries.size(); ++i) places.emplace(std::string(name(entries[i])), i);
+                placed = true;
+            }
+            return places;
         }
     };
 

@@ -1,0 +1,56 @@
+// The batch runner's kept folder listings beside a cache folder of many renderings: a render tells the
+// listing of every file it makes and deletes; what that costs should follow the files told, not the
+// folder.
+
+#include "tools/batrun/FolderListings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace {
+
+using tova::FolderListings;
+
+// A folder of `count` renderings, read once into the listings; then each of 1,000 notes is told made and
+// its note file deleted, as a render of 1,000 notes does. Only the telling is timed.
+void BM_ListingChangesOfARenderBesideManyRenderings(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    for (int i = 0; i < count; ++i) {
+        QFile file(dir.path() + QStringLiteral("/%1_a_C4_500_0123abcd.wav").arg(i + 1000));
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the folder");
+            return;
+        }
+    }
+    constexpr int kNotes = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FolderListings listings;
+        benchmark::DoNotOptimize(listings.list(folder, "0_*.wav", false));  // the folder read once
+        state.ResumeTiming();
+        for (int n = 0; n < kNotes; ++n) {
+            const std::string note = std::to_string(n);
+            listings.added(folder + "/" + note + "_a_C4_500_89abcdef.wav");
+            listings.added(folder + "/" + note + "_note.wav");
+            listings.removed(folder + "/" + note + "_note.wav");
+        }
+    }
+    state.SetLabel(std::to_string(count) + " renderings beside");
+}
+BENCHMARK(BM_ListingChangesOfARenderBesideManyRenderings)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
