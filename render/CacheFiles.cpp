@@ -204,22 +204,22 @@ void DeleteWavFiles(const QString& folder) {
 
 namespace {
 
-// The cache files modified more than CacheDeleteInterval days ago.
-QStringList expiredCacheFiles(const QString& folder) {
+// The cache files modified more than `days` days ago.
+QStringList expiredCacheFiles(const QString& folder, qint64 days) {
     QStringList expired;
     if (folder.isEmpty()) return expired;
-    const QDateTime limit = QDateTime::currentDateTime().addDays(-qint64(settings().CacheDeleteInterval));
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-days);
     for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"))) {
         if (QFileInfo(path).lastModified() < limit) expired << path;
     }
     return expired;
 }
 
-// The cache files to delete, oldest first, until the total size is below CacheDeleteSize megabytes.
-QStringList cacheFilesOverSize(const QString& folder) {
+// The cache files to delete, oldest first, until the total size is below `megabytes`.
+QStringList cacheFilesOverSize(const QString& folder, qint64 megabytes) {
     QStringList over;
     // Megabytes in bytes; 64-bit so that large limits and folders above 2 GiB compare correctly.
-    const qint64 limit = qint64(settings().CacheDeleteSize) * 1024 * 1024;
+    const qint64 limit = megabytes * 1024 * 1024;
     if (folder.isEmpty() || limit < 1) return over;
 
     // Oldest first: the modification time as "YYYYMMDDHHNNSS" followed by the path, with the size.
@@ -243,11 +243,11 @@ QStringList cacheFilesOverSize(const QString& folder) {
 }  // namespace
 
 void DeleteExpiredCacheFiles(const QString& folder) {
-    for (const QString& path : expiredCacheFiles(folder)) removeFile(path);
+    for (const QString& path : expiredCacheFiles(folder, settings().CacheDeleteInterval)) removeFile(path);
 }
 
 void TrimCacheToSize(const QString& folder) {
-    for (const QString& path : cacheFilesOverSize(folder)) removeFile(path);
+    for (const QString& path : cacheFilesOverSize(folder, settings().CacheDeleteSize)) removeFile(path);
 }
 
 void DeleteCacheFiles(const QString& cacheFolder) {
@@ -262,8 +262,11 @@ void ConfirmDeleteCache(const QString& cacheFolder) {
 }
 
 ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder) {
+    return CacheFilesToCleanOnExit(projectCacheFolder, settings(), TempCacheFolder());
+}
+
+ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder, const Settings& s, const QString& temp) {
     ExitCleanup cleanup;
-    const QString temp = TempCacheFolder();
     if (!temp.isEmpty() && FileSystem::isFolder(temp)) {
         // The temporary cache belongs to this instance: what it wrote there goes (cache files by their
         // whole form, as every clean-up takes them, and a render's note files), then the folder when
@@ -279,13 +282,12 @@ ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder) {
             return cleanup;
     }
     if (projectCacheFolder.isEmpty()) return cleanup;
-    const Settings& s = settings();
     if (s.CacheDeleteOnUnload)
         cleanup.files << listCacheFiles(projectCacheFolder, QStringLiteral("*.wav"));
     else if (s.CacheDeleteBySize)
-        cleanup.files << cacheFilesOverSize(projectCacheFolder);
+        cleanup.files << cacheFilesOverSize(projectCacheFolder, s.CacheDeleteSize);
     else if (s.CacheDeleteByDate && s.CacheDeleteInterval >= 1)
-        cleanup.files << expiredCacheFiles(projectCacheFolder);
+        cleanup.files << expiredCacheFiles(projectCacheFolder, s.CacheDeleteInterval);
     return cleanup;
 }
 

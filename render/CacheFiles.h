@@ -9,6 +9,8 @@
 
 namespace tova {
 
+struct Settings;
+
 // The render cache: every note that tool 2 renders is kept as a wave file in the cache folder, named so
 // that the next render can reuse it when nothing that shaped it has changed:
 //
@@ -119,6 +121,10 @@ struct ExitCleanup {
     QString emptiedFolder;
 };
 ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder);
+// The same by the rules of `rules` and with `tempCacheFolder` as the temporary cache folder: a listing
+// on a thread of its own reads copies, not the program's settings, which may be gone while it ends.
+ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder, const Settings& rules,
+                                    const QString& tempCacheFolder);
 // Removes the emptied folder of a clean-up when nothing is left in it.
 void RemoveEmptiedFolder(const ExitCleanup& cleanup);
 

@@ -1,5 +1,6 @@
 #include "render/ExitCacheCleanup.h"
 
+#include "core/Settings.h"
 #include "render/CacheFiles.h"
 
 #include <QFile>
@@ -40,7 +41,15 @@ struct ExitCacheCleanup::State {
 ExitCacheCleanup::ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile remove, ListFiles list)
     : state_(std::make_shared<State>()) {
     state_->folder = projectCacheFolder;
-    state_->list = list ? std::move(list) : ListFiles(CacheFilesToCleanOnExit);
+    if (list) {
+        state_->list = std::move(list);
+    } else {
+        // The rules and the temporary folder are read here, on the caller's thread: a stopped clean-up's
+        // thread may still be listing while the program ends and its settings are gone.
+        state_->list = [rules = settings(), temp = TempCacheFolder()](const QString& folder) {
+            return CacheFilesToCleanOnExit(folder, rules, temp);
+        };
+    }
     state_->remove = remove ? std::move(remove) : RemoveFile([](const QString& path) { QFile::remove(path); });
     try {
         state_->thread = std::thread([state = state_] {
