@@ -1256,6 +1256,16 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     std::string text, kept, now;
     Record r;
     const bool parsed = readWhole(fd, text, kLongestRecord) && parseRecord(text, r);
+    // Tells a content put aside through a note before the record that finds it goes; where the note
+    // cannot be written the record stays (the answer is why), and finds the content at the next start.
+    const auto note = [&](const InPlaceJournal::Settled& s) {
+        std::vector<InPlaceJournal::Settled> one{s};
+        const int e = writeNotes(folder, one);
+        told.push_back(one[0]);
+        if (!e) return 0;
+        ::close(fd);
+        return e | Files::kInJournalFolder;
+    };
     struct stat st {};
     if (::lstat(copy.c_str(), &st) == 0) {
         const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -1275,14 +1285,7 @@ int supersede(const std::string& folder, const std::string& base, const std::str
                 return e | Files::kInJournalFolder;
             }
             if (s.asideError != 0) s.keptFolder = keptFolder(folder);
-            std::vector<InPlaceJournal::Settled> one{s};
-            const int e = writeNotes(folder, one);
-            told.push_back(one[0]);
-            if (e) {
-                // Not noted: the record stays, and finds the content where it was put at the next start.
-                ::close(fd);
-                return e | Files::kInJournalFolder;
-            }
+            if (const int e = note(s)) return e;
         }
     } else if (const std::string aside = parsed ? findKept(folder, r, kept) : std::string();
                !aside.empty() && std::none_of(told.begin(), told.end(), [&](const InPlaceJournal::Settled& t) { return t.kept == aside; })) {
@@ -1292,13 +1295,7 @@ int supersede(const std::string& folder, const std::string& base, const std::str
         s.kind = InPlaceJournal::Settled::Kind::Replaced;
         s.path = path;
         s.kept = aside;
-        std::vector<InPlaceJournal::Settled> one{s};
-        const int e = writeNotes(folder, one);
-        told.push_back(one[0]);
-        if (e) {
-            ::close(fd);
-            return e | Files::kInJournalFolder;
-        }
+        if (const int e = note(s)) return e;
     }
     forget(folder, base);
     ::close(fd);

@@ -244,16 +244,10 @@ NoteArrays importMidi(const QByteArray& data, float& tempo) {
     return notes;
 }
 
-struct RestoreSettings {
-    Settings saved = settings();
-    RestoreSettings() { settings() = Settings{}; }
-    ~RestoreSettings() { settings() = saved; }
-};
-
 }  // namespace
 
 TEST(ExchangeRoundTrip, MidiFilesKeepTheirTimeThroughImportAndExport) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     ScopedFakePorts ports;
     for (const int division : {96, 120, 384, 480, 1000}) {
         for (const unsigned seed : {1u, 7u, 23u}) {
@@ -334,7 +328,7 @@ TEST(ExchangeRoundTrip, MidiFilesKeepTheirTimeThroughImportAndExport) {
 }
 
 TEST(ExchangeRoundTrip, SongsKeepTheirTimeThroughVsqFiles) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     ScopedFakePorts ports;
     const QString tempo = QStringLiteral("\t\t\t\t\ttempo=%1");
     // Lengths that fall between the file's ticks, short rests, lyrics with a trailing blank or ", ",
@@ -391,7 +385,7 @@ TEST(ExchangeRoundTrip, SongsKeepTheirTimeThroughVsqFiles) {
 }
 
 TEST(ExchangeRoundTrip, ANoteOfOneFileTickKeepsItsTickWhereverItStarts) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     ScopedFakePorts ports;
     // A note of 4 internal ticks (one file tick) after a rest of every length that puts its ends on
     // other fractions of a file tick: both files sound it, and every later note keeps its time.
@@ -428,7 +422,7 @@ TEST(ExchangeRoundTrip, ANoteOfOneFileTickKeepsItsTickWhereverItStarts) {
 // exported and imported again, the change is the note's, not the rest's, and every entry plays where it
 // did. Rests with a tempo of their own keep it on the rest.
 TEST(ExchangeRoundTrip, ATempoChangeOnANoteAfterARestStaysOnItsNote) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     ScopedFakePorts ports;
     const QString note = QStringLiteral("\t100\t0\t\t\tenv=0 5 35 0 100 100 0");
     const QString rest = QStringLiteral("\t\t\t\t\t");
@@ -457,11 +451,11 @@ TEST(ExchangeRoundTrip, ATempoChangeOnANoteAfterARestStaysOnItsNote) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<test::NoteSpec> spec;
-        for (int i = 0; i < 120; ++i) spec.append({QStringLiteral("か"), 481 + 2 * (i % 3), 48 + i % 5, note});
-        spec += c.middle;
-        for (int i = 0; i < 8; ++i) spec.append({QStringLiteral("さ"), 477 + i % 4, 48 + i % 3, note});
-        const NoteArrays song = test::notesOf(spec);
+        QList<test::NoteSpec> entries;
+        for (int i = 0; i < 120; ++i) entries.append({QStringLiteral("か"), 481 + 2 * (i % 3), 48 + i % 5, note});
+        entries += c.middle;
+        for (int i = 0; i < 8; ++i) entries.append({QStringLiteral("さ"), 477 + i % 4, 48 + i % 3, note});
+        const NoteArrays song = test::notesOf(entries);
         const QList<Timed> ts = timing(song, 120.0);
         float tempoB = 0;
         const NoteArrays back = importMidi(SmfFileBytes(120.0f, {}, song, QString(), {}), tempoB);

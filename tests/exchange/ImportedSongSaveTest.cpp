@@ -18,12 +18,6 @@ using namespace tova::test::smf;
 
 namespace {
 
-struct RestoreSettings {
-    Settings saved = settings();
-    RestoreSettings() { settings() = Settings{}; }
-    ~RestoreSettings() { settings() = saved; }
-};
-
 // Where the song plays each entry: start and tempo, and the song's end (the last element).
 struct Played {
     double second;
@@ -77,7 +71,7 @@ QByteArray song(int division) {
 }  // namespace
 
 TEST(ImportedSongSave, EveryEntryPlaysWithinOneFileTickAfterSavingAndOpening) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     ScopedFakePorts ports;
     for (const int division : {192, 97}) {
         SCOPED_TRACE(testing::Message() << "division " << division);

@@ -2,6 +2,8 @@
 
 #include "SmfBuilder.h"
 
+#include "core/Settings.h"
+
 #include <QBuffer>
 #include <QList>
 #include <QPair>
@@ -12,6 +14,13 @@
 // Shared fixtures of the MIDI-file tests: files built with the independent builder and a way to read
 // them from memory.
 namespace tova::test::smf {
+
+// The program's settings at their defaults while it lives, as they were after.
+struct DefaultSettings {
+    Settings saved = settings();
+    DefaultSettings() { settings() = Settings{}; }
+    ~DefaultSettings() { settings() = saved; }
+};
 
 // An open read-only buffer over the bytes.
 struct Bytes {

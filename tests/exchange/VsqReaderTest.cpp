@@ -22,12 +22,6 @@ using namespace tova::test::smf;
 
 namespace {
 
-struct RestoreSettings {
-    Settings saved = settings();
-    RestoreSettings() { settings() = Settings{}; }
-    ~RestoreSettings() { settings() = saved; }
-};
-
 struct Read {
     qint32 result = 0;
     float tempo = 133.0f;
@@ -54,7 +48,7 @@ QStringList tempoOptions(const NoteArrays& n) {
 }  // namespace
 
 TEST(VsqReader, OneNoteOfTheExportReadsBackAfterItsLeadIn) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     const Read r = read(VsqFileBytes(120.0f, song({{QStringLiteral("あ"), 1920, 48, QString()}})));
     ASSERT_EQ(r.result, 2);
     EXPECT_FLOAT_EQ(r.tempo, 120.0f);
@@ -70,7 +64,7 @@ TEST(VsqReader, OneNoteOfTheExportReadsBackAfterItsLeadIn) {
 }
 
 TEST(VsqReader, ExportThenImportRoundTrip) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     const NoteArrays n = song({{QStringLiteral("さ"), 1920, 36, QString()},
                                {QStringLiteral("R"), 960, 36, QString()},
                                {QStringLiteral("?か"), 962, 40, QStringLiteral("\t\t\t\t\ttempo=150")},
@@ -93,7 +87,7 @@ TEST(VsqReader, ExportThenImportRoundTrip) {
 }
 
 TEST(VsqReader, GapsOverlapsAndZeroLengths) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     // Division 1920: file ticks are internal ticks.
     const auto lengths = [](const QList<VsqNote>& notes) {
         const Read r = read(vsqFile({vsqText(notes)}, vsqMaster(), 1920));
@@ -115,7 +109,7 @@ TEST(VsqReader, GapsOverlapsAndZeroLengths) {
 }
 
 TEST(VsqReader, TrackChoiceHandlesAndLineEnds) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     const QByteArray one = vsqText({{0, 480, 60, "a"}});
     const QByteArray two = vsqText({{0, 480, 62, "b"}, {480, 480, 64, "c"}});
     const QByteArray data = vsqFile({one, two});
@@ -143,14 +137,14 @@ TEST(VsqReader, TrackChoiceHandlesAndLineEnds) {
 // The sequence text is read as the program reads text files: in UTF-8 (as written on this desktop) or in
 // code page 932, whichever it was written in.
 TEST(VsqReader, LyricsReadInTheEncodingTheyWereWrittenIn) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     const QString lyric = QStringLiteral("強");
     for (const QByteArray& bytes : {Cp932::encode(lyric), lyric.toUtf8()})
         EXPECT_EQ(read(vsqFile({vsqText({{0, 480, 60, bytes}})})).notes.Lyrics, QStringList({lyric}));
 }
 
 TEST(VsqReader, TempoChangesFallOnTheElementsAtOrAfterThem) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     Track master;
     master.tempo(500000).tempo(400000, 960).tempo(600000, 960).end();
     const Read r = read(vsqFile({vsqText({{0, 480, 60, "a"}, {480, 480, 60, "b"}, {960, 480, 60, "c"},
@@ -166,7 +160,7 @@ TEST(VsqReader, TempoChangesFallOnTheElementsAtOrAfterThem) {
 }
 
 TEST(VsqReader, BendPointsBecomeEachNotesPitch) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     // Note a is followed by a rest: its points stay with it, and the point at the rest's start is the
     // rest's. A point at a note's start is that note's. The last note takes every remaining point.
     const QByteArray text =
@@ -187,7 +181,7 @@ TEST(VsqReader, BendPointsBecomeEachNotesPitch) {
 // A track whose sequence text runs past what any song holds (a bend list of 350,000 points) stops
 // with a message naming the file instead of holding the program for seconds; one just inside reads.
 TEST(VsqReader, AnOutsizedTrackStopsWithTheFilesName) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     QByteArray bends = "[PitchBendBPList]\n";
     for (int i = 0; bends.size() <= VsqSequenceLimit; ++i) bends += QByteArray::number(i) + "=" + QByteArray::number(i % 8000) + "\n";
     const QByteArray head = vsqText({{0, 1920, 60, "a"}}, QByteArray(), "PMBendDepth=2\n");
@@ -210,7 +204,7 @@ TEST(VsqReader, AnOutsizedTrackStopsWithTheFilesName) {
 }
 
 TEST(VsqReader, SungNotesGetTheDefaultNoteSettings) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     Settings& s = settings();
     s.Mode2 = true;
     s.Mode2PBS = QStringLiteral("-40");
@@ -240,7 +234,7 @@ TEST(VsqReader, SungNotesGetTheDefaultNoteSettings) {
 }
 
 TEST(VsqReader, DamagedFilesAreRefusedAndChangeNothing) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     for (const HostileVsq& h : hostileVsqFiles()) {
         SCOPED_TRACE(h.what);
         Bytes in(h.data);
@@ -269,7 +263,7 @@ TEST(VsqReader, DamagedFilesAreRefusedAndChangeNothing) {
 }
 
 TEST(VsqReader, ATabInAValueDoesNotSplitTheExtension) {
-    RestoreSettings restore;
+    DefaultSettings restore;
     const QByteArray text = vsqText({{0, 480, 60, "a"}, {1000, 480, 60, "b"}}).replace("Dynamics=64", "Dynamics=64\tx");
     const Read r = read(vsqFile({text}));
     ASSERT_EQ(r.notes.Lyrics, QStringList({"a", "R", "b"}));
