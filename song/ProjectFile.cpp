@@ -378,7 +378,7 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
 }
 
 void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
-    const QByteArray bytes = Cp932::encodeAs(ProjectFileText(settings, notes), settings.Encoding);
+    const QByteArray bytes = Cp932::encodeAsKeepingBytes(ProjectFileText(settings, notes), settings.Encoding);
     // Written whole under a temporary name beside the file, then put in its place; a failure says why
     // in words (a full disk, no right to write, ...), never as an unknown error.
     // What saves killed before left beside it goes first.
@@ -766,7 +766,8 @@ qint32 readProjectFile(const QString& path, ProjectSettings& settings, qint32& i
                        QStringList* problems, bool settingsTaken) {
     bool clean = true;
     SettleInterruptedSave(FileSystem::resolve(path));
-    const QString text = Cp932::decodeMarked(FileSystem::readRegularFile(path), &clean, &settings.Encoding);
+    // Bytes that do not decode are kept, so that a save writes them back as they were.
+    const QString text = Cp932::decodeKeepingBytes(FileSystem::readRegularFile(path), &clean, &settings.Encoding);
     if (!clean && problems)
         *problems << QStringLiteral("文字コード（シフトJIS）として読めない部分があります。");
     return readProjectText(text, settings, index, notes, problems, settingsTaken);

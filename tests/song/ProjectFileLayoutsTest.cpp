@@ -177,4 +177,68 @@ TEST(ProjectFileLayouts, ASectionBeforeTheSettingsHoldsNoNote) {
     for (const LayoutCase& c : cases) checkLayout(c);
 }
 
+// A code page 932 file holding bytes code page 932 does not define (a pair of an undefined row, a
+// hiragana "ゔ" as a JIS X 0213 tool writes it, a cut-off pair, single bytes 80, A0 and FD) stays code
+// page 932: the bytes are written back as they were wherever the song was not edited.
+TEST(ProjectFileLayouts, BytesCodePage932DoesNotDefineAreWrittenBack) {
+#define UNDEFINED_932                      \
+    "[#SETTING]\r\n"                       \
+    "Tempo=120.00\r\n"                     \
+    "Tracks=1\r\n"                         \
+    "ProjectName=\x83\x65\x85\x40\x80\r\n" \
+    "VoiceDir=%VOICE%uta\xa0\r\n"          \
+    "OutFile=\x95\x5c.wav\r\n"             \
+    "CacheDir=\x95\x5c.cache\r\n"          \
+    "Tool1=catena\r\n"                     \
+    "Tool2=vorsa\r\n"                      \
+    "Flags=B50\xfd\r\n"                    \
+    "[#0000]\r\n"                          \
+    "Length=480\r\n"                       \
+    "Lyric=\x82\xf2\r\n"                   \
+    "NoteNum=60\r\n"                       \
+    "Label=\x83T\x86\xfc\r\n"              \
+    "[#0001]\r\n"                          \
+    "Length=240\r\n"                       \
+    "Lyric=\x83\x5c\x81\r\n"               \
+    "NoteNum=62\r\n"                       \
+    "[#TRACKEND]\r\n"
+    const LayoutCase cases[] = {
+        {"the writer's layout", UNDEFINED_932, {}, {Undecodable}, {}},
+        {"the writer's layout after a version section", "[#VERSION]\r\nFormat=1.2\r\n" UNDEFINED_932, {},
+         {Undecodable, sectionNotRead(u"[#VERSION]"_s)}, UNDEFINED_932},
+    };
+    for (const LayoutCase& c : cases) checkLayout(c);
+
+    // An edit that adds a character code page 932 lacks writes the whole file in UTF-8 after the mark,
+    // as it does a clean file; the bytes it could not decode are then the characters U+EF80..U+EFFF
+    // that this program reads back as those bytes (UTF-8 holds no byte of code page 932).
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString saved;
+    } lacking[] = {
+        {"a clean file", kWritten, Cp932::decode(kWritten).replace(u"Lyric=ソ"_s, u"Lyric=ゔ"_s)},
+        {"undecodable bytes", UNDEFINED_932,
+         u"[#SETTING]\r\nTempo=120.00\r\nTracks=1\r\nProjectName=テ\uEF85@\uEF80\r\nVoiceDir=%VOICE%uta\uEFA0\r\n"
+         u"OutFile=表.wav\r\nCacheDir=表.cache\r\nTool1=catena\r\nTool2=vorsa\r\nFlags=B50\uEFFD\r\n"
+         u"[#0000]\r\nLength=480\r\nLyric=\uEF82\uEFF2\r\nNoteNum=60\r\nLabel=サ\uEF86\uEFFC\r\n"
+         u"[#0001]\r\nLength=240\r\nLyric=ゔ\r\nNoteNum=62\r\n[#TRACKEND]\r\n"_s},
+    };
+    for (const auto& c : lacking) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"song.tvx"_s);
+        test::writeFile(path, c.file);
+        ProjectSettings s;
+        NoteArrays notes;
+        qint32 index = 0;
+        ReadProjectFile(path, s, index, notes);
+        ASSERT_EQ(index, 2);
+        notes.Lyrics[1] = u"ゔ"_s;
+        WriteProjectFile(path, s, notes);
+        EXPECT_EQ(test::readFile(path), Cp932::utf8Mark() + c.saved.toUtf8());
+    }
+#undef UNDEFINED_932
+}
+
 }  // namespace
