@@ -214,6 +214,14 @@ QString Cp932::decodeKeepingBytes(const QByteArray& bytes, bool* clean, TextEnco
     return decodeFile(bytes, clean, encoding, true);
 }
 
+QString Cp932::replacingKeptBytes(const QString& text) {
+    const auto kept = [](QChar c) { return isKeptByte(c.unicode()); };
+    if (std::none_of(text.cbegin(), text.cend(), kept)) return text;
+    QString out = text;
+    std::replace_if(out.begin(), out.end(), kept, QChar(0xFFFD));
+    return out;
+}
+
 namespace {
 
 // The lead byte of a UTF-8 character beyond U+07FF (kana, kanji): in code page 932 text that is valid

@@ -51,6 +51,8 @@ public:
     // lead byte a byte that would pair with it, like a character the code page lacks, writes the whole
     // text in UTF-8 after the mark, each character as it stands.
     static QByteArray encodeAsKeepingBytes(const QString& text, TextEncoding encoding);
+    // The text as decodeMarked reads the same bytes: each kept byte U+FFFD.
+    static QString replacingKeptBytes(const QString& text);
     // Texts of one making that carry no mark of their encoding (the names an archive leaves unflagged,
     // the lyric and text events of one MIDI track) are read in one encoding, decided from all of them
     // together: one short text tells too little. Many two-character half-width syllables in code page
