@@ -196,8 +196,6 @@ void commitSection(const QString& section, qint32& current, NoteArrays& notes, q
     ++current;
 }
 
-// The words of the load message for what reading a note section left out or changed: `each` is given
-// every text, with where in the section text the line that holds its value begins.
 // A key as the load message shows it: a long one cut.
 QString shownKey(const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; }
 
@@ -206,6 +204,8 @@ QString notReadText(const QString& key) {
     return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shownKey(key));
 }
 
+// The words of the load message for what reading a note section left out or changed: `each` is given
+// every text, with where in the section text the line that holds its value begins.
 template <class Each>
 void forEachLoss(const SectionLosses& lost, Each each) {
     const auto say = [&](const LostKeys& kind, const auto& message) {

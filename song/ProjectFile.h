@@ -27,11 +27,11 @@ void WriteProjectFile(const QString& path, const ProjectSettings& settings, cons
 // Reads a project file. Settings that the file names overwrite those in `settings` (the mode-2 flag is
 // cleared first; a tempo of 0 afterwards becomes 120). A section that other tools put before the song's
 // settings (a named one, such as a version, where a note's is numbered) holds no note and is not read,
-// and said. Notes are stored from `index` on, the arrays being
-// sized to end with the last note read; on return `index` is the index after the last note read, which is
-// also the result. A file that cannot be opened raises FileError; a settings line that holds one of the
-// settings keys without "=" raises TovaError (the notes read so far stay); a negative index raises
-// InvalidCallError. Only a regular file is read (a pipe or device raises FileError without waiting).
+// and said. Notes are stored from `index` on, the arrays being sized to end with the last note read;
+// on return `index` is the index after the last note read, which is also the result. A file that
+// cannot be opened raises FileError; a settings line that holds one of the settings keys without "="
+// raises TovaError (the notes read so far stay); a negative index raises InvalidCallError. Only a
+// regular file is read (a pipe or device raises FileError without waiting).
 // What a hostile or damaged file can claim is bounded: a settings value is kept up to 4096 characters
 // (the flags up to 1024), a note's pitch list up to what the note can use (PitchValuesForLength) and
 // all pitch lists of the file together up to MaxPitchValuesPerFile. The song's tempo is taken as

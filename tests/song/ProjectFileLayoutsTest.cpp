@@ -14,73 +14,63 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The settings lines of the writer's layout: project name "テスト", output "表.wav" (5C second bytes).
-#define SETTINGS_932                       \
-    "[#SETTING]\r\n"                       \
-    "Tempo=120.00\r\n"                     \
-    "Tracks=1\r\n"                         \
+// The settings lines of the writer's layout with the tempo as given: project name "テスト", output
+// "表.wav" (5C second bytes).
+#define SETTINGS_932(tempo)                    \
+    "[#SETTING]\r\n"                           \
+    "Tempo=" tempo "\r\n"                      \
+    "Tracks=1\r\n"                             \
     "ProjectName=\x83\x65\x83\x58\x83\x67\r\n" \
-    "VoiceDir=%VOICE%uta\r\n"              \
-    "OutFile=\x95\x5c.wav\r\n"             \
-    "CacheDir=\x95\x5c.cache\r\n"          \
-    "Tool1=catena\r\n"                     \
+    "VoiceDir=%VOICE%uta\r\n"                  \
+    "OutFile=\x95\x5c.wav\r\n"                 \
+    "CacheDir=\x95\x5c.cache\r\n"              \
+    "Tool1=catena\r\n"                         \
     "Tool2=vorsa\r\n"
+#define WRITTEN_SETTINGS_932 SETTINGS_932("120.00")
+
+// The second note, "ソ", and the end.
+#define LAST_NOTE_932    \
+    "[#0001]\r\n"        \
+    "Length=240\r\n"     \
+    "Lyric=\x83\x5c\r\n" \
+    "NoteNum=62\r\n"     \
+    "[#TRACKEND]\r\n"
 
 // Two notes as the writer lays them out: "あ" with the label "サビ", and "ソ".
-#define NOTES_932                \
-    "[#0000]\r\n"                \
-    "Length=480\r\n"             \
-    "Lyric=\x82\xa0\r\n"         \
-    "NoteNum=60\r\n"             \
-    "PreUtterance=\r\n"          \
-    "Label=\x83T\x83r\r\n"       \
-    "[#0001]\r\n"                \
-    "Length=240\r\n"             \
-    "Lyric=\x83\x5c\r\n"         \
-    "NoteNum=62\r\n"             \
-    "[#TRACKEND]\r\n"
+#define NOTES_932          \
+    "[#0000]\r\n"          \
+    "Length=480\r\n"       \
+    "Lyric=\x82\xa0\r\n"   \
+    "NoteNum=60\r\n"       \
+    "PreUtterance=\r\n"    \
+    "Label=\x83T\x83r\r\n" \
+    LAST_NOTE_932
 
-const char kWritten[] = SETTINGS_932 NOTES_932;
+const char kWritten[] = WRITTEN_SETTINGS_932 NOTES_932;
 
-// The same song as another tool writes it: the tempo without decimals, mode 2, a key this program does
-// not read ("Modulation", on line 15), option lines, no empty timing line.
-#define OTHER_932                \
-    "[#SETTING]\r\n"             \
-    "Tempo=120\r\n"              \
-    "Tracks=1\r\n"               \
-    "ProjectName=\x83\x65\x83\x58\x83\x67\r\n" \
-    "VoiceDir=%VOICE%uta\r\n"    \
-    "OutFile=\x95\x5c.wav\r\n"   \
-    "CacheDir=\x95\x5c.cache\r\n" \
-    "Tool1=catena\r\n"           \
-    "Tool2=vorsa\r\n"            \
-    "[#0000]\r\n"                \
-    "Length=480\r\n"             \
-    "Lyric=\x82\xa0\r\n"         \
-    "NoteNum=60\r\n"             \
-    "Intensity=100\r\n"          \
-    "Modulation=0\r\n"           \
-    "PBS=-40;0\r\n"              \
-    "[#0001]\r\n"                \
-    "Length=240\r\n"             \
-    "Lyric=\x83\x5c\r\n"         \
-    "NoteNum=62\r\n"             \
-    "[#TRACKEND]\r\n"
+// The same song as another tool writes it: the tempo without decimals, a key this program does not
+// read ("Modulation", on line 15), an option line, no empty timing line.
+#define OTHER_932         \
+    SETTINGS_932("120")   \
+    "[#0000]\r\n"         \
+    "Length=480\r\n"      \
+    "Lyric=\x82\xa0\r\n"  \
+    "NoteNum=60\r\n"      \
+    "Intensity=100\r\n"   \
+    "Modulation=0\r\n"    \
+    "PBS=-40;0\r\n"       \
+    LAST_NOTE_932
 
 // What the writer makes of it.
 const char kOtherWritten[] =
-    SETTINGS_932
+    WRITTEN_SETTINGS_932
     "[#0000]\r\n"
     "Length=480\r\n"
     "Lyric=\x82\xa0\r\n"
     "NoteNum=60\r\n"
     "Intensity=100\r\n"
     "PBS=-40;0\r\n"
-    "[#0001]\r\n"
-    "Length=240\r\n"
-    "Lyric=\x83\x5c\r\n"
-    "NoteNum=62\r\n"
-    "[#TRACKEND]\r\n";
+    LAST_NOTE_932;
 
 QByteArray utf8(const char* cp932) { return Cp932::decode(QByteArray(cp932)).toUtf8(); }
 QByteArray marked(const char* cp932) { return Cp932::utf8Mark() + utf8(cp932); }
@@ -145,14 +135,13 @@ TEST(ProjectFileLayouts, StoredFilesReadAndWriteAsTheyDid) {
         {"another tool's layout, code page 932", OTHER_932, lyrics, {unknownKey(15)}, kOtherWritten},
         {"another tool's layout, UTF-8", utf8(OTHER_932), lyrics, {unknownKey(15)}, utf8(kOtherWritten)},
         {"a note before the settings",
-         "[#0000]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=60\r\nPreUtterance=\r\nLabel=\x83T\x83r\r\n" SETTINGS_932
-         "[#0001]\r\nLength=240\r\nLyric=\x83\x5c\r\nNoteNum=62\r\n[#TRACKEND]\r\n",
+         "[#0000]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=60\r\nPreUtterance=\r\nLabel=\x83T\x83r\r\n" WRITTEN_SETTINGS_932 LAST_NOTE_932,
          lyrics, {}, kWritten},
         // UTF-8 holds no bytes of code page 932: an invalid sequence there reads as the replacement
         // character and is written as one.
         {"UTF-8 after the mark with an invalid byte",
-         Cp932::utf8Mark() + utf8(SETTINGS_932) + "Flags=B\xff\r\n" + utf8(NOTES_932), lyrics, {Undecodable},
-         Cp932::utf8Mark() + utf8(SETTINGS_932) + "Flags=B\xef\xbf\xbd\r\n" + utf8(NOTES_932)},
+         Cp932::utf8Mark() + utf8(WRITTEN_SETTINGS_932) + "Flags=B\xff\r\n" + utf8(NOTES_932), lyrics, {Undecodable},
+         Cp932::utf8Mark() + utf8(WRITTEN_SETTINGS_932) + "Flags=B\xef\xbf\xbd\r\n" + utf8(NOTES_932)},
     };
     for (const LayoutCase& c : cases) checkLayout(c);
 }
@@ -171,7 +160,7 @@ TEST(ProjectFileLayouts, ASectionBeforeTheSettingsHoldsNoNote) {
         {"a bare version text, UTF-8", utf8("[#VERSION]\r\nVersion1.2\r\n" OTHER_932), lyrics,
          after(u"[#VERSION]"_s, 2), utf8(kOtherWritten)},
         {"an empty header section", "[#HEADER]\r\n" OTHER_932, lyrics, after(u"[#HEADER]"_s, 1), kOtherWritten},
-        {"a version before the writer's layout", "[#VERSION]\r\nFormat=1.2\r\n" SETTINGS_932 NOTES_932, lyrics,
+        {"a version before the writer's layout", "[#VERSION]\r\nFormat=1.2\r\n" WRITTEN_SETTINGS_932 NOTES_932, lyrics,
          {sectionNotRead(u"[#VERSION]"_s)}, kWritten},
     };
     for (const LayoutCase& c : cases) checkLayout(c);
