@@ -196,18 +196,23 @@ void commitSection(const QString& section, qint32& current, NoteArrays& notes, q
     ++current;
 }
 
+// A key as the load message shows it: a long one cut.
+QString shownKey(const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; }
+
+// The words for a key (or a section) that reading does not take in.
+QString notReadText(const QString& key) {
+    return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shownKey(key));
+}
+
 // The words of the load message for what reading a note section left out or changed: `each` is given
 // every text, with where in the section text the line that holds its value begins.
 template <class Each>
 void forEachLoss(const SectionLosses& lost, Each each) {
-    const auto shown = [](const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; };
     const auto say = [&](const LostKeys& kind, const auto& message) {
         for (qsizetype i = 0; i < kind.keys.size(); ++i) each(message(kind.keys.at(i)), kind.at.at(i));
     };
-    say(lost.unrendered, [&](const QString& key) { return UnrenderedNoteVariableProblem(shown(key)); });
-    say(lost.unknown, [&](const QString& key) {
-        return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shown(key));
-    });
+    say(lost.unrendered, [](const QString& key) { return UnrenderedNoteVariableProblem(shownKey(key)); });
+    say(lost.unknown, [](const QString& key) { return notReadText(key); });
     say(lost.refused, [](const QString& key) {
         return QStringLiteral("%1の値が読めないか範囲外のため、読み込みませんでした。").arg(key);
     });
@@ -373,7 +378,7 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
 }
 
 void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
-    const QByteArray bytes = Cp932::encodeAs(ProjectFileText(settings, notes), settings.Encoding);
+    const QByteArray bytes = Cp932::encodeAsKeepingBytes(ProjectFileText(settings, notes), settings.Encoding);
     // Written whole under a temporary name beside the file, then put in its place; a failure says why
     // in words (a full disk, no right to write, ...), never as an unknown error.
     // What saves killed before left beside it goes first.
@@ -596,6 +601,13 @@ QString NoteExtAsRead(const QString& ext, QStringList* problems) {
 
 namespace {
 
+// A note's header as writers give it: "[#", the index in digits, "]".
+bool isNumberedHeader(QStringView line) {
+    if (line.size() < 4 || !line.endsWith(u']')) return false;
+    const QStringView digits = line.mid(2, line.size() - 3);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // ReadProjectText; `settingsTaken` false when the caller keeps none of the settings (an append): what
 // would change in them is then not said.
 qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, NoteArrays& notes,
@@ -606,7 +618,10 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     qsizetype pitchBudget = MaxPitchValuesPerFile;
     bool inSettings = true;
     bool pending = false;  // a note section has been started and not taken in yet
+    bool settingsSeen = false;  // a "[#SETTING]" line has been read
     QString section;
+    QStringView header;  // the header line of the pending section
+    qint64 headerLine = 0;
     QStringView key, value;
     bool hasEquals = false;
     const auto tell = [&](qint64 line, const QString& what) {
@@ -705,8 +720,17 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             else if (key == u"Mode2")
                 s.Mode2 = value == u"True";
         } else if (line == u"[#SETTING]") {
-            // A settings section between notes ends the note before it, which is kept.
-            if (pending && !inSettings) commit();
+            // A settings section between notes ends the note before it, which is kept. A section of the
+            // file's own before the song's settings (a version, a header: named, where a note section
+            // is numbered) holds no note; it is not read, and said.
+            if (pending && !inSettings) {
+                if (!settingsSeen && current == index && !isNumberedHeader(header)) {
+                    if (settingsTaken) tell(headerLine, notReadText(header.toString()));
+                } else {
+                    commit();
+                }
+            }
+            settingsSeen = true;
             pending = false;
             inSettings = true;
         } else if (line == u"[#TRACKEND]") {
@@ -718,6 +742,8 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             if (pending && !inSettings) commit();
             inSettings = false;
             section = line.toString() + OptionSeparator();
+            header = line;
+            headerLine = lineNumber;
             sectionStarts = {0};
             sectionLines = {lineNumber};
             pending = true;
@@ -740,7 +766,8 @@ qint32 readProjectFile(const QString& path, ProjectSettings& settings, qint32& i
                        QStringList* problems, bool settingsTaken) {
     bool clean = true;
     SettleInterruptedSave(FileSystem::resolve(path));
-    const QString text = Cp932::decodeMarked(FileSystem::readRegularFile(path), &clean, &settings.Encoding);
+    // Bytes that do not decode are kept, so that a save writes them back as they were.
+    const QString text = Cp932::decodeKeepingBytes(FileSystem::readRegularFile(path), &clean, &settings.Encoding);
     if (!clean && problems)
         *problems << QStringLiteral("文字コード（シフトJIS）として読めない部分があります。");
     return readProjectText(text, settings, index, notes, problems, settingsTaken);

@@ -448,6 +448,37 @@ TEST(ProjectFiles, AProjectIsSavedInTheEncodingItWasOpenedIn) {
     EXPECT_TRUE(fresh.contains(Cp932::encode(u"\r\nProjectName=新しい歌\r\n"_s))) << fresh.toStdString();
 }
 
+// A file another tool wrote, beginning with a version section and holding bytes code page 932 does not
+// define, opens with its own notes and unmodified, the message naming the section and the bytes; saved
+// after an edit it is code page 932 with those bytes as they were, without the section.
+TEST(ProjectFiles, AFileFromAnotherToolOpensWithItsNotesAndKeepsItsBytes) {
+    FilesRig r;
+    Song& s = r.song();
+    const QByteArray body =
+        "[#SETTING]\r\nTempo=120.00\r\nTracks=1\r\nProjectName=\x83\x65\x85\x40\r\nVoiceDir=%VOICE%cantu\r\n"
+        "OutFile=song.wav\r\nCacheDir=song.cache\r\nTool1=catena\r\nTool2=vorsa\r\n"
+        "[#0000]\r\nLength=480\r\nLyric=\x82\xf2\r\nNoteNum=60\r\n"
+        "[#0001]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=62\r\n[#TRACKEND]\r\n";
+    const QString path = r.work + u"/song.tvx"_s;
+    writeFile(path, "[#VERSION]\r\nFormat=1.2\r\n" + body);
+    ASSERT_TRUE(r.files.OpenFileByType(r.w(), path));
+    EXPECT_EQ(s.noteCount(), 2);
+    EXPECT_EQ(s.Lyrics.value(1), u"あ"_s);
+    EXPECT_EQ(s.Lengths.mid(0, 2), QList<qint32>({1920, 1920}));
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_TRUE(r.box().lastText().contains(u"文字コード（シフトJIS）として読めない部分があります。"_s));
+    EXPECT_TRUE(r.box().lastText().contains(u"1行目: 「[#VERSION]」は読み込めない項目のため、読み込みませんでした。"_s))
+        << r.box().lastText().toStdString();
+    EXPECT_FALSE(s.IsModified);
+
+    s.NoteNums[1] = 37;
+    s.SetModified(true);
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    QByteArray edited = body;
+    edited.replace("NoteNum=62", "NoteNum=61");
+    EXPECT_EQ(readFile(path), edited);
+}
+
 // A save the system refuses for a reason the user can act on (a full disk, a name too long) is said as
 // a warning under the program's own title, with the file and the reason, not as an unexpected failure;
 // the old file stays, the project stays modified and keeps its name and cache folder.
