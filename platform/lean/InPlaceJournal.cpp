@@ -596,16 +596,40 @@ bool peekRecord(const std::string& file, Record& r) {
 // Where settles put a kept content the user is told to find: "kept" in the journal folder.
 std::string keptFolder(const std::string& folder) { return folder + "/kept"; }
 
-// A kept content a settle has already put in the kept folder (the user not told yet, as the program
-// was stopped first): the first file there of the record's new size and digest. Its path ("" when
-// none), and its bytes in `bytes`.
-std::string findKept(const std::string& folder, const Record& r, std::string& bytes) {
+// A name and its extension, as a free name is numbered between them: the extension from the last "."
+// on, none for a name without one or starting with its only one.
+std::pair<std::string, std::string> stemAndExtension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string::npos) return {name, std::string()};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+// Whether `name` is `first` or one of its numbered forms, "<stem> (<n>)<extension>" (moveToFreeName).
+bool numberedFrom(const std::string& name, const std::string& first) {
+    if (name == first) return true;
+    const auto [stem, extension] = stemAndExtension(first);
+    const std::string head = stem + " (", tail = ")" + extension;
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 || !name.ends_with(tail))
+        return false;
+    const std::string number = name.substr(head.size(), name.size() - head.size() - tail.size());
+    return number.size() <= 4 && number[0] >= '1' && number[0] <= '9' &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A kept content a settle has already put aside (the user not told yet, as the program was stopped
+// first): the first file of the record's new size and digest under a name a settle gives its content
+// (keepAside: its file's name in the kept folder, or the record's own, numbered or not). A content
+// of the same bytes that another file's stopped save meant to write is that file's, and told under
+// its name. Its path ("" when none), and its bytes in `bytes`.
+std::string findKept(const std::string& folder, const std::string& base, const Record& r, std::string& bytes) {
+    const std::string name = fileNameOf(r.path), shorter = base + stemAndExtension(name).second;
     std::vector<std::string> files;
     for (const std::string& dir : {keptFolder(folder), folder}) {
         std::vector<std::string> names = namesIn(dir);
         std::sort(names.begin(), names.end());
-        for (const std::string& name : names)
-            if (dir != folder || endsWith(name, kAside)) files.push_back(dir + "/" + name);
+        for (const std::string& n : names)
+            if (dir == folder ? numberedFrom(n, base + kAside) : numberedFrom(n, name) || numberedFrom(n, shorter))
+                files.push_back(dir + "/" + n);
     }
     for (const std::string& file : files) {
         struct stat st {};
@@ -628,9 +652,7 @@ std::string findKept(const std::string& folder, const Record& r, std::string& by
 std::string moveToFreeName(const std::string& copy, const std::string& dir, std::string name, const std::string& shorter,
                            bool numbered = true) {
     for (int n = 1; n < (numbered ? 10000 : 2); ++n) {
-        const std::size_t dot = name.rfind('.');
-        const std::string stem = dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
-        const std::string extension = name.substr(stem.size());
+        const auto [stem, extension] = stemAndExtension(name);
         const std::string target = dir + "/" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
         int moved = ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -662,8 +684,7 @@ std::string keepAside(const std::string& folder, const std::string& base, const 
                       const std::string& own = std::string()) {
     const std::string copy = folder + "/" + base + kCopy, dir = keptFolder(folder);
     const std::string name = own.empty() ? fileNameOf(r.path) : own + kCopy, aside = (own.empty() ? base : own) + kAside;
-    const std::size_t dot = name.rfind('.');
-    const std::string extension = dot == 0 || dot == std::string::npos ? std::string() : name.substr(dot);
+    const std::string extension = stemAndExtension(name).second;
     std::string target;
     if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST)
         target = moveToFreeName(copy, dir, name, own.empty() ? base + extension : name, own.empty());
@@ -752,7 +773,7 @@ Look lookAt(const std::string& folder, const std::string& base, const Record& r,
     l.freshKnown = read && std::int64_t(l.fresh.size()) == r.newSize &&
                    InPlaceJournal::digest(l.fresh.data(), l.fresh.size()) == r.newDigest;
     if (copy < 0 && copyError == ENOENT) {
-        l.keptAt = findKept(folder, r, l.fresh);
+        l.keptAt = findKept(folder, base, r, l.fresh);
         l.freshKnown = !l.keptAt.empty();
     }
     // A kept content that is gone (or not the one the record names) never comes back; one that could
@@ -982,8 +1003,12 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // are looked for in the same folder renamed alike. `byContent`: that file was matched by its name and
 // content, not its device and inode (see lookAt). `noted`: a settle made by a save, whose words are
 // kept in notes until told (writeNotes); it receives why a note could not be written (0 when each was).
+// Such a settle tells no content it could not move: it stays under the journal's name with its record,
+// which the next settle tells where it is then (meanwhile a save of its file is refused, see supersede).
 // `hold`: the base name of a record whose descriptor, still locked, is handed in `held` (-1 when this
 // settle did not open it), so that a save takes that record's place with no other program between.
+// `anew`: the base names of the files that save writes anew; one of them holding its old content is
+// told as replaced (it will not hold that content when the words are shown).
 //
 // The rule: a kept content goes only once its file holds it, or once the user has been told where it
 // now is. A file that holds exactly its old content is left as it is, and its kept content is put in
@@ -994,7 +1019,7 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
                                                   const std::string& at = std::string(), bool byContent = false,
                                                   int* noted = nullptr, const std::string& hold = std::string(),
-                                                  int* held = nullptr) {
+                                                  int* held = nullptr, const std::vector<std::string>& anew = {}) {
     using Settled = InPlaceJournal::Settled;
     bool taken = false, noLock = false;
     if (held) *held = -1;
@@ -1032,9 +1057,9 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             forget(folder, name);  // nothing kept: nothing to tell
         } else {
             // Still under the journal's name (nothing else takes it): the record stays, no save of a file
-            // of this number begins meanwhile, and the next settle tries again.
+            // of this number begins meanwhile, and the next settle tries again (and tells it).
             if (s.kept != folder + "/" + name + kCopy) s.record = folder + "/" + name + kRecord;
-            out.push_back(s);
+            if (!noted || !s.record.empty()) out.push_back(s);
             if (noted) *noted = writeNotes(folder, out);
         }
         if (held && name == hold) *held = firstFd;
@@ -1118,6 +1143,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
                 s.keptFolder = keptFolder(folder);
                 s.kept = folder + "/" + o.name + kCopy;
                 failed = true;
+                if (noted) return;  // told by the settle that moves it
                 return report(kind);
             }
             if (aside != 0) {
@@ -1128,7 +1154,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             // The record stays until the user has been told where the content is (acknowledge).
             s.record = folder + "/" + o.name + kRecord;
             s.set = r.set;
-            report(kind);
+            const bool savedAnew = std::find(anew.begin(), anew.end(), o.name) != anew.end();
+            report(kind == Settled::Kind::Old && savedAnew ? Settled::Kind::Replaced : kind);
         };
         switch (l.state) {
         case State::New:
@@ -1287,10 +1314,13 @@ int supersede(const std::string& folder, const std::string& base, const std::str
             if (s.asideError != 0) s.keptFolder = keptFolder(folder);
             if (const int e = note(s)) return e;
         }
-    } else if (const std::string aside = parsed ? findKept(folder, r, kept) : std::string();
+    } else if (const std::string aside = parsed && std::none_of(told.begin(), told.end(),
+                                                                 [&](const InPlaceJournal::Settled& t) { return t.record == record; })
+                                             ? findKept(folder, base, r, kept)
+                                             : std::string();
                !aside.empty() && std::none_of(told.begin(), told.end(), [&](const InPlaceJournal::Settled& t) { return t.kept == aside; })) {
         // Put aside already, by a save killed before it told it (its settle tells what it put aside
-        // itself): told now, before the record that finds it goes.
+        // itself, and then this record's content is told): told now, before the record that finds it goes.
         InPlaceJournal::Settled s;
         s.kind = InPlaceJournal::Settled::Kind::Replaced;
         s.path = path;
@@ -1405,16 +1435,21 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
     // A failure in the journal folder: said as such, not as one of the file saved.
     const auto failHere = [&](int number) { return fail((number ? number : EIO) | Files::kInJournalFolder); };
     std::vector<Member> members;
-    std::vector<std::string> own;  // each target's own path
+    std::vector<std::string> own;    // each target's own path
+    std::vector<std::string> bases;  // and its records' name
     for (const Target& t : targets) {
         struct stat st {};
         if (::fstat(t.fd, &st) != 0) return fail(errno);
         if (!S_ISREG(st.st_mode)) return fail(EINVAL);
         members.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
         own.push_back(ownPath(t.path, members.back()));
+        bases.push_back(baseName(members.back().device, members.back().inode));
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
         // An earlier save of this file that was interrupted is settled before a new one begins, with
         // the file where it is now.
-        const std::string base = baseName(members.back().device, members.back().inode);
+        const std::string& base = bases[i];
         for (const std::string& f : trustedFolders()) {
             // Its record, or, where a save of a set was stopped while its records took their names,
             // the record of another file of that set.
@@ -1433,7 +1468,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             bool busy = false;
             int unnoted = 0, locked = -1;
             std::vector<Settled> settled =
-                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, &unnoted, base, &locked);
+                settleRecord(f, record, &busy, record == base ? own[i] : std::string(), false, &unnoted, base, &locked, bases);
             if (busy) return fail(Files::kSaveRunning);
             // A record of this file that stays (see supersede): this save takes its place. Not when the
             // words of a settle whose record stays could not be noted: the records stand as they are, to
@@ -1442,7 +1477,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 return s.note.empty() && (!s.record.empty() || s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting);
             });
             const int refused = untold                                                   ? unnoted | Files::kInJournalFolder
-                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled, std::exchange(locked, -1))
+                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own[i].empty() ? t.path : own[i], settled, std::exchange(locked, -1))
                                                                                          : 0;
             if (locked >= 0) ::close(locked);
             {

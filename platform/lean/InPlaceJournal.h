@@ -36,10 +36,14 @@ namespace tova::lean {
 // The words of a settle a save makes wait in a note ("<n>.told") until a program has told them, so that
 // a program that ends without telling them leaves them to the next start (a save whose note cannot be
 // written leaves the records as they stand, and is refused); a program showing a note holds it until it
-// has, so that no other start shows it too. Only where the other files of its set show that the save had
-// begun to change them, in its order, and had not reached this one yet is a file of old content finished
-// with them. A file no longer found (renamed, moved, another file put at its name, its folder or disk
-// away) keeps its record until it is found: opened where it is now (by its device and inode, or, on a
+// has, so that no other start shows it too. Such words say what is true when they are shown: the file
+// being saved, found holding its old content, is told as replaced, and a content the settle could not
+// move is not told by it (its record still names it, and the settle that moves it tells where it is).
+// A content put aside is found again only under a name a settle gives it (its file's name, numbered,
+// or its record's own), so that each is told under its own file's name. Only where the other files of
+// its set show that the save had begun to change them, in its order, and had not reached this one yet is
+// a file of old content finished with them. A file no longer found (renamed, moved, another file put
+// at its name, its folder or disk away) keeps its record until it is found: opened where it is now (by its device and inode, or, on a
 // disk back at another place under another device number, by its name and content, a content the save
 // had changed), or its folder back; that is said once. A record is only read from the journal folder itself: a real folder (no
 // link) owned by the user and closed to everyone else, and only records that are regular files owned
