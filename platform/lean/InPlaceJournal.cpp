@@ -1003,12 +1003,11 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // are looked for in the same folder renamed alike. `byContent`: that file was matched by its name and
 // content, not its device and inode (see lookAt). `noted`: a settle made by a save, whose words are
 // kept in notes until told (writeNotes); it receives why a note could not be written (0 when each was).
-// Such a settle tells no content it could not move: it stays under the journal's name with its record,
-// which the next settle tells where it is then (meanwhile a save of its file is refused, see supersede).
 // `hold`: the base name of a record whose descriptor, still locked, is handed in `held` (-1 when this
 // settle did not open it), so that a save takes that record's place with no other program between.
-// `anew`: the base names of the files that save writes anew; one of them holding its old content is
-// told as replaced (it will not hold that content when the words are shown).
+// `anew`: the base names of the files that save writes anew; one of them holding its old content, or
+// left part written without its kept content, is told as replaced (it will not hold what it holds now
+// when the words are shown).
 //
 // The rule: a kept content goes only once its file holds it, or once the user has been told where it
 // now is. A file that holds exactly its old content is left as it is, and its kept content is put in
@@ -1057,9 +1056,9 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             forget(folder, name);  // nothing kept: nothing to tell
         } else {
             // Still under the journal's name (nothing else takes it): the record stays, no save of a file
-            // of this number begins meanwhile, and the next settle tries again (and tells it).
+            // of this number begins meanwhile, and the next settle tries again.
             if (s.kept != folder + "/" + name + kCopy) s.record = folder + "/" + name + kRecord;
-            if (!noted || !s.record.empty()) out.push_back(s);
+            out.push_back(s);
             if (noted) *noted = writeNotes(folder, out);
         }
         if (held && name == hold) *held = firstFd;
@@ -1134,6 +1133,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
             resolved[i] = !(e || closed);
         };
+        const bool savedAnew = std::find(anew.begin(), anew.end(), o.name) != anew.end();
         const auto putAside = [&](Settled::Kind kind) {
             int aside = 0;
             s.kept = l.keptAt.empty() ? keepAside(folder, o.name, r, aside) : l.keptAt;
@@ -1143,7 +1143,6 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
                 s.keptFolder = keptFolder(folder);
                 s.kept = folder + "/" + o.name + kCopy;
                 failed = true;
-                if (noted) return;  // told by the settle that moves it
                 return report(kind);
             }
             if (aside != 0) {
@@ -1154,7 +1153,6 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             // The record stays until the user has been told where the content is (acknowledge).
             s.record = folder + "/" + o.name + kRecord;
             s.set = r.set;
-            const bool savedAnew = std::find(anew.begin(), anew.end(), o.name) != anew.end();
             report(kind == Settled::Kind::Old && savedAnew ? Settled::Kind::Replaced : kind);
         };
         switch (l.state) {
@@ -1190,7 +1188,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             finish();
             break;
         case State::Lost:
-            report(Settled::Kind::Lost);
+            report(savedAnew ? Settled::Kind::Replaced : Settled::Kind::Lost);
             resolved[i] = true;
             break;
         case State::Changed:
@@ -1330,6 +1328,41 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     forget(folder, base);
     ::close(fd);
     return 0;
+}
+
+// What settles tell, as it stands when told. The words of a note or of a settle a save made meanwhile
+// were written when that settle was made: a content they name under the journal's own name may have
+// gone since, moved aside or written into its file by a later settle (which tells where it is now, or
+// that it was written: the file was found), or removed by hand. Such words are not told, and their
+// notes go; only a file still waiting (for its folder, to be found, or for locks), whose record stands
+// and of which nothing else is told, is told to wait with its content gone.
+std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Settled> told) {
+    using Settled = InPlaceJournal::Settled;
+    const std::vector<std::string> folders = trustedFolders();
+    std::vector<Settled> gone;
+    for (std::size_t i = 0; i < told.size();) {
+        Settled& s = told[i];
+        const std::size_t slash = s.kept.rfind('/');
+        struct stat st {};
+        if (slash == std::string::npos || !endsWith(s.kept, kCopy) ||
+            std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end() ||
+            ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT) {
+            ++i;
+            continue;
+        }
+        const std::string record = s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord;
+        const bool toldElse = std::any_of(told.begin(), told.end(), [&](const Settled& t) { return &t != &s && t.path == s.path; });
+        const bool waits = s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
+        if (waits && !toldElse && ::lstat(record.c_str(), &st) == 0) {
+            s.kept.clear();
+            ++i;
+            continue;
+        }
+        gone.push_back(std::move(s));
+        told.erase(told.begin() + std::ptrdiff_t(i));
+    }
+    InPlaceJournal::acknowledge(gone);
+    return told;
 }
 
 }  // namespace
@@ -1587,7 +1620,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::takeSettledMeanwhile() {
 std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& path) {
     std::vector<Settled> out = takeSettledMeanwhile();
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return asTheyStand(std::move(out));
     const Member file{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
     const std::string base = baseName(file.device, file.inode), own = ownPath(path, file);
     bool found = false;
@@ -1598,7 +1631,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
         // The file is settled where it was found, which may be elsewhere than its record says.
         for (Settled& s : settleRecord(f, base, nullptr, own)) out.push_back(std::move(s));
     }
-    if (found || own.empty()) return out;
+    if (found || own.empty()) return asTheyStand(std::move(out));
     // A disk back at another place under another device number: a record whose file was not found
     // (the user was told it waits) and that names a file of this name is this file's when the file
     // holds what its save can have left.
@@ -1624,10 +1657,10 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
                 !(oldBlocks || (kept && (now == fresh || leftBySave(r, now, fresh)))))
                 continue;
             for (Settled& s : settleRecord(f, name, nullptr, own, true)) out.push_back(std::move(s));
-            return out;
+            return asTheyStand(std::move(out));
         }
     }
-    return out;
+    return asTheyStand(std::move(out));
 }
 
 void InPlaceJournal::acknowledge(const std::vector<Settled>& told) {
@@ -1713,7 +1746,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             removeUnheld(f + "/" + name);
         }
     }
-    return out;
+    return asTheyStand(std::move(out));
 }
 
 }  // namespace tova::lean

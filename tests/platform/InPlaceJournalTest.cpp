@@ -130,11 +130,11 @@ struct Stopped {
 
 // Reads a message of a start line by line against the files as they stand (called the moment it is
 // shown): each file is named once, with a line that it holds what it says (its content from before the
-// stopped save, the stopped save's finished, or the content saved anew); each place a line names holds
-// the content the stopped save of that file meant to write, and no other line names it; a folder said
-// to have refused a content does not hold it; the closing line names the folder the places told lie
-// in. Every file not said to be finished has its place told. Answers what is not true, one a line (""
-// when all is).
+// stopped save, the stopped save's finished, or the content saved anew) or that its folder is away;
+// each place a line names holds the content the stopped save of that file meant to write, and no other
+// line names it; a folder said to have refused a content does not hold it; the closing line names the
+// folder the places told lie in. Every file not said to be finished has its place told, or is said to
+// have lost it. Answers what is not true, one a line ("" when all is).
 std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files) {
     static const QRegularExpression place(u"「([^」]*)」に(?:残してあります|あります)。$"_s);
     static const QRegularExpression refused(u"^保存しようとした内容を置くフォルダ「([^」]*)」に移せませんでした。"_s);
@@ -162,6 +162,7 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
             else if (said.startsWith(u"同じファイルを新たに保存するため、"_s)) holds = !s.later.isEmpty() && now == s.later;
             else if (said.startsWith(u"中断された保存を最後まで書き込みました。"_s))
                 told[file] = holds = now == s.fresh || (!s.later.isEmpty() && now == s.later);
+            else if (said.startsWith(u"ファイルのあるフォルダが見つからないため、"_s)) holds = !QFileInfo::exists(QFileInfo(file).path());
             else wrong << u"a line the test does not know: "_s + line;
             if (!holds) wrong << line + u" (the file holds %1 bytes)"_s.arg(now.size());
             continue;
@@ -187,6 +188,11 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
             told[file] = true;
             continue;
         }
+        if (line == u"中断された保存の控えもなくなっています。"_s && files.count(file)) {
+            told[file] = true;
+            continue;
+        }
+        if (line.startsWith(u"フォルダが戻ったときに、"_s)) continue;  // what is done once it is back
         wrong << u"a line the test does not know: "_s + line;
     }
     for (const auto& [path, s] : files) {
@@ -1469,10 +1475,8 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    | settle that left it (set waiting for a    | (kept/ or <base>.kept), or waiting for its file   | its content put aside and told, then goes;    | no-lock said once (.wait);  |
 // |                                    | file, the file not writable, no lock, or  | (not at its name nor in its folder, another file  | where it cannot move the save is refused,     | a failure at every start;   |
 // |                                    | the journal folder refusing the move)     | at its name or none: said once), or failed (said  | nothing touched; so too where the note of a   | by a save's settle: the     |
-// |                                    |                                           | at every start); an opening finishes the file     | settle whose record stays cannot be written   | file saved as replaced, a   |
-// |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) | content it cannot move not  |
-// |                                    |                                           |                                                   |                                               | (the settle that moves it   |
-// |                                    |                                           |                                                   |                                               | tells where it is)          |
+// |                                    |                                           | at every start); an opening finishes the file     | settle whose record stays cannot be written   | file saved told as replaced |
+// |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) |                             |
 // | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest under a      | told through a note, the record goes          | once shown                  |
 // |                                    |                                           | name of its own), the record goes once told       |                                               |                             |
 // | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/ (or the journal folder)  | settled first as at a start                   | once shown                  |
@@ -1482,10 +1486,14 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    |                                           | once told                                         |                                               |                             |
 // | <base>.wait                        | a record said once to wait (by a save:    | goes with its record                              | goes with its record                          | (the mark that it was)      |
 // |                                    | only once its note is written)            |                                                   |                                               |                             |
-// | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown                  |
-// |                                    |                                           | it (its writer, or a start showing it: held until |                                               |                             |
+// | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown, each line true  |
+// |                                    |                                           | it (its writer, or a start showing it: held until |                                               | when shown                  |
 // |                                    |                                           | shown); one cut short by a kill removed (its      |                                               |                             |
-// |                                    |                                           | records still stood then)                         |                                               |                             |
+// |                                    |                                           | records still stood then); one naming a content   |                                               |                             |
+// |                                    |                                           | under the journal's name gone since (moved or     |                                               |                             |
+// |                                    |                                           | written by a later settle, which tells it, or     |                                               |                             |
+// |                                    |                                           | removed) not shown but removed, save that a file  |                                               |                             |
+// |                                    |                                           | still waiting is said to have lost it             |                                               |                             |
 // | kept/<name>, <base>.kept (and, for | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
 // | an unreadable record, the names of |                                           |                                                   |                                               |                             |
 // | its own: <base>-<n>.new, .kept)    |                                           |                                                   |                                               |                             |
@@ -1550,48 +1558,62 @@ TEST(InPlaceJournal, AContentToldOfOutlivesALaterSaveOfTheSameFile) {
 // writing their settings at their end, one of them killed): the program that settled ends without
 // showing anything, and the next start tells where the stopped save's content is, once for each file of
 // its set, whether the kept folder took the contents or not. Each line of the message is true the moment
-// it is shown: a file saved anew since is not said to hold its content from before the stopped save; a
-// content the saving program could not move is named where it is then (its save refused, the start puts
-// it in the kept folder); two files whose stopped saves meant to write the same bytes are each told once,
+// it is shown: a file saved anew since is not said to hold what it held before (its content from before
+// the stopped save, or that save's half); a content the saving program's settle named under the
+// journal's own name is told where it is when the start shows it (moved to the kept folder by the start
+// itself, or gone); two files whose stopped saves meant to write the same bytes are each told once,
 // under their own names.
 TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
     const QByteArray otherFresh = content(5000, 'x'), otherLater = "user saved again\n";
+    const QString replaced = u"同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s;
+    const QString leftAsItWas = u"保存が中断される前の内容のままのため、そのままにしました。"_s;
     enum Other {
-        None,      // the file alone
-        InTheSet,  // stopped in a set with another file left as it was
-        SameBytes  // another file whose own stopped save meant to write the same bytes, saved again too
+        None,       // the file alone
+        InTheSet,   // stopped in a set with another file left as it was
+        AwayBack,   // the same, the other file's folder away while the save settles the set, back at the start
+        AwayStill,  // the same, its folder still away at the start and its kept content removed by hand since
+        SameBytes   // another file whose own stopped save meant to write the same bytes, saved again too
     };
     struct Row {
         const char* what;
         QByteArray left;  // what the stopped save left in the file
         QString said;     // what the start says of the file first
-        Other other;
-        bool keptRefused;  // "kept" is a plain file: the contents stay in the journal folder
-        bool nothingMoves; // the saving program can move no content (its renames fail): its save is refused
+        Other other = None;
+        bool keptRefused = false;   // "kept" is a plain file: the contents stay in the journal folder
+        bool nothingMoves = false;  // the saving program can move no content (its renames fail): its save is refused
+        bool copyGone = false;      // the stopped save's kept content removed by hand before the save
     } rows[] = {
-        {"a file the stopped save had not changed", old, u"同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s, None, false, false},
-        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s, None, false, false},
-        {"a set left as it was, the kept folder refusing", old, u"同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s,
-         InTheSet, true, false},
+        {"a file the stopped save had not changed", old, replaced},
+        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s},
+        {"a file the stopped save wrote half, its kept content removed since", halfSavedOf(old, fresh), replaced, None, false, false, true},
+        {"a set left as it was, the kept folder refusing", old, replaced, InTheSet, true},
         {"a file left as it was whose content neither the kept folder nor the journal folder took as the save settled it", old,
-         u"保存が中断される前の内容のままのため、そのままにしました。"_s, None, false, true},
-        {"two files whose stopped saves meant to write the same bytes, each saved again", old,
-         u"同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s, SameBytes, false, false},
+         leftAsItWas, None, false, true},
+        {"a set left as it was, the other file's folder away as the save settled it and back at the start", old, replaced, AwayBack},
+        {"a set left as it was, the other file's folder still away at the start, its kept content removed since", old, replaced,
+         AwayStill},
+        {"two files whose stopped saves meant to write the same bytes, each saved again", old, replaced, SameBytes},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
         // The other file's name sorts after the first's, as the kept folder lists them.
-        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"user.ini"_s);
+        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"user/user.ini"_s);
+        const QString away = dir.filePath(u"away"_s);
+        const bool set = row.other == InTheSet || row.other == AwayBack || row.other == AwayStill;
         writeFile(other, old);
         writeFile(path, old);
-        if (row.other == InTheSet) ASSERT_TRUE(keepAndStop({path, other}, {fresh, otherFresh}));
+        if (set) ASSERT_TRUE(keepAndStop({path, other}, {fresh, otherFresh}));
         else ASSERT_TRUE(keepAndStop({path}, {fresh}));
         if (row.other == SameBytes) ASSERT_TRUE(keepAndStop({other}, {fresh}));
         if (row.left != old) overwriteInPlace(path, row.left);
         if (row.keptRefused) writeFile(journal.folder() + u"/kept"_s, "not a folder");
+        const QString copyOfPath = journal.folder() + u'/' + recordOf(path).chopped(4) + u".new"_s;
+        const QString copyOfOther = journal.folder() + u'/' + recordOf(other).chopped(4) + u".new"_s;
+        if (row.copyGone) ASSERT_TRUE(QFile::remove(copyOfPath));
+        if (row.other == AwayBack || row.other == AwayStill) ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
         const pid_t running = ::fork();
         if (running == 0) {
             // Every rename fails with a device error (a content put aside is moved by one).
@@ -1602,7 +1624,8 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             };
             struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-            if (row.nothingMoves && (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0))
+            if (row.nothingMoves &&
+                (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0))
                 ::_exit(2);
             const bool saved = saveInPlace(path, later) && (row.other != SameBytes || saveInPlace(other, otherLater));
             ::_exit(saved == !row.nothingMoves ? 0 : 1);  // ends without opening a file
@@ -1610,11 +1633,13 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         int status = -1;
         ::waitpid(running, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (row.other == AwayBack) ASSERT_TRUE(QDir().rename(away, QFileInfo(other).path()));
+        if (row.other == AwayStill) ASSERT_TRUE(QFile::remove(copyOfOther));
+        EXPECT_EQ(readFile(path), row.nothingMoves ? row.left : later);
         // The files the start tells of, as they stand.
         std::map<QString, Stopped> files{{path, {old, fresh, row.nothingMoves ? QByteArray() : later}}};
-        if (row.other == InTheSet) files[other] = {old, otherFresh, {}};
+        if (set) files[other] = {old, otherFresh, {}};
         if (row.other == SameBytes) files[other] = {old, fresh, otherLater};
-        EXPECT_EQ(readFile(path), row.nothingMoves ? row.left : later);
         CheckedMessageBox box(files);
         SettleInterruptedSaves();  // the next start
         SettleInterruptedSaves();  // and the one after it: told once
@@ -1623,7 +1648,11 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         const QString text = box.lastText();
         EXPECT_TRUE(text.startsWith(path + u": "_s + row.said) || text.contains(u'\n' + path + u": "_s + row.said)) << text.toStdString();
         // No record, content under the journal's name or note is left (nothing at all where the kept
-        // folder took the contents).
+        // folder took the contents), but for a file still waiting for its folder.
+        if (row.other == AwayStill) {
+            EXPECT_TRUE(journal.entries().contains(recordOf(away + u"/user.ini"_s))) << journal.entries().join(u' ').toStdString();
+            continue;
+        }
         if (!row.keptRefused) EXPECT_EQ(journal.entries(), QStringList());
         for (const QString& e : journal.entries())
             for (const QString& end : {u".rec"_s, u".new"_s, u".told"_s, u".wait"_s}) EXPECT_FALSE(e.endsWith(end)) << e.toStdString();
@@ -2074,7 +2103,8 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         {Kind::Missing, waiting, 0, EEXIST},
         {Kind::Old, kept, 0},         {Kind::Old, waiting, ENOSPC}, {Kind::Waiting, waiting, 0},
         {Kind::Waiting, {}, 0},       {Kind::Lost, {}, 0},       {Kind::Unlocked, waiting, 0},
-        {Kind::Replaced, kept, 0},    {Kind::Replaced, waiting, EACCES}, {Kind::Unreadable, kept, 0},
+        {Kind::Unlocked, {}, 0},      {Kind::Replaced, kept, 0},  {Kind::Replaced, waiting, EACCES},
+        {Kind::Replaced, {}, 0},      {Kind::Unreadable, kept, 0},
     };
     for (const auto& row : rows) {
         Journal::Settled s;
