@@ -1662,6 +1662,7 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
 // A save of a file whose stopped save it settles keeps that record locked from its settle until its own
 // record takes the place: another program's start looking at the record in between (its lock taken as
 // the save would take it again) neither has the save refused as one running nor tells the content too.
+// The program tells it once, the file as saved anew.
 TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
     OwnJournalFolder journal;
@@ -1682,13 +1683,13 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
     if (start >= 0) ::close(start);
     EXPECT_TRUE(saved);
     EXPECT_EQ(readFile(path), later);
-    ScopedFakePorts ports;
+    const std::map<QString, Stopped> files{{path, {old, fresh, later}}};
+    CheckedMessageBox box(files);
     SettleInterruptedSave(path);  // the program tells what its save settled
     SettleInterruptedSaves();
-    ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
-    const QStringList places = toldPlaces(ports.messageBox.lastText());
-    ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
-    EXPECT_EQ(readFile(places[0]), fresh);
+    ASSERT_EQ(box.shown.size(), 1) << texts(box);
+    EXPECT_EQ(box.wrong, "");
+    EXPECT_EQ(toldPlaces(box.lastText()).size(), 1) << texts(box);
 }
 
 // The words a save's settle left for the next start are shown by one program: a second program starting
