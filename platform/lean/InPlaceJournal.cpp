@@ -1335,7 +1335,7 @@ int supersede(const std::string& folder, const std::string& base, const std::str
 // gone since, moved aside or written into its file by a later settle (which tells where it is now, or
 // that it was written: the file was found), or removed by hand. Such words are not told, and their
 // notes go; only a file still waiting (for its folder, to be found, or for locks), whose record stands
-// and of which nothing else is told, is told to wait with its content gone.
+// and is named by nothing else told, is told to wait with its content gone.
 std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Settled> told) {
     using Settled = InPlaceJournal::Settled;
     const std::vector<std::string> folders = trustedFolders();
@@ -1351,7 +1351,7 @@ std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Set
             continue;
         }
         const std::string record = s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord;
-        const bool toldElse = std::any_of(told.begin(), told.end(), [&](const Settled& t) { return &t != &s && t.path == s.path; });
+        const bool toldElse = std::any_of(told.begin(), told.end(), [&](const Settled& t) { return t.record == record; });
         const bool waits = s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
         if (waits && !toldElse && ::lstat(record.c_str(), &st) == 0) {
             s.kept.clear();
