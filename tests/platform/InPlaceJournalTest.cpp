@@ -2087,8 +2087,8 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
 }
 
 // What a settle tells is read whole in the message box: with a file and a kept content in a user's
-// home (a long folder name in Japanese), no line is so long that the box shortens it, and each path
-// stands whole.
+// home (a long folder name in Japanese), no line is so long that the box shortens it, each path stands
+// whole, and a place is said only where there is one (a content gone is said to be gone).
 TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
     const std::string file = onDisk(u"/home/yamada-taro/音源/歌声ライブラリ/とても長い名前の音源フォルダ/oto.ini"_s);
     const std::string kept = onDisk(u"/home/yamada-taro/.cache/tova/saving/kept/oto (2).ini"_s);
@@ -2120,6 +2120,8 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         EXPECT_EQ(BoundedMessageText(text), text);
         EXPECT_TRUE(text.startsWith(QFile::decodeName(QByteArray::fromStdString(file)) + u": "_s));
         if (!row.kept.empty()) EXPECT_TRUE(text.contains(u"「"_s + QFile::decodeName(QByteArray::fromStdString(row.kept)) + u"」"_s));
+        // A place is said only where there is one.
+        EXPECT_FALSE(text.contains(QRegularExpression(u"[^」]に(?:残してあります|あります)"_s)));
     }
 }
 
