@@ -1338,15 +1338,15 @@ int supersede(const std::string& folder, const std::string& base, const std::str
 // and is named by nothing else told, is told to wait with its content gone.
 std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Settled> told) {
     using Settled = InPlaceJournal::Settled;
-    const std::vector<std::string> folders = trustedFolders();
+    std::vector<std::string> folders;  // looked up only once a content named is not found
     std::vector<Settled> gone;
     for (std::size_t i = 0; i < told.size();) {
         Settled& s = told[i];
         const std::size_t slash = s.kept.rfind('/');
         struct stat st {};
-        if (slash == std::string::npos || !endsWith(s.kept, kCopy) ||
-            std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end() ||
-            ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT) {
+        const bool found = slash == std::string::npos || !endsWith(s.kept, kCopy) || ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT;
+        if (!found && folders.empty()) folders = trustedFolders();
+        if (found || std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end()) {
             ++i;
             continue;
         }

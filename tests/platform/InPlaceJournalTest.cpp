@@ -1975,7 +1975,9 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
         {"settled by the save, the file written half", halfSavedOf(old, fresh), [](const QString&, const QString&) {}, false,
          {fresh, later}},
     };
-    for (const Row& row : rows) {
+    // Each row in a process of its own, all at once.
+    inChildProcesses(std::size(rows), [&](std::size_t r) {
+        const Row& row = rows[r];
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
@@ -2083,7 +2085,7 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
         // The save of the first row finds no record left (its start told it and it went): no note.
         EXPECT_EQ(states.empty(), !toldBefore.empty()) << states.size() << " states with a note";
         EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
-    }
+    });
 }
 
 // What a settle tells is read whole in the message box: with a file and a kept content in a user's
