@@ -130,11 +130,11 @@ struct Stopped {
 
 // Reads a message of a start line by line against the files as they stand (called the moment it is
 // shown): each file is named once, with a line that it holds what it says (its content from before the
-// stopped save, the stopped save's finished, or the content saved anew) or that its folder is away;
-// each place a line names holds the content the stopped save of that file meant to write, and no other
-// line names it; a folder said to have refused a content does not hold it; the closing line names the
-// folder the places told lie in. Every file not said to be finished has its place told, or is said to
-// have lost it. Answers what is not true, one a line ("" when all is).
+// stopped save, the stopped save's content written whole, or the content saved anew) or that its folder
+// is away; each place a line names holds the content the stopped save of that file meant to write, and
+// no other line names it; a folder said to have refused a content does not hold it; the closing line
+// names the folder the places told lie in. Every file not said to be finished has its place told, or is
+// said to have lost it. Answers what is not true, one a line ("" when all is).
 std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files) {
     static const QRegularExpression place(u"「([^」]*)」に(?:残してあります|あります)。$"_s);
     static const QRegularExpression refused(u"^保存しようとした内容を置くフォルダ「([^」]*)」に移せませんでした。"_s);
