@@ -1330,38 +1330,70 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     return 0;
 }
 
+// Lets go of a note this program held to tell it, leaving it in the folder: its words are not told now,
+// and a later start looks at them again.
+void letGo(const std::string& note) {
+    const std::lock_guard<std::mutex> guard(meanwhileLock);
+    const auto held = heldNotes().find(note);
+    if (held == heldNotes().end()) return;
+    ::close(held->second);
+    heldNotes().erase(held);
+}
+
 // What settles tell, as it stands when told. The words of a note or of a settle a save made meanwhile
-// were written when that settle was made: a content they name under the journal's own name may have
-// gone since, moved aside or written into its file by a later settle (which tells where it is now, or
-// that it was written: the file was found), or removed by hand. Such words are not told, and their
-// notes go; only a file still waiting (for its folder, to be found, or for locks), whose record stands
-// and is named by nothing else told, is told to wait with its content gone.
+// were written when that settle was made: a file they said to wait (for its folder, to be found, or for
+// locks) may have been found by this settle, which tells what it found; a content they name under the
+// journal's own name may have gone since, moved aside or written into its file by a later settle (which
+// tells where it is now, or that it was written: the file was found), or removed by hand. Such words are
+// not told. A file still waiting, whose record stands and is named by nothing else told, is told to wait
+// with its content where a settle stopped before it told it put it aside, or with its content gone. The
+// notes of words not told go once nothing is left to tell by them (their record gone, or the file found);
+// while the record stands they stay, so that a start stopped before it told what the record's own settle
+// says leaves them to the next.
 std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Settled> told) {
     using Settled = InPlaceJournal::Settled;
-    std::vector<std::string> folders;  // looked up only once a content named is not found
-    std::vector<Settled> gone;
+    const auto waits = [](const Settled& s) {
+        return s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
+    };
+    std::vector<std::string> folders;  // looked up only once words may not be told as they stand
+    bool looked = false;
+    std::vector<Settled> gone;       // words whose notes go now
+    std::vector<std::string> later;  // notes looked at again by a later start
     for (std::size_t i = 0; i < told.size();) {
         Settled& s = told[i];
+        const bool found = waits(s) && !s.note.empty() && std::any_of(told.begin(), told.end(), [&](const Settled& t) {
+            return t.note.empty() && t.path == s.path && !waits(t);
+        });
         const std::size_t slash = s.kept.rfind('/');
+        const bool journalName = slash != std::string::npos && endsWith(s.kept, kCopy);
         struct stat st {};
-        const bool found = slash == std::string::npos || !endsWith(s.kept, kCopy) || ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT;
-        if (!found && folders.empty()) folders = trustedFolders();
-        if (found || std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end()) {
+        if (!found && (!journalName || ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT)) {
             ++i;
             continue;
         }
-        const std::string record = s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord;
+        if (!looked) folders = trustedFolders(), looked = true;
+        const bool own = journalName && std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) != folders.end();
+        if (!found && !own) {
+            ++i;
+            continue;
+        }
+        const std::string record = own ? s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord : std::string();
+        const bool standing = own && ::lstat(record.c_str(), &st) == 0;
         const bool toldElse = std::any_of(told.begin(), told.end(), [&](const Settled& t) { return t.record == record; });
-        const bool waits = s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
-        if (waits && !toldElse && ::lstat(record.c_str(), &st) == 0) {
-            s.kept.clear();
+        if (!found && standing && waits(s) && !toldElse) {
+            Record r;
+            std::string bytes;
+            const std::string folder = s.kept.substr(0, slash), base = s.kept.substr(slash + 1, s.kept.size() - slash - 1 - kCopy.size());
+            s.kept = peekRecord(record, r) ? findKept(folder, base, r, bytes) : std::string();
             ++i;
             continue;
         }
-        gone.push_back(std::move(s));
+        if (standing) later.push_back(s.note);
+        else gone.push_back(std::move(s));
         told.erase(told.begin() + std::ptrdiff_t(i));
     }
     InPlaceJournal::acknowledge(gone);
+    for (const std::string& note : later) letGo(note);
     return told;
 }
 
@@ -1419,7 +1451,31 @@ InPlaceJournal::~InPlaceJournal() {
     }
 }
 
+void InPlaceJournal::abandon() {
+    takeBackAnew();
+    done();
+}
+
+void InPlaceJournal::takeBackAnew() {
+    const std::lock_guard<std::mutex> guard(meanwhileLock);
+    for (const Anew& a : anew_)
+        for (Settled& s : meanwhile()) {
+            if (s.kind != Settled::Kind::Replaced || s.note != a.note || s.path != a.path || s.kept != a.kept) continue;
+            s.kind = a.unsaved;
+            // Its note says so too: the same words but for the kind, one digit, written over them.
+            const auto held = heldNotes().find(s.note);
+            struct stat st {};
+            const std::string text = noteText(s);
+            if (held != heldNotes().end() && ::fstat(held->second, &st) == 0 && st.st_size == off_t(text.size()) &&
+                writeAt(held->second, text.data(), text.size(), 0) == 0)
+                (void)syncData(held->second);
+            break;
+        }
+    anew_.clear();
+}
+
 void InPlaceJournal::done() {
+    anew_.clear();
     // Only files this save made go. Records first: a copy without its record is a leftover, a record
     // without its copy is not.
     for (const Kept& k : kept_)
@@ -1459,7 +1515,8 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         return false;
     }
     const auto fail = [&](int number) {
-        // Nothing was changed in the targets: what was kept goes.
+        // Nothing was changed in the targets: what was kept goes, and no file is told as saved anew.
+        takeBackAnew();
         done();
         unchanged_.clear();
         errorNumber_ = number ? number : EIO;
@@ -1502,6 +1559,11 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             int unnoted = 0, locked = -1;
             std::vector<Settled> settled =
                 settleRecord(f, record, &busy, record == base ? own[i] : std::string(), false, &unnoted, base, &locked, bases);
+            // Told as saved anew: each file this save writes that held its old content (put aside), or was
+            // left part written without its kept content (none); told as it stands unless the save is made.
+            for (const Settled& s : settled)
+                if (s.kind == Settled::Kind::Replaced)
+                    anew_.push_back({s.note, s.path, s.kept, s.kept.empty() ? Settled::Kind::Lost : Settled::Kind::Old});
             if (busy) return fail(Files::kSaveRunning);
             // A record of this file that stays (see supersede): this save takes its place. Not when the
             // words of a settle whose record stays could not be noted: the records stand as they are, to

@@ -41,6 +41,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 
 using namespace tova;
 using namespace tova::test;
@@ -128,13 +129,26 @@ struct Stopped {
     QByteArray old, fresh, later;
 };
 
+// The journal folder as a settle finds it now.
+QString journalFolderNow() { return QFile::decodeName(QByteArray::fromStdString(Journal::folder(false))); }
+
+// Whether a file of the journal folder (the kept folder too) holds these bytes.
+bool inTheJournalFolder(const QByteArray& bytes) {
+    QDirIterator it(journalFolderNow(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (readFile(it.next()) == bytes) return true;
+    return false;
+}
+
 // Reads a message of a start line by line against the files as they stand (called the moment it is
 // shown): each file is named once, with a line that it holds what it says (its content from before the
-// stopped save, the stopped save's content written whole, or the content saved anew) or that its folder
-// is away; each place a line names holds the content the stopped save of that file meant to write, and
-// no other line names it; a folder said to have refused a content does not hold it; the closing line
-// names the folder the places told lie in. Every file not said to be finished has its place told, or is
-// said to have lost it. Answers what is not true, one a line ("" when all is).
+// stopped save, the stopped save's content written whole, the content saved anew, or part of the stopped
+// save's content, which is lost) or that its folder is away; each place a line names holds the content
+// the stopped save of that file meant to write, and no other line names it; a content said to be gone is
+// nowhere in the journal folder; a folder said to have refused a content does not hold it; the closing
+// line names the folder the places told lie in. Every file not said to be finished has its place told,
+// or is said to have lost it, or could not be finished with its record standing. Answers what is not
+// true, one a line ("" when all is).
 std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files) {
     static const QRegularExpression place(u"「([^」]*)」に(?:残してあります|あります)。$"_s);
     static const QRegularExpression refused(u"^保存しようとした内容を置くフォルダ「([^」]*)」に移せませんでした。"_s);
@@ -163,6 +177,10 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
             else if (said.startsWith(u"中断された保存を最後まで書き込みました。"_s))
                 told[file] = holds = now == s.fresh || (!s.later.isEmpty() && now == s.later);
             else if (said.startsWith(u"ファイルのあるフォルダが見つからないため、"_s)) holds = !QFileInfo::exists(QFileInfo(file).path());
+            else if (said.startsWith(u"中断された保存を最後まで書き込めませんでした。"_s))
+                told[file] = holds = now != s.fresh && QFileInfo::exists(journalFolderNow() + u'/' + recordOf(file));
+            else if (said == u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。"_s)
+                told[file] = holds = now != s.old && now != s.fresh && now != s.later && !inTheJournalFolder(s.fresh);
             else wrong << u"a line the test does not know: "_s + line;
             if (!holds) wrong << line + u" (the file holds %1 bytes)"_s.arg(now.size());
             continue;
@@ -189,9 +207,11 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
             continue;
         }
         if (line == u"中断された保存の控えもなくなっています。"_s && files.count(file)) {
+            if (inTheJournalFolder(files.at(file).fresh)) wrong << file + u": said gone, yet the journal folder holds it"_s;
             told[file] = true;
             continue;
         }
+        if (line == u"ファイルは途中まで書き込まれたままです。"_s) continue;  // said with the line before
         if (line.startsWith(u"フォルダが戻ったときに、"_s)) continue;  // what is done once it is back
         wrong << u"a line the test does not know: "_s + line;
     }
@@ -1561,8 +1581,9 @@ TEST(InPlaceJournal, AContentToldOfOutlivesALaterSaveOfTheSameFile) {
 // it is shown: a file saved anew since is not said to hold what it held before (its content from before
 // the stopped save, or that save's half); a content the saving program's settle named under the
 // journal's own name is told where it is when the start shows it (moved to the kept folder by the start
-// itself, or gone); two files whose stopped saves meant to write the same bytes are each told once,
-// under their own names.
+// itself, or gone, or put aside by a start stopped before it told it); a file said to wait for its
+// folder is not said so once it is found; two files whose stopped saves meant to write the same bytes
+// are each told once, under their own names.
 TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
     const QByteArray otherFresh = content(5000, 'x'), otherLater = "user saved again\n";
@@ -1573,6 +1594,8 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         InTheSet,   // stopped in a set with another file left as it was
         AwayBack,   // the same, the other file's folder away while the save settles the set, back at the start
         AwayStill,  // the same, its folder still away at the start and its kept content removed by hand since
+        AwayAgain,  // the same, its folder back for a start stopped after it put the content aside, away again
+        Unwritable, // the same, the other file written half, back at the start where it cannot be written
         SameBytes   // another file whose own stopped save meant to write the same bytes, saved again too
     };
     struct Row {
@@ -1593,6 +1616,12 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         {"a set left as it was, the other file's folder away as the save settled it and back at the start", old, replaced, AwayBack},
         {"a set left as it was, the other file's folder still away at the start, its kept content removed since", old, replaced,
          AwayStill},
+        {"a set left as it was, the other file's folder back for a start stopped after it put the other's content aside, "
+         "away again at the next start",
+         old, replaced, AwayAgain},
+        {"a set, the other file written half and its folder away as the save settled it, back at the start where the other "
+         "file cannot be written (its disk full)",
+         old, replaced, Unwritable},
         {"two files whose stopped saves meant to write the same bytes, each saved again", old, replaced, SameBytes},
     };
     for (const Row& row : rows) {
@@ -1602,18 +1631,20 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         // The other file's name sorts after the first's, as the kept folder lists them.
         const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"user/user.ini"_s);
         const QString away = dir.filePath(u"away"_s);
-        const bool set = row.other == InTheSet || row.other == AwayBack || row.other == AwayStill;
+        const bool set = row.other != None && row.other != SameBytes;
+        const bool otherAway = set && row.other != InTheSet;
         writeFile(other, old);
         writeFile(path, old);
         if (set) ASSERT_TRUE(keepAndStop({path, other}, {fresh, otherFresh}));
         else ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        if (row.other == Unwritable) overwriteInPlace(other, halfSavedOf(old, otherFresh));
         if (row.other == SameBytes) ASSERT_TRUE(keepAndStop({other}, {fresh}));
         if (row.left != old) overwriteInPlace(path, row.left);
         if (row.keptRefused) writeFile(journal.folder() + u"/kept"_s, "not a folder");
         const QString copyOfPath = journal.folder() + u'/' + recordOf(path).chopped(4) + u".new"_s;
         const QString copyOfOther = journal.folder() + u'/' + recordOf(other).chopped(4) + u".new"_s;
         if (row.copyGone) ASSERT_TRUE(QFile::remove(copyOfPath));
-        if (row.other == AwayBack || row.other == AwayStill) ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
+        if (otherAway) ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
         const pid_t running = ::fork();
         if (running == 0) {
             // Every rename fails with a device error (a content put aside is moved by one).
@@ -1633,24 +1664,40 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         int status = -1;
         ::waitpid(running, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        if (row.other == AwayBack) ASSERT_TRUE(QDir().rename(away, QFileInfo(other).path()));
+        if (row.other == AwayBack || row.other == Unwritable || row.other == AwayAgain)
+            ASSERT_TRUE(QDir().rename(away, QFileInfo(other).path()));
         if (row.other == AwayStill) ASSERT_TRUE(QFile::remove(copyOfOther));
+        if (row.other == AwayAgain) {
+            // A start that puts the other file's content aside and is stopped before it tells it.
+            const pid_t start = ::fork();
+            if (start == 0) ::_exit(Journal::settleAll().empty() ? 1 : 0);
+            ::waitpid(start, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            ASSERT_FALSE(QFile::exists(copyOfOther));
+            ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
+        }
         EXPECT_EQ(readFile(path), row.nothingMoves ? row.left : later);
         // The files the start tells of, as they stand.
         std::map<QString, Stopped> files{{path, {old, fresh, row.nothingMoves ? QByteArray() : later}}};
         if (set) files[other] = {old, otherFresh, {}};
         if (row.other == SameBytes) files[other] = {old, fresh, otherLater};
         CheckedMessageBox box(files);
-        SettleInterruptedSaves();  // the next start
-        SettleInterruptedSaves();  // and the one after it: told once
+        if (row.other == Unwritable) {
+            const FileSizeLimit full(1024);
+            SettleInterruptedSaves();  // the next start (a failure is said at every start)
+        } else {
+            SettleInterruptedSaves();  // the next start
+            SettleInterruptedSaves();  // and the one after it: told once
+        }
         ASSERT_EQ(box.shown.size(), 1) << texts(box);
         EXPECT_EQ(box.wrong, "");
         const QString text = box.lastText();
         EXPECT_TRUE(text.startsWith(path + u": "_s + row.said) || text.contains(u'\n' + path + u": "_s + row.said)) << text.toStdString();
         // No record, content under the journal's name or note is left (nothing at all where the kept
-        // folder took the contents), but for a file still waiting for its folder.
-        if (row.other == AwayStill) {
-            EXPECT_TRUE(journal.entries().contains(recordOf(away + u"/user.ini"_s))) << journal.entries().join(u' ').toStdString();
+        // folder took the contents), but for a file still waiting for its folder or still to be finished.
+        if (row.other == AwayStill || row.other == AwayAgain || row.other == Unwritable) {
+            const QString now = row.other == Unwritable ? other : away + u"/user.ini"_s;
+            EXPECT_TRUE(journal.entries().contains(recordOf(now))) << journal.entries().join(u' ').toStdString();
             continue;
         }
         if (!row.keptRefused) EXPECT_EQ(journal.entries(), QStringList());
@@ -1690,6 +1737,73 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
     ASSERT_EQ(box.shown.size(), 1) << texts(box);
     EXPECT_EQ(box.wrong, "");
     EXPECT_EQ(toldPlaces(box.lastText()).size(), 1) << texts(box);
+}
+
+// A save of a file whose stopped save it settles, refused after that settle (the journal folder fills as
+// it keeps its own content, or the file's disk as the file is given room): the file is not saved anew,
+// and what the settle tells is said of the file as it stands, whether the program tells it at its next
+// opening of a file or ends first and the next start tells it: a file still holding its old content
+// holds it, and a file the stopped save wrote half whose kept content is gone stays half written.
+TEST(InPlaceJournal, ASaveOverAStoppedOneThatIsRefusedTellsTheFileAsItStands) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    const QByteArray later = content(5 * 4096 + 7, 'l');  // grows the file: room is taken for it
+    enum Refused { KeepingItsContent, GivingTheFileRoom };
+    const struct {
+        const char* what;
+        bool half;  // the stopped save wrote the file half, and its kept content was removed since
+        Refused refused;
+        bool toldByTheProgram;  // told at the program's next opening, not by the next start
+        QString said;
+    } rows[] = {
+        {"a file holding its old content, the journal folder full", false, KeepingItsContent, false,
+         u"保存が中断される前の内容のままのため、そのままにしました。"_s},
+        {"a file holding its old content, the file's disk full", false, GivingTheFileRoom, true,
+         u"保存が中断される前の内容のままのため、そのままにしました。"_s},
+        {"a file written half, its kept content gone, the journal folder full", true, KeepingItsContent, true,
+         u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s},
+        {"a file written half, its kept content gone, the file's disk full", true, GivingTheFileRoom, false,
+         u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"setting.ini"_s);
+        const QByteArray left = row.half ? halfSavedOf(old, fresh) : old;
+        stoppedLeaving(path, old, fresh, left);
+        if (row.half) ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + recordOf(path).chopped(4) + u".new"_s));
+        // The save, its settle's words noted: full once it keeps its own content, or once its record is
+        // written and the file is to be given room.
+        const auto refusedSave = [&] {
+            std::optional<FileSizeLimit> full;
+            bool noted = false;
+            Journal::testHook() = [&](const std::string& file) {
+                noted = noted || file.ends_with(".told");
+                if (noted && !full && file.ends_with(row.refused == KeepingItsContent ? ".new" : ".rec.part")) full.emplace(1024);
+            };
+            const bool saved = saveInPlace(path, later);
+            Journal::testHook() = nullptr;
+            return !saved && full.has_value();
+        };
+        const std::map<QString, Stopped> files{{path, {old, fresh, {}}}};
+        CheckedMessageBox box(files);
+        if (row.toldByTheProgram) {
+            ASSERT_TRUE(refusedSave());
+            SettleInterruptedSave(path);  // the program's next opening of the file
+        } else {
+            const pid_t saver = ::fork();
+            if (saver == 0) ::_exit(refusedSave() ? 0 : 1);  // ends without opening a file
+            int status = -1;
+            ::waitpid(saver, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        SettleInterruptedSaves();  // the next start
+        EXPECT_EQ(readFile(path), left);
+        ASSERT_EQ(box.shown.size(), 1) << texts(box);
+        EXPECT_EQ(box.wrong, "");
+        EXPECT_TRUE(box.lastText().startsWith(path + u": "_s + row.said)) << texts(box);
+        EXPECT_EQ(toldPlaces(box.lastText()).size(), row.half ? 0 : 1) << texts(box);
+    }
 }
 
 // The words a save's settle left for the next start are shown by one program: a second program starting
