@@ -1330,40 +1330,30 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     return 0;
 }
 
-// Lets go of a note this program held to tell it, leaving it in the folder: its words are not told now,
-// and a later start looks at them again.
-void letGo(const std::string& note) {
-    const std::lock_guard<std::mutex> guard(meanwhileLock);
-    const auto held = heldNotes().find(note);
-    if (held == heldNotes().end()) return;
-    ::close(held->second);
-    heldNotes().erase(held);
-}
-
 // What settles tell, as it stands when told. The words of a note or of a settle a save made meanwhile
 // were written when that settle was made: a file they said to wait (for its folder, to be found, or for
 // locks) may have been found by this settle, which tells what it found; a content they name under the
 // journal's own name may have gone since, moved aside or written into its file by a later settle (which
 // tells where it is now, or that it was written: the file was found), or removed by hand. Such words are
 // not told. A file still waiting, whose record stands and is named by nothing else told, is told to wait
-// with its content where a settle stopped before it told it put it aside, or with its content gone. The
-// notes of words not told go once nothing is left to tell by them (their record gone, or the file found);
-// while the record stands they stay, so that a start stopped before it told what the record's own settle
-// says leaves them to the next.
+// with its content where a settle stopped before it told it put it aside, or with its content gone.
+// The note of words not told goes with the words of this settle that tell the file now, once they are
+// told (a start stopped before leaves it to the next), or at once where nothing here does.
 std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Settled> told) {
     using Settled = InPlaceJournal::Settled;
     const auto waits = [](const Settled& s) {
         return s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
     };
-    std::vector<std::string> folders;  // looked up only once words may not be told as they stand
+    std::vector<std::string> folders;  // looked up only once a content named is not found
     bool looked = false;
-    std::vector<Settled> gone;       // words whose notes go now
-    std::vector<std::string> later;  // notes looked at again by a later start
+    std::vector<Settled> gone;  // words whose notes go now
     for (std::size_t i = 0; i < told.size();) {
         Settled& s = told[i];
-        const bool found = waits(s) && !s.note.empty() && std::any_of(told.begin(), told.end(), [&](const Settled& t) {
-            return t.note.empty() && t.path == s.path && !waits(t);
+        // The words of this settle (no note) that tell the file as found now.
+        const auto now = std::find_if(told.begin(), told.end(), [&](const Settled& t) {
+            return waits(s) && !s.note.empty() && t.note.empty() && t.path == s.path && !waits(t);
         });
+        const bool found = now != told.end();
         const std::size_t slash = s.kept.rfind('/');
         const bool journalName = slash != std::string::npos && endsWith(s.kept, kCopy);
         struct stat st {};
@@ -1372,15 +1362,17 @@ std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Set
             continue;
         }
         if (!looked) folders = trustedFolders(), looked = true;
-        const bool own = journalName && std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) != folders.end();
-        if (!found && !own) {
+        if (!found && std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end()) {
             ++i;
             continue;
         }
-        const std::string record = own ? s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord : std::string();
-        const bool standing = own && ::lstat(record.c_str(), &st) == 0;
-        const bool toldElse = std::any_of(told.begin(), told.end(), [&](const Settled& t) { return t.record == record; });
-        if (!found && standing && waits(s) && !toldElse) {
+        // The record that named the content, and the words of this settle that tell where it is now.
+        const std::string record = found ? std::string() : s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord;
+        auto teller = found ? now : std::find_if(told.begin(), told.end(), [&](const Settled& t) {
+            return t.record == record && t.note.empty();
+        });
+        const bool toldElse = !found && std::any_of(told.begin(), told.end(), [&](const Settled& t) { return t.record == record; });
+        if (!found && !toldElse && waits(s) && ::lstat(record.c_str(), &st) == 0) {
             Record r;
             std::string bytes;
             const std::string folder = s.kept.substr(0, slash), base = s.kept.substr(slash + 1, s.kept.size() - slash - 1 - kCopy.size());
@@ -1388,12 +1380,11 @@ std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Set
             ++i;
             continue;
         }
-        if (standing) later.push_back(s.note);
-        else gone.push_back(std::move(s));
+        if (teller != told.end() && teller->note.empty() && !s.note.empty()) teller->note = s.note;
+        else gone.push_back(s);
         told.erase(told.begin() + std::ptrdiff_t(i));
     }
     InPlaceJournal::acknowledge(gone);
-    for (const std::string& note : later) letGo(note);
     return told;
 }
 

@@ -38,9 +38,10 @@ namespace tova::lean {
 // written leaves the records as they stand, and is refused); a program showing a note holds it until it
 // has, so that no other start shows it too. Such words say what is true when they are shown: the file
 // being saved, found holding its old content (or part written, its kept content gone), is told as
-// replaced; words naming a content under the journal's own name that has gone by then (moved or written
-// by a later settle, which tells its own words, or removed by hand) are not shown, save that a file
-// still waiting is told to have lost it. A content put aside is found again only under a name a settle
+// replaced (as it stands, should that save be refused after all); words naming a content under the journal's own name that has gone by then (moved or written
+// by a later settle, which tells its own words, or removed by hand) are not shown, nor words that a file
+// waits once a settle has found it; a file still waiting is told where a settle stopped before it told
+// put its content, or that it lost it. A content put aside is found again only under a name a settle
 // gives it (its file's name, numbered, or its record's own), so that each is told under its own file's
 // name. Only where the other files of its set show that the save had begun to change them, in its
 // order, and had not reached this one yet is a file of old content finished with them. A file no longer

@@ -124,9 +124,12 @@ QString removable(const QString& kept) {
 }
 
 // A file of a test whose save was stopped: what it held before, what the stopped save meant to write,
-// and what a save wrote over it since ("" when none did).
+// and what a save wrote over it since ("" when none did). `laterStopped`: that save may have been
+// stopped too, at any moment: its content may be told as a stopped save's, and a file told as saved
+// anew may still hold what it held before it.
 struct Stopped {
     QByteArray old, fresh, later;
+    bool laterStopped = false;
 };
 
 // The journal folder as a settle finds it now.
@@ -147,16 +150,18 @@ bool inTheJournalFolder(const QByteArray& bytes) {
 // the stopped save of that file meant to write, and no other line names it; a content said to be gone is
 // nowhere in the journal folder; a folder said to have refused a content does not hold it; the closing
 // line names the folder the places told lie in. Every file not said to be finished has its place told,
-// or is said to have lost it, or could not be finished with its record standing. Answers what is not
-// true, one a line ("" when all is).
-std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files) {
+// or is said to have lost it, or could not be finished with its record standing (`everyFile`: a start
+// after others may have nothing left to tell of a file). Answers what is not true, one a line ("" when
+// all is).
+std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files, bool everyFile = true) {
     static const QRegularExpression place(u"「([^」]*)」に(?:残してあります|あります)。$"_s);
     static const QRegularExpression refused(u"^保存しようとした内容を置くフォルダ「([^」]*)」に移せませんでした。"_s);
     static const QRegularExpression removable(u"^「([^」]*)」に置いた内容は、要らなくなったら削除してかまいません。$"_s);
+    static const QRegularExpression once(u"^(フォルダが戻った|(元の)?ファイルを開いた|ロックが使えるようになった)ときに、"_s);
     QStringList wrong, named, places;
     QString file, refusing;
     std::map<QString, bool> told;
-    for (const QString& line : text.split(u'\n')) {
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(u": "_s);
         if (line.startsWith(u'/') && colon > 0) {
             file = line.left(colon);
@@ -166,17 +171,20 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
                 wrong << u"a file the test did not stop a save of: "_s + line;
                 continue;
             }
-            if (named.contains(file)) wrong << u"named again: "_s + line;
-            named << file;
             const Stopped& s = it->second;
+            if (named.count(file) > (s.laterStopped ? 1 : 0)) wrong << u"named again: "_s + line;
+            named << file;
             const QString said = line.mid(colon + 2);
             const QByteArray now = readFile(file);
             bool holds = false;
-            if (said.startsWith(u"保存が中断される前の内容のままのため、"_s)) holds = now == s.old;
-            else if (said.startsWith(u"同じファイルを新たに保存するため、"_s)) holds = !s.later.isEmpty() && now == s.later;
+            if (said.startsWith(u"保存が中断される前の内容のままのため、"_s)) holds = now == s.old || (s.laterStopped && now == s.fresh);
+            else if (said.startsWith(u"同じファイルを新たに保存するため、"_s))
+                holds = (!s.later.isEmpty() && now == s.later) || (s.laterStopped && now == s.old);
             else if (said.startsWith(u"中断された保存を最後まで書き込みました。"_s))
                 told[file] = holds = now == s.fresh || (!s.later.isEmpty() && now == s.later);
             else if (said.startsWith(u"ファイルのあるフォルダが見つからないため、"_s)) holds = !QFileInfo::exists(QFileInfo(file).path());
+            else if (said.startsWith(u"保存が中断された後にファイルが見つからないため、"_s)) holds = !QFileInfo::exists(file);
+            else if (said.startsWith(u"保存が中断された後に別のファイルに置き換えられているため、"_s)) holds = QFileInfo::exists(file);
             else if (said.startsWith(u"中断された保存を最後まで書き込めませんでした。"_s))
                 told[file] = holds = now != s.fresh && QFileInfo::exists(journalFolderNow() + u'/' + recordOf(file));
             else if (said == u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。"_s)
@@ -199,7 +207,8 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
         }
         if (const QRegularExpressionMatch m = place.match(line); m.hasMatch() && files.count(file)) {
             const QString at = m.captured(1);
-            if (readFile(at) != files.at(file).fresh) wrong << file + u": "_s + line + u" (holds %1 bytes)"_s.arg(readFile(at).size());
+            const Stopped& s = files.at(file);
+            if (readFile(at) != s.fresh && !(s.laterStopped && readFile(at) == s.later)) wrong << file + u": "_s + line + u" (holds %1 bytes)"_s.arg(readFile(at).size());
             if (places.contains(at)) wrong << file + u": a place named again: "_s + line;
             if (!refusing.isEmpty() && QFileInfo(at).path() == refusing) wrong << file + u": in the folder said to refuse it: "_s + line;
             places << at;
@@ -207,15 +216,18 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
             continue;
         }
         if (line == u"中断された保存の控えもなくなっています。"_s && files.count(file)) {
-            if (inTheJournalFolder(files.at(file).fresh)) wrong << file + u": said gone, yet the journal folder holds it"_s;
+            const Stopped& s = files.at(file);
+            if (inTheJournalFolder(s.fresh) && (!s.laterStopped || inTheJournalFolder(s.later)))
+                wrong << file + u": said gone, yet the journal folder holds it"_s;
             told[file] = true;
             continue;
         }
         if (line == u"ファイルは途中まで書き込まれたままです。"_s) continue;  // said with the line before
-        if (line.startsWith(u"フォルダが戻ったときに、"_s)) continue;  // what is done once it is back
+        if (once.match(line).hasMatch()) continue;  // what is done once the file can be settled
         wrong << u"a line the test does not know: "_s + line;
     }
     for (const auto& [path, s] : files) {
+        if (!named.contains(path) && !everyFile) continue;
         if (!named.contains(path)) wrong << u"not named: "_s + path;
         else if (!told[path]) wrong << u"its stopped save's content not told: "_s + path;
     }
@@ -1496,7 +1508,8 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    | file, the file not writable, no lock, or  | (not at its name nor in its folder, another file  | where it cannot move the save is refused,     | a failure at every start;   |
 // |                                    | the journal folder refusing the move)     | at its name or none: said once), or failed (said  | nothing touched; so too where the note of a   | by a save's settle: the     |
 // |                                    |                                           | at every start); an opening finishes the file     | settle whose record stays cannot be written   | file saved told as replaced |
-// |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) |                             |
+// |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) | (as it stands where the     |
+// |                                    |                                           |                                                   |                                               | save is refused after all)  |
 // | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest under a      | told through a note, the record goes          | once shown                  |
 // |                                    |                                           | name of its own), the record goes once told       |                                               |                             |
 // | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/ (or the journal folder)  | settled first as at a start                   | once shown                  |
@@ -1512,8 +1525,11 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    |                                           | records still stood then); one naming a content   |                                               |                             |
 // |                                    |                                           | under the journal's name gone since (moved or     |                                               |                             |
 // |                                    |                                           | written by a later settle, which tells it, or     |                                               |                             |
-// |                                    |                                           | removed) not shown but removed, save that a file  |                                               |                             |
-// |                                    |                                           | still waiting is said to have lost it             |                                               |                             |
+// |                                    |                                           | removed), or saying a file waits that the start   |                                               |                             |
+// |                                    |                                           | found, not shown, and removed once what the start |                                               |                             |
+// |                                    |                                           | tells of the file now is shown; a file still      |                                               |                             |
+// |                                    |                                           | waiting is told where a start stopped before it   |                                               |                             |
+// |                                    |                                           | told put its content, else said to have lost it   |                                               |                             |
 // | kept/<name>, <base>.kept (and, for | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
 // | an unreadable record, the names of |                                           |                                                   |                                               |                             |
 // | its own: <base>-<n>.new, .kept)    |                                           |                                                   |                                               |                             |
@@ -2122,9 +2138,15 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
             return told;
         };
         QStringList wrong;
-        // The next start, whole: what the file holds, and where the stopped save's content is told to be.
+        // The files a start tells of: the save over the stopped one may be stopped too.
+        const std::map<QString, Stopped> files{{path, {old, fresh, later, true}}, {other, {old, content(5000, 'x'), {}}}};
+        // The next start, whole: what the file holds, where the stopped save's content is told to be, and
+        // each line of what it shows, read against the files as they stand.
         const auto check = [&](const QString& when, std::vector<std::pair<std::string, std::string>> told) {
             const std::vector<Journal::Settled> now = Journal::settleAll();
+            const QString message = InterruptedSaveMessage(now);
+            if (const std::string untrue = untrueLines(message, files, false); !untrue.empty())
+                wrong << when + u": "_s + QString::fromStdString(untrue) + u"\nin: "_s + message;
             for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
             Journal::acknowledge(now);
             const QByteArray bytes = readFile(path);
@@ -2332,9 +2354,12 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
             writeFile(toldFile, lines);
             Journal::acknowledge(told);
         };
+        std::map<QString, Stopped> files;
+        for (qsizetype i = 0; i < paths.size(); ++i) files[paths[i]] = {row.olds[i], row.news[i], {}};
         // The next start, as the program makes it (it tells the user, then the records kept until then
-        // go): each file exactly old or exactly new, a set all old or all new, and where a record stood,
-        // a file left old has its new content where this start or a killed one said.
+        // go): each file exactly old or exactly new, a set all old or all new, where a record stood, a
+        // file left old has its new content where this start or a killed one said, and each line of what
+        // the start shows is true of the files as they stand.
         const auto check = [&](const QString& when, bool recordStood) {
             std::vector<std::pair<std::string, std::string>> told;
             for (const QByteArray& line : QFile::exists(toldFile) ? readFile(toldFile).split('\n') : QList<QByteArray>()) {
@@ -2342,6 +2367,9 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
                 if (pair.size() == 2) told.emplace_back(pair[0].toStdString(), pair[1].toStdString());
             }
             const std::vector<Journal::Settled> now = Journal::settleAll();
+            const QString message = InterruptedSaveMessage(now);
+            if (const std::string untrue = untrueLines(message, files, false); !untrue.empty())
+                wrong << when + u": "_s + QString::fromStdString(untrue) + u"\nin: "_s + message;
             for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
             Journal::acknowledge(now);
             qsizetype olds = 0, news = 0;
