@@ -348,8 +348,9 @@ void NotePropertyDialog::OKButton_Click() {
     if (Vb::IsNumeric(txtLeng.text)) {
         const double v = Vb::Val(txtLeng.text);
         if (v < MinLength) txtLeng.text = QString::number(MinLength);
-        // Four times the length must still be a note length: a larger one is refused at the bound.
-        if (v * 4 >= double(0x7FFFFFFF) + 0.5) {
+        // The note's length (four times the text, rounded) must be one a project file holds: a larger
+        // one is refused at the bound.
+        if (v * 4 >= double(MaxSavedLength) + 0.5) {
             txtLeng.text = QString::number(MaxLength);
             return;
         }
