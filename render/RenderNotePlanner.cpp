@@ -97,9 +97,9 @@ RenderNotePlanner::RenderNotePlanner(Song& song, qint32 first, MissingSampleMark
     : song_(song),
       marks_(marks),
       timing_(song.Tempo),
+      tempo_(tempoBefore(song, first)),
       songCarry_(song.Tempo),
-      rangeCarry_(tempoBefore(song, first)) {
-    tempo_ = tempoBefore(song, first);
+      rangeCarry_(tempo_) {
     nextTempo_ = tempo_;
     GetNoteTempo(song, first, nextTempo_);
     // Shared with the song's own while they are whole file ticks: copied only when one is not.
