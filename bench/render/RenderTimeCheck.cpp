@@ -21,11 +21,11 @@
 #include "song/ProjectFile.h"
 #include "song/Song.h"
 #include "tools/catena/CatenaLength.h"
+#include "../exchange/MidiFilesNamed.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -231,23 +231,7 @@ int main(int argc, char** argv) {
     TempFolder = temp.path();
     if (!voice.isEmpty()) LoadOtoIni(voice);
     Totals all;
-    for (const QString& arg : args) {
-        QStringList files;
-        if (QFileInfo(arg).isDir()) {
-            QDirIterator it(arg, {QStringLiteral("*.mid"), QStringLiteral("*.midi"), QStringLiteral("*.kar"),
-                                  QStringLiteral("*.MID")},
-                            QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) files << it.next();
-            files.sort();
-        } else {
-            files << arg;
-        }
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) continue;
-            check(QFileInfo(path).fileName(), f.readAll(), voice, all, list);
-        }
-    }
+    ForEachMidiFileNamed(args, [&](const QString& name, const QByteArray& bytes) { check(name, bytes, voice, all, list); });
     std::printf("tracks %lld (%lld whose two renders differ), sung notes %lld: apart > 2 ms %lld, > 100 ms %lld, "
                 "worst %.3f ms\n",
                 static_cast<long long>(all.tracks), static_cast<long long>(all.differing),
