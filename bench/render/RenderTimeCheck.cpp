@@ -13,7 +13,6 @@
 #include "core/Settings.h"
 #include "exchange/midi/SmfReader.h"
 #include "platform/FakePorts.h"
-#include "platform/PathText.h"
 #include "render/NoteRenderParams.h"
 #include "render/OtoIni.h"
 #include "render/RenderBatch.h"
