@@ -310,6 +310,36 @@ TEST_F(NotePropertyTest, LengthsAreQuarteredAndALengthTheFileCannotHoldIsRefused
     EXPECT_EQ(NoteExtField(many.NoteExt[39997], ExtIntensity), QString());
 }
 
+// Notes whose lengths lie between project ticks (an import's) show their whole ticks; OK with that
+// length as shown keeps each note's own length, so the song after them does not move. A length typed
+// is taken as typed.
+TEST_F(NotePropertyTest, ALengthLeftAsShownKeepsTheNotesOwn) {
+    const NoteArrays notes = makeNotes({{"あ", 48, 1530, ""}, {"か", 48, 1529, ""}, {"さ", 48, 1531, ""}});
+    const struct {
+        qint32 first, last;
+        const char* typed;  // nullptr: the length left as shown
+        QList<qint32> lengths;
+    } cases[] = {
+        {0, 0, nullptr, {1530, 1529, 1531}},
+        {0, 2, nullptr, {1530, 1529, 1531}},
+        {0, 2, "382", {1530, 1529, 1531}},
+        {0, 2, "383", {1532, 1532, 1532}},
+        {1, 1, "382.25", {1530, 1529, 1531}},
+        {1, 1, "382.5", {1530, 1530, 1531}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " " << (c.typed ? c.typed : "as shown"));
+        NotePropertyDialog d = open(notes, c.first, c.last);
+        EXPECT_EQ(d.txtLeng.text, QStringLiteral("382"));
+        if (c.typed) d.fieldChanged(d.txtLeng, QString::fromLatin1(c.typed));
+        d.OKButton_Click();
+        ASSERT_TRUE(d.Result);
+        NoteArrays out = notes;
+        d.ApplyToNotes(c.first, c.last, out);
+        EXPECT_EQ(out.Lengths, c.lengths);
+    }
+}
+
 TEST_F(NotePropertyTest, ScrollBarsFollowTheTypedValue) {
     const NoteArrays notes = makeNotes({{"あ", 48, 480, "\t100\t\t\t\t"}});
     NotePropertyDialog d = open(notes, 0, 0);
