@@ -106,6 +106,26 @@ TEST_F(RenderLengthsTest, TheWholeSongRendersWhereItPlaysBeforeAndAfterASave) {
     }
 }
 
+// A length changed by less than a file tick moves the file ticks of the notes after it: a render with the
+// render cache on (which takes unchanged pieces from the previous output, and renderings from the cache)
+// gives the wave a render from nothing gives, on each in-process road.
+TEST_F(RenderLengthsTest, ALengthChangedWithinATickRendersAsFromNothing) {
+    for (Road road : {Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        MakeSubTickSong(song);
+        clearCache();
+        useRoad(road);
+        const QString output = dir.filePath(QStringLiteral("edited.wav"));
+        ASSERT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+        song.Lengths[2] += 2;
+        ASSERT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+        const QByteArray again = readFile(output);
+        clearCache();
+        ASSERT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+        EXPECT_TRUE(readFile(output) == again) << "the re-render differs from a render from nothing";
+    }
+}
+
 // A song of whole file ticks renders its notes as it always did: the same wave (the render roads' digest
 // test) from renderings of the same names (index, sample, note name and required length; the digest of
 // tool 2's arguments that ends a name holds the voice folder's path, which differs from run to run), on
