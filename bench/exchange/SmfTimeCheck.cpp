@@ -15,11 +15,11 @@
 #include "song/ProjectFile.h"
 #include "song/ProjectSettings.h"
 #include "SmfFixtures.h"
+#include "MidiFilesNamed.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QStringList>
 
@@ -190,23 +190,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Totals all;
-    for (const QString& arg : args) {
-        QStringList files;
-        if (QFileInfo(arg).isDir()) {
-            QDirIterator it(arg, {QStringLiteral("*.mid"), QStringLiteral("*.midi"), QStringLiteral("*.kar"),
-                                  QStringLiteral("*.MID")},
-                            QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) files << it.next();
-            files.sort();
-        } else {
-            files << arg;
-        }
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) continue;
-            check(QFileInfo(path).fileName(), f.readAll(), all, list);
-        }
-    }
+    ForEachMidiFileNamed(args, [&](const QString& name, const QByteArray& bytes) { check(name, bytes, all, list); });
     if (made)
         for (const int division : {96, 97, 192, 384, 480, 960, 1000})
             for (quint32 seed = 1; seed <= 8; ++seed)
