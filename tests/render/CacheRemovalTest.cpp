@@ -14,6 +14,9 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -327,6 +330,93 @@ TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
         for (const QString& name : before)
             if (!name.startsWith(u"1_"_s)) EXPECT_TRUE(after.contains(name)) << name.toStdString();
         song.NoteExt[1] = ext;
+        song.attach(nullptr, nullptr);
+    }
+}
+
+// A disk whose removals wait for the test: each removal begun waits until the test opens the disk,
+// or until a render holds the queue (the render waits for the removal under way, so the removal then
+// ends and no other begins until the render has ended). No clock decides anything.
+class RemovalsBetweenRenders {
+public:
+    void attach(RenderCache* cache) { cache_ = cache; }
+    std::function<void(const QString& path)> remover() {
+        return [this](const QString& path) {
+            std::unique_lock<std::mutex> guard(lock_);
+            ++begun_;
+            while (!open_ && !(cache_ && cache_->DeletionsHeld())) changed_.wait_for(guard, 1ms);
+            guard.unlock();
+            QFile::remove(path);
+        };
+    }
+    void open() {
+        std::unique_lock<std::mutex> guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int begun() {
+        std::unique_lock<std::mutex> guard(lock_);
+        return begun_;
+    }
+    ~RemovalsBetweenRenders() { open(); }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    RenderCache* cache_ = nullptr;
+    bool open_ = false;
+    int begun_ = 0;
+};
+
+// A change of a rendered note, rendered, undone and rendered again while the queue waits behind a slow
+// removal: the second render makes the note's first rendering anew under the name the change's job
+// listed. The queue takes only the files that stood when each change was made, never one a render
+// made since under a name it listed, on every road.
+TEST_F(CacheRemovalRender, AQueuedRemovalLeavesARenderingMadeAgainUnderTheNameItListed) {
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        RemovalsBetweenRenders disk;
+        RenderCache cache(disk.remover());
+        disk.attach(&cache);
+        const QString output = renderFromEmptyCache(road, cache);
+        const QStringList first = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s));
+        ASSERT_EQ(first.size(), 1);
+        const QByteArray firstWave = readFile(output);
+
+        // The disk is at the renderings of notes the song no longer has.
+        QList<qint32> goneNotes;
+        for (qint32 i = 0; i < 3; ++i) {
+            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            goneNotes << 1000 + i;
+        }
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        while (disk.begun() == 0) std::this_thread::yield();
+
+        // A new velocity for note 1 (a new name), rendered; undone (the first name again), rendered.
+        song.BeginPropUndo(1, 1, u"ノートのプロパティ"_s);
+        QStringList fields = SplitNoteExt(song.NoteExt[1]);
+        fields[ExtTiming] = u"::140"_s;
+        song.NoteExt[1] = JoinNoteExt(fields);
+        ASSERT_TRUE(song.EndPropUndo());
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, {1});
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        EXPECT_NE(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s)), first);
+        ASSERT_TRUE(song.Undo());
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        const QStringList rendered = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s));
+        EXPECT_EQ(rendered.filter(QRegularExpression(u"^1_"_s)), first);
+        EXPECT_TRUE(readFile(output) == firstWave);
+
+        // The queue runs: it takes the notes gone and the renderings of the change, not the render's.
+        disk.open();
+        cache.WaitForDeletions();
+        EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s)), rendered);
+        EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^100"_s)), QStringList());
+        // So the next render renders nothing again.
+        takeRendered();
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        EXPECT_EQ(takeRendered(), QStringList());
         song.attach(nullptr, nullptr);
     }
 }
