@@ -25,8 +25,8 @@ namespace tova {
 // file it listed by what the system tells of it (its device and file number, size, modification and
 // status-change times), not by its name alone: a render that removes a note's older renderings and
 // makes one again under a name a job listed (a change undone: its first name again) makes another
-// file, which that job leaves. Until a job has ended its notes count as removed (pending): the crossfade optimisation,
-// which reads renderings, leaves them out.
+// file, which that job leaves. Until a job has ended its notes count as removed (pending): the
+// crossfade optimisation, which reads renderings, leaves them out.
 //
 // A reader that needs the folder to stay as it is while it runs holds the queue (hold, release): the
 // thread ends the removal of the file it is at, lists the jobs given so far, and removes no other file

@@ -35,7 +35,6 @@ public:
     }
 
     void finish() noexcept { finished_.store(true); }
-    bool finished() const noexcept { return finished_.load(); }
     // Ended, or waiting inside a call of the system.
     bool still() const noexcept { return finished_.load() || inCall_.load(); }
 

@@ -14,9 +14,6 @@
 #include <QRegularExpression>
 
 #include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <new>
 #include <thread>
 
@@ -179,6 +176,16 @@ protected:
         EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
         return output;
     }
+    // Renderings of `count` notes the song no longer has (1000 on), and their notes.
+    QList<qint32> goneRenderings(qint32 count) {
+        QList<qint32> notes;
+        for (qint32 i = 0; i < count; ++i) {
+            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            notes << 1000 + i;
+        }
+        return notes;
+    }
 };
 
 TEST_F(CacheRemovalRender, ARenderMeanwhileMakesTheWaveOfAnEmptyCache) {
@@ -242,14 +249,9 @@ TEST_F(CacheRemovalRender, ARenderHoldsTheQueueAndDoesNotWaitForIt) {
         // Renderings of notes the song no longer has, then those of every note (unchanged: the names
         // the render needs), queued behind a disk that holds the first removal.
         const qint32 gone = 300;
-        QList<qint32> goneNotes, all;
-        for (qint32 i = 0; i < gone; ++i) {
-            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            goneNotes << 1000 + i;
-        }
+        QList<qint32> all;
         for (qint32 i = 0; i < song.noteCount(); ++i) all << i;
-        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(gone));
         cache.DeleteCacheFilesOfNotes(song.CacheDir, all);
         ASSERT_TRUE(disk.removing());
         // Every note is appended from its rendering again, not taken from the previous output.
@@ -297,13 +299,7 @@ TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
 
         // The disk is at the renderings of notes the song no longer has; behind them, the change of note
         // 1 (a new velocity, so a new name) asks for its renderings to go.
-        QList<qint32> goneNotes;
-        for (qint32 i = 0; i < 3; ++i) {
-            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            goneNotes << 1000 + i;
-        }
-        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(3));
         ASSERT_TRUE(disk.removing());
         const QString ext = song.NoteExt[1];
         QStringList timing = SplitNoteExt(ext);
@@ -334,40 +330,6 @@ TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
     }
 }
 
-// A disk whose removals wait for the test: each removal begun waits until the test opens the disk,
-// or until a render holds the queue (the render waits for the removal under way, so the removal then
-// ends and no other begins until the render has ended). No clock decides anything.
-class RemovalsBetweenRenders {
-public:
-    void attach(RenderCache* cache) { cache_ = cache; }
-    std::function<void(const QString& path)> remover() {
-        return [this](const QString& path) {
-            std::unique_lock<std::mutex> guard(lock_);
-            ++begun_;
-            while (!open_ && !(cache_ && cache_->DeletionsHeld())) changed_.wait_for(guard, 1ms);
-            guard.unlock();
-            QFile::remove(path);
-        };
-    }
-    void open() {
-        std::unique_lock<std::mutex> guard(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    int begun() {
-        std::unique_lock<std::mutex> guard(lock_);
-        return begun_;
-    }
-    ~RemovalsBetweenRenders() { open(); }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    RenderCache* cache_ = nullptr;
-    bool open_ = false;
-    int begun_ = 0;
-};
-
 // A change of a rendered note, rendered, undone and rendered again while the queue waits behind a slow
 // removal: the second render makes the note's first rendering anew under the name the change's job
 // listed. The queue takes only the files that stood when each change was made, never one a render
@@ -375,23 +337,19 @@ private:
 TEST_F(CacheRemovalRender, AQueuedRemovalLeavesARenderingMadeAgainUnderTheNameItListed) {
     for (Road road : {Road::Batch, Road::Program, Road::Library}) {
         SCOPED_TRACE(roadName(road));
-        RemovalsBetweenRenders disk;
+        // A removal begun waits until the end of the test, or until a render holds the queue (the
+        // render waits for the removal under way, which then ends, and no other begins meanwhile).
+        SlowDisk disk;
         RenderCache cache(disk.remover());
-        disk.attach(&cache);
+        disk.endRemovalWhen([&cache] { return cache.DeletionsHeld(); });
         const QString output = renderFromEmptyCache(road, cache);
         const QStringList first = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s));
         ASSERT_EQ(first.size(), 1);
         const QByteArray firstWave = readFile(output);
 
         // The disk is at the renderings of notes the song no longer has.
-        QList<qint32> goneNotes;
-        for (qint32 i = 0; i < 3; ++i) {
-            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            goneNotes << 1000 + i;
-        }
-        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
-        while (disk.begun() == 0) std::this_thread::yield();
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(3));
+        ASSERT_TRUE(disk.removing());
 
         // A new velocity for note 1 (a new name), rendered; undone (the first name again), rendered.
         song.BeginPropUndo(1, 1, u"ノートのプロパティ"_s);
