@@ -1,18 +1,21 @@
 // The render cache's clean-up at exit on its own thread, stopped by the user at any moment: the
 // program then ends as the editor ends (its static objects destroyed), with status 0, whatever the
 // thread was at.
+#include "core/Processes.h"
 #include "core/Settings.h"
-#include "platform/SystemPaths.h"
+#include "platform/lean/Files.h"
 #include "render/CacheFiles.h"
 #include "render/ExitCacheCleanup.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +23,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tova::test {
 namespace {
@@ -41,11 +48,17 @@ public:
         refill();
     }
     const QString& folder() const { return folder_; }
-    // Makes again the renderings a run removed.
+    // Makes again the renderings a run removed (at first, all of them).
     void refill() {
+        const QByteArray folder = QFile::encodeName(folder_);
+        const std::vector<std::string> there = lean::Files::regularFileNames(folder.toStdString());
+        const std::set<std::string> standing(there.begin(), there.end());
         for (int i = 0; i < kRenderings; ++i) {
-            QFile f(folder_ + u'/' + CacheFileName(i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
-            if (!f.exists()) ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            const QByteArray name = QFile::encodeName(CacheFileName(i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            if (standing.count(name.toStdString())) continue;
+            const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
         }
     }
 
@@ -74,6 +87,7 @@ TEST(ExitCacheCleanup, AStopAtAnyMomentEndsTheProgramWithStatusZero) {
     ExitCleanupFolder cache;
     settings() = Settings{};
     settings().CacheDeleteOnUnload = true;
+    const QString temp = std::exchange(TempFolder, QString());  // no temporary cache folder
     struct Moment {
         const char* what;
         std::function<void(const ExitCacheCleanup&)> waitFor;
@@ -109,6 +123,7 @@ TEST(ExitCacheCleanup, AStopAtAnyMomentEndsTheProgramWithStatusZero) {
         cache.refill();
     }
     settings() = Settings{};
+    TempFolder = temp;
 }
 
 // A stopped clean-up's end waits for the work its thread is at between two checks of the stop (the rest
