@@ -164,7 +164,7 @@ TEST_F(PitchCommandsTest, ThePitchEditorKeepsTheRenderingMadeSinceTheChange) {
         }
         cache.DeleteCacheFilesOfNotes(dir.path(), {0, 3});
         ASSERT_TRUE(disk.removing());  // the job has listed its files and the disk is at note 0's
-        QFile::remove(old);
+        if (sameName) QFile::remove(old);  // as the render removes the note's older renderings
         QFile rendered(now);
         ASSERT_TRUE(rendered.open(QIODevice::WriteOnly));
         ASSERT_EQ(rendered.write("rendered since"), 14);
@@ -174,6 +174,7 @@ TEST_F(PitchCommandsTest, ThePitchEditorKeepsTheRenderingMadeSinceTheChange) {
         run(3, 3, false);
         ASSERT_EQ(dialogs.renderingsSeen.size(), 1);
         EXPECT_EQ(QFileInfo(dialogs.renderingsSeen[0]).fileName(), QFileInfo(now).fileName());
+        if (!sameName) EXPECT_FALSE(QFile::exists(old));
         disk.open();
         cache.WaitForDeletions();
         EXPECT_EQ(test::readFile(now), QByteArray("rendered since"));
