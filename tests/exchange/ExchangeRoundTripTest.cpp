@@ -1,8 +1,9 @@
 // Songs through MIDI and VSQ files and back. MIDI files of several divisions, with tempo changes on
 // rests and inside them, notes of no length, lyrics of control characters and short rests, are
 // imported, exported and imported again: every note starts where the file and the song have it (within
-// half a tick), the second import gives the same notes, rests, lyrics and tempos, and the exports read
-// the same in a small MIDI reader of this test's own, written apart from the program's reader.
+// half a tick, in time), the second import gives the same notes, rests, lyrics and tempos, and the
+// exports read the same in a small MIDI reader of this test's own, written apart from the program's
+// reader.
 #include "core/Settings.h"
 #include "exchange/midi/SmfReader.h"
 #include "exchange/midi/SmfWriter.h"
@@ -153,6 +154,13 @@ QList<qint32> sungIndexes(const NoteArrays& n) {
 // Tempos are kept to hundredths of a beat a minute: over a song, a few hundredths of a millisecond a second.
 double secondsTolerance(double s) { return 0.001 + s * 2e-4; }
 
+// Half a tick of a file of 480 ticks a beat, in seconds, at the tempo of the entry before entry `i`
+// (where a file of whole ticks can start entry `i`), and what the whole microseconds of the file's
+// tempo events can move it by (a millionth).
+double halfTickAfter(const QList<Timed>& t, qint32 i) {
+    return i == 0 ? 1e-9 : 30.0 / 480.0 / t[i - 1].tempo + t[i].second * 1e-6;
+}
+
 // ---- the source files ----
 
 struct SourceNote {
@@ -278,18 +286,18 @@ TEST(ExchangeRoundTrip, MidiFilesKeepTheirTimeThroughImportAndExport) {
             }
             EXPECT_NEAR(double(ta.last().start), source.end * 1920.0 / division, 0.5) << "the song's end";
 
-            // The export, read by the test's own reader: every note within half a tick of the song's.
+            // The export, read by the test's own reader: every note within half a tick of where the song
+            // plays it, in time, at the tempo of the entry before it.
             const QByteArray exported = SmfFileBytes(tempoA, {}, a, QString(), {});
             const PeerFile out = peerRead(exported);
             ASSERT_EQ(out.notes.size(), sungA.size());
             for (qsizetype k = 0; k < sungA.size(); ++k) {
                 const qint32 i = sungA[k];
                 SCOPED_TRACE(testing::Message() << "exported note " << i);
-                EXPECT_LE(std::abs(double(out.notes[k].tick) * 4 - double(ta[i].start)), 2.0);
-                EXPECT_NEAR(peerSeconds(out, out.notes[k].tick), ta[i].second, secondsTolerance(ta[i].second) + 0.0021);
+                EXPECT_NEAR(peerSeconds(out, out.notes[k].tick), ta[i].second, halfTickAfter(ta, i));
                 EXPECT_EQ(out.notes[k].lyric, Cp932::encode(a.Lyrics[i]));
             }
-            EXPECT_LE(std::abs(double(out.end) * 4 - double(ta.last().start)), 2.0) << "the song's end";
+            EXPECT_NEAR(peerSeconds(out, out.end), ta.last().second, halfTickAfter(ta, a.noteCount())) << "the song's end";
             // The variants for other players put their notes on the same ticks.
             for (const char* mode : {"TM", "AQ"}) {
                 const PeerFile variant = peerRead(SmfFileBytes(tempoA, {}, a, QString::fromLatin1(mode), {}));
@@ -306,7 +314,7 @@ TEST(ExchangeRoundTrip, MidiFilesKeepTheirTimeThroughImportAndExport) {
             const QList<Timed> tb = timing(b, tempoB);
             for (qint32 i = 0; i <= a.noteCount(); ++i) {
                 SCOPED_TRACE(testing::Message() << "element " << i);
-                EXPECT_LE(std::abs(tb[i].start - ta[i].start), 2);
+                EXPECT_NEAR(tb[i].second, ta[i].second, halfTickAfter(ta, i));
                 if (i == a.noteCount()) break;  // the song's end
                 EXPECT_EQ(IsRestLyric(b.Lyrics[i]), IsRestLyric(a.Lyrics[i]));
                 if (!IsRestLyric(a.Lyrics[i])) EXPECT_EQ(b.Lyrics[i], a.Lyrics[i]);
