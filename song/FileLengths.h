@@ -18,8 +18,9 @@ namespace tova {
 // divided by 4, so a song made in the editor writes as it always did. An entry keeps at least one file
 // tick (a file holds no shorter one) and at most `longest` (or its own whole ticks when they are more);
 // a length of 0 or less, which no file holds, is written divided by 4 as it stands and moves nothing.
-// An entry that a file holds only as the time between others (a rest of a MIDI or VSQ file) may take
-// no tick at all (`mayVanish`): shorter than half a tick, it then keeps the entries after it in time.
+// An entry that a file holds only as the time between others (a MIDI or VSQ file's rest without a
+// tempo change) may take no tick at all (`mayVanish`): shorter than half a tick, it then keeps the
+// entries after it in time.
 class FileLengths {
 public:
     explicit FileLengths(float songTempo, qint64 longest = std::numeric_limits<qint64>::max());

@@ -69,8 +69,10 @@ QList<qint64> SmfEntryTicks(float tempo, const NoteArrays& notes) {
     QList<qint64> start(count + 1, 0);
     FileLengths lengths(tempo);
     for (qint32 i = 0; i < count; ++i) {
-        const qint64 ticks = lengths.next(notes.Lengths.value(i), notes.NoteExt.value(i), IsRestLyric(notes.Lyrics.value(i)));
-        start[i + 1] = start[i] + std::max<qint64>(ticks, 0);
+        // A rest without a tempo event is only the time between notes.
+        const QString ext = notes.NoteExt.value(i);
+        const bool timeOnly = IsRestLyric(notes.Lyrics.value(i)) && SmfOptionTempo(ext) <= 0;
+        start[i + 1] = start[i] + std::max<qint64>(lengths.next(notes.Lengths.value(i), ext, timeOnly), 0);
     }
     return start;
 }

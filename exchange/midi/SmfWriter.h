@@ -65,8 +65,9 @@ void SaveExchangeFile(const QString& path, const QByteArray& bytes);
 // whole file ticks as every writer of them takes them (FileLengths, the lead carried as time from the
 // song's tempo `tempo` on), so that every entry starts and ends within half a file tick of where the song
 // plays it, at the tempo in force, however many tempo changes and lengths between the file's ticks come
-// before it. A note of some length keeps at least one tick; a rest (no event of its own, only the time
-// between notes) shorter than half a tick may take none, and an entry of no length (or less) takes none.
+// before it. A note, or a rest with a tempo event, of some length keeps at least one tick; a rest
+// without one (no event of its own, only the time between notes) shorter than half a tick may take none,
+// and an entry of no length (or less) takes none.
 QList<qint64> SmfEntryTicks(float tempo, const NoteArrays& notes);
 
 // The tempo of the first "tempo=" of an extension string (its leading number), cut to hundredths; 0

@@ -612,3 +612,38 @@ TEST(ExchangeRoundTrip, EveryEntryComesBackWithinHalfATickOfWhereItPlayed) {
         }
     }
 }
+
+// A rest of a tick and a half with a tempo of its own, after a slow note whose end the file places up to
+// half a tick (at 50 bpm) from the song's: at the rest's faster tempo that is more than the rest lasts,
+// yet the rest keeps a tick of the MIDI file and its tempo event, and comes back with its tempo; the
+// entries after it come back within a tick of where they played. (A VSQ file's gap of one tick lengthens
+// the note before it, as rounding leaves such gaps in files from elsewhere.)
+TEST(ExchangeRoundTrip, AShortRestWithATempoOfItsOwnKeepsItsTick) {
+    DefaultSettings restore;
+    ScopedFakePorts ports;
+    using test::made::withTempo;
+    for (qint32 slow = 477; slow <= 484; ++slow) {
+        SCOPED_TRACE(testing::Message() << "after a note of " << slow);
+        const NoteArrays s = test::notesOf({{QStringLiteral("あ"), slow, 48, withTempo(test::made::Imported, "50.00")},
+                                            {"R", 6, 36, withTempo(test::made::Rest, "125.00")},
+                                            {QStringLiteral("い"), 480, 50, withTempo(test::made::Imported, "160.00")},
+                                            {QStringLiteral("う"), 480, 52, test::made::Imported}});
+        const QList<double> played = test::entryTimes(s, 120.0f);
+        const QList<float> tempos = test::entryTempos(s, 120.0f);
+        for (const Form form : {Form::MidiImport, Form::Wsq}) {
+            SCOPED_TRACE(formName(form));
+            float tempo = 0;
+            const NoteArrays back = throughForm(s, form, tempo);
+            ASSERT_EQ(back.noteCount(), s.noteCount());
+            const QList<double> times = test::entryTimes(back, tempo);
+            const QList<float> backTempos = test::entryTempos(back, tempo);
+            for (qint32 j = 0; j < s.noteCount(); ++j) {
+                SCOPED_TRACE(testing::Message() << "entry " << j);
+                EXPECT_EQ(IsRestLyric(back.Lyrics[j]), IsRestLyric(s.Lyrics[j]));
+                EXPECT_EQ(backTempos[j], tempos[j]);
+                const double tick = j == 0 ? 1e-9 : 60000.0 / 480.0 / double(tempos[j - 1]);
+                EXPECT_NEAR(times[j], played[j], tick);
+            }
+        }
+    }
+}
