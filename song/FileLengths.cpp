@@ -11,7 +11,7 @@
 
 namespace tova {
 
-qint64 FileLengths::next(qint32 length, const QString& ext) {
+qint64 FileLengths::next(qint32 length, const QString& ext, bool mayVanish) {
     if (ext.contains(u"tempo=")) {
         const double t = Vb::Val(GetNoteOption(ext, QStringLiteral("tempo")));
         if (t > 0 && float(t) != tempo_) {
@@ -22,7 +22,7 @@ qint64 FileLengths::next(qint32 length, const QString& ext) {
     if (length < 1) return length / 4;
     const qint64 whole = length / 4;
     qint64 ticks = qint64(std::floor((double(length) - lead_) / 4 + 0.5));
-    ticks = std::clamp<qint64>(ticks, 1, std::max<qint64>(MaxFileLength, whole));
+    ticks = std::clamp<qint64>(ticks, mayVanish ? 0 : 1, std::max<qint64>(longest_, whole));
     lead_ += double(ticks * 4 - length);
     return ticks;
 }

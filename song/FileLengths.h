@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <limits>
+
 namespace tova {
 
 struct NoteArrays;
@@ -30,18 +32,23 @@ inline constexpr qint32 MaxSavedLength = MaxFileLength * 4 + 3;
 // at least one file tick (no file holds a shorter one) and at most MaxFileLength, unless its own whole
 // ticks are more (which no project file holds: the project writer refuses such a song before it writes);
 // a length of 0 or less, which no file holds either, is written divided by 4 as it stands and moves
-// nothing.
+// nothing. A writer whose file holds longer entries (a MIDI or VSQ export) gives its own `longest`.
+// An entry that a file holds only as the time between others (a MIDI or VSQ file's rest without a
+// tempo change) may take no tick at all (`mayVanish`): shorter than half a tick, it then keeps the
+// entries after it in time.
 class FileLengths {
 public:
     // `tempo`: the tempo in force before the first entry of the run.
-    explicit FileLengths(float tempo) : tempo_(tempo > 0 ? tempo : 120.0f) {}
+    explicit FileLengths(float tempo, qint64 longest = MaxFileLength)
+        : tempo_(tempo > 0 ? tempo : 120.0f), longest_(longest) {}
 
     // The file length of the next entry: its length in internal ticks and its extension string (whose
     // own `tempo` option, when it gives one above 0, changes the tempo from the entry on).
-    qint64 next(qint32 length, const QString& ext);
+    qint64 next(qint32 length, const QString& ext, bool mayVanish = false);
 
 private:
     float tempo_;      // of the entry in hand, as the song plays it
+    qint64 longest_;
     double lead_ = 0;  // where the file ends the last entry written, less where the song does (internal ticks)
 };
 

@@ -151,10 +151,9 @@ TEST(WholeTickWriters, EveryEntryLiesWithinHalfAFileTickOfWhereTheSongPlaysIt) {
     }
 }
 
-// The same of the plain MIDI export and the VSQ export, read from their files by their own tempo events.
-// They round their events' positions in beats, so over this song's tempo changes some notes fall up to
-// 1.27 ms (more than half a tick) from where the song plays them: enabled once they place them in time.
-TEST(WholeTickWriters, DISABLED_TheExportsToo) {
+// The same of the plain MIDI export and the VSQ export, read from their files by their own tempo events:
+// they place each event in time, so no note drifts over the song's tempo changes.
+TEST(WholeTickWriters, TheExportsToo) {
     NoteArrays song;
     MakeSubTickSong(song);
     const float tempo = kSubTickSongTempo;
