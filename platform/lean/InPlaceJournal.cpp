@@ -1265,8 +1265,10 @@ std::uint64_t newSetId() {
 // cannot be put aside the answer is why (the save is refused, nothing touched); Files::kSaveRunning where
 // a running save holds the record; 0 when the save may go on. `locked`: the record's descriptor as the
 // settle before left it locked (taken over; -1 when none), used while it is still the record at its name.
+// `unsaved`: for a file it tells as saved anew, what the file stands as should the save not be made
+// after all (its old content, or changed since); left as it is otherwise.
 int supersede(const std::string& folder, const std::string& base, const std::string& path,
-              std::vector<InPlaceJournal::Settled>& told, int locked) {
+              std::vector<InPlaceJournal::Settled>& told, int locked, InPlaceJournal::Settled::Kind& unsaved) {
     const std::string record = folder + "/" + base + kRecord, copy = folder + "/" + base + kCopy;
     struct stat was {}, named {};
     if (locked >= 0 && (::fstat(locked, &was) != 0 || ::lstat(record.c_str(), &named) != 0 || was.st_dev != named.st_dev ||
@@ -1284,6 +1286,15 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     // Tells a content put aside through a note before the record that finds it goes; where the note
     // cannot be written the record stays (the answer is why), and finds the content at the next start.
     const auto note = [&](const InPlaceJournal::Settled& s) {
+        if (parsed) {
+            // The file as it stands now: exactly its old content, or another.
+            const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            std::string now;
+            const bool old = file >= 0 && readWhole(file, now, off_t(r.oldSize + 1)) && std::int64_t(now.size()) == r.oldSize &&
+                             leftBySave(r, now, std::string());
+            if (file >= 0) ::close(file);
+            unsaved = old ? InPlaceJournal::Settled::Kind::Old : InPlaceJournal::Settled::Kind::Changed;
+        }
         std::vector<InPlaceJournal::Settled> one{s};
         const int e = writeNotes(folder, one);
         told.push_back(one[0]);
@@ -1548,6 +1559,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             }
             bool busy = false;
             int unnoted = 0, locked = -1;
+            Settled::Kind unsaved = Settled::Kind::Replaced;  // of a file supersede tells as saved anew
             std::vector<Settled> settled =
                 settleRecord(f, record, &busy, record == base ? own[i] : std::string(), false, &unnoted, base, &locked, bases);
             // Told as saved anew: each file this save writes that held its old content (put aside), or was
@@ -1563,9 +1575,10 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 return s.note.empty() && (!s.record.empty() || s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting);
             });
             const int refused = untold                                                   ? unnoted | Files::kInJournalFolder
-                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own[i].empty() ? t.path : own[i], settled, std::exchange(locked, -1))
+                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own[i].empty() ? t.path : own[i], settled, std::exchange(locked, -1), unsaved)
                                                                                          : 0;
             if (locked >= 0) ::close(locked);
+            if (unsaved != Settled::Kind::Replaced) anew_.push_back({settled.back().note, settled.back().path, settled.back().kept, unsaved});
             {
                 const std::lock_guard<std::mutex> guard(meanwhileLock);
                 for (Settled& s : settled)

@@ -118,8 +118,10 @@ public:
     // interrupted save left for a target is settled first; one of a save running now fails with
     // Files::kSaveRunning. `syncToDisk` has everything kept reach the disk before the answer. Such a
     // settle tells a target holding its old content, or left part written with its kept content gone,
-    // as saved anew (Replaced); should the save not be made after all (refused here, or abandoned), that
-    // file is told as it stands (Old, Lost), in the words kept for the program and in their note.
+    // as saved anew (Replaced), and so too a target whose record stays (its set waiting) and whose kept
+    // content it puts aside to take the record's place; should the save not be made after all (refused
+    // here, or abandoned), that file is told as it stands (Old, Lost, Changed), in the words kept for
+    // the program and in their note.
     bool keep(const std::vector<Target>& targets, bool syncToDisk);
     // After a `keep`: how many leading bytes of each target's new content equal its old content (0 for
     // a file named twice in the set), so that the save writes from the first byte that changes.

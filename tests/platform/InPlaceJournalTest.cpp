@@ -145,8 +145,8 @@ bool inTheJournalFolder(const QByteArray& bytes) {
 
 // Reads a message of a start line by line against the files as they stand (called the moment it is
 // shown): each file is named once, with a line that it holds what it says (its content from before the
-// stopped save, the stopped save's content written whole, the content saved anew, or part of the stopped
-// save's content, which is lost) or that its folder is away; each place a line names holds the content
+// stopped save, the stopped save's content written whole, the content saved anew, another content, or
+// part of the stopped save's content, which is lost) or that its folder is away; each place a line names holds the content
 // the stopped save of that file meant to write, and no other line names it; a content said to be gone is
 // nowhere in the journal folder; a folder said to have refused a content does not hold it; the closing
 // line names the folder the places told lie in. Every file not said to be finished has its place told,
@@ -183,6 +183,7 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
             else if (said.startsWith(u"中断された保存を最後まで書き込みました。"_s))
                 told[file] = holds = now == s.fresh || (!s.later.isEmpty() && now == s.later);
             else if (said.startsWith(u"ファイルのあるフォルダが見つからないため、"_s)) holds = !QFileInfo::exists(QFileInfo(file).path());
+            else if (said.startsWith(u"保存が中断された後に変更されているため、"_s)) holds = now != s.old && now != s.fresh;
             else if (said.startsWith(u"保存が中断された後にファイルが見つからないため、"_s)) holds = !QFileInfo::exists(file);
             else if (said.startsWith(u"保存が中断された後に別のファイルに置き換えられているため、"_s)) holds = QFileInfo::exists(file);
             else if (said.startsWith(u"中断された保存を最後まで書き込めませんでした。"_s))
@@ -1759,7 +1760,9 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
 // it keeps its own content, or the file's disk as the file is given room): the file is not saved anew,
 // and what the settle tells is said of the file as it stands, whether the program tells it at its next
 // opening of a file or ends first and the next start tells it: a file still holding its old content
-// holds it, and a file the stopped save wrote half whose kept content is gone stays half written.
+// holds it, and a file the stopped save wrote half whose kept content is gone stays half written. So
+// too for a file of a set still waiting for its other file (not found), whose content the save put
+// aside to take its record's place.
 TEST(InPlaceJournal, ASaveOverAStoppedOneThatIsRefusedTellsTheFileAsItStands) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
     const QByteArray later = content(5 * 4096 + 7, 'l');  // grows the file: room is taken for it
@@ -1770,6 +1773,8 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneThatIsRefusedTellsTheFileAsItStands) {
         Refused refused;
         bool toldByTheProgram;  // told at the program's next opening, not by the next start
         QString said;
+        bool inASet = false;  // stopped with another file, removed since: the set waits for it
+        QByteArray byHand;    // what the file was changed to since ("" when it was not)
     } rows[] = {
         {"a file holding its old content, the journal folder full", false, KeepingItsContent, false,
          u"保存が中断される前の内容のままのため、そのままにしました。"_s},
@@ -1779,14 +1784,29 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneThatIsRefusedTellsTheFileAsItStands) {
          u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s},
         {"a file written half, its kept content gone, the file's disk full", true, GivingTheFileRoom, false,
          u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s},
+        {"a file holding its old content, its set waiting for the other file, the journal folder full", false,
+         KeepingItsContent, false, u"保存が中断される前の内容のままのため、そのままにしました。"_s, true},
+        {"a file holding its old content, its set waiting for the other file, the file's disk full", false, GivingTheFileRoom,
+         true, u"保存が中断される前の内容のままのため、そのままにしました。"_s, true},
+        {"a file changed by hand since, its set waiting for the other file, the journal folder full", false, KeepingItsContent,
+         true, u"保存が中断された後に変更されているため、そのままにしました。"_s, true, "changed by hand\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"setting.ini"_s);
-        const QByteArray left = row.half ? halfSavedOf(old, fresh) : old;
-        stoppedLeaving(path, old, fresh, left);
+        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"user.ini"_s);
+        const QByteArray left = row.half ? halfSavedOf(old, fresh) : !row.byHand.isEmpty() ? row.byHand : old;
+        const QByteArray otherFresh = content(5000, 'x');
+        if (row.inASet) {
+            writeFile(path, old);
+            writeFile(other, old);
+            ASSERT_TRUE(keepAndStop({path, other}, {fresh, otherFresh}));
+            ASSERT_TRUE(QFile::remove(other));
+            if (left != old) overwriteInPlace(path, left);
+        } else {
+            stoppedLeaving(path, old, fresh, left);
+        }
         if (row.half) ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + recordOf(path).chopped(4) + u".new"_s));
         // The save, its settle's words noted: full once it keeps its own content, or once its record is
         // written and the file is to be given room.
@@ -1801,7 +1821,8 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneThatIsRefusedTellsTheFileAsItStands) {
             Journal::testHook() = nullptr;
             return !saved && full.has_value();
         };
-        const std::map<QString, Stopped> files{{path, {old, fresh, {}}}};
+        std::map<QString, Stopped> files{{path, {old, fresh, {}}}};
+        if (row.inASet) files[other] = {old, otherFresh, {}};
         CheckedMessageBox box(files);
         if (row.toldByTheProgram) {
             ASSERT_TRUE(refusedSave());
@@ -1817,8 +1838,9 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneThatIsRefusedTellsTheFileAsItStands) {
         EXPECT_EQ(readFile(path), left);
         ASSERT_EQ(box.shown.size(), 1) << texts(box);
         EXPECT_EQ(box.wrong, "");
-        EXPECT_TRUE(box.lastText().startsWith(path + u": "_s + row.said)) << texts(box);
-        EXPECT_EQ(toldPlaces(box.lastText()).size(), row.half ? 0 : 1) << texts(box);
+        const QString text = box.lastText();
+        EXPECT_TRUE(text.startsWith(path + u": "_s + row.said) || text.contains(u'\n' + path + u": "_s + row.said)) << texts(box);
+        EXPECT_EQ(toldPlaces(text).size(), row.half ? 0 : row.inASet ? 2 : 1) << texts(box);
     }
 }
 
