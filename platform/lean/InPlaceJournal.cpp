@@ -1265,8 +1265,10 @@ std::uint64_t newSetId() {
 // cannot be put aside the answer is why (the save is refused, nothing touched); Files::kSaveRunning where
 // a running save holds the record; 0 when the save may go on. `locked`: the record's descriptor as the
 // settle before left it locked (taken over; -1 when none), used while it is still the record at its name.
+// `unsaved`: for a file it tells as saved anew, what the file stands as should the save not be made
+// after all (its old content, or changed since); left as it is otherwise.
 int supersede(const std::string& folder, const std::string& base, const std::string& path,
-              std::vector<InPlaceJournal::Settled>& told, int locked) {
+              std::vector<InPlaceJournal::Settled>& told, int locked, InPlaceJournal::Settled::Kind& unsaved) {
     const std::string record = folder + "/" + base + kRecord, copy = folder + "/" + base + kCopy;
     struct stat was {}, named {};
     if (locked >= 0 && (::fstat(locked, &was) != 0 || ::lstat(record.c_str(), &named) != 0 || was.st_dev != named.st_dev ||
@@ -1284,6 +1286,15 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     // Tells a content put aside through a note before the record that finds it goes; where the note
     // cannot be written the record stays (the answer is why), and finds the content at the next start.
     const auto note = [&](const InPlaceJournal::Settled& s) {
+        if (parsed) {
+            // The file as it stands now: exactly its old content, or another.
+            const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            std::string now;
+            const bool old = file >= 0 && readWhole(file, now, off_t(r.oldSize + 1)) && std::int64_t(now.size()) == r.oldSize &&
+                             leftBySave(r, now, std::string());
+            if (file >= 0) ::close(file);
+            unsaved = old ? InPlaceJournal::Settled::Kind::Old : InPlaceJournal::Settled::Kind::Changed;
+        }
         std::vector<InPlaceJournal::Settled> one{s};
         const int e = writeNotes(folder, one);
         told.push_back(one[0]);
@@ -1331,34 +1342,57 @@ int supersede(const std::string& folder, const std::string& base, const std::str
 }
 
 // What settles tell, as it stands when told. The words of a note or of a settle a save made meanwhile
-// were written when that settle was made: a content they name under the journal's own name may have
-// gone since, moved aside or written into its file by a later settle (which tells where it is now, or
-// that it was written: the file was found), or removed by hand. Such words are not told, and their
-// notes go; only a file still waiting (for its folder, to be found, or for locks), whose record stands
-// and is named by nothing else told, is told to wait with its content gone.
+// were written when that settle was made: a file they said to wait (for its folder, to be found, or for
+// locks) may have been found by this settle, which tells what it found; a content they name under the
+// journal's own name may have gone since, moved aside or written into its file by a later settle (which
+// tells where it is now, or that it was written: the file was found), or removed by hand. Such words are
+// not told. A file still waiting, whose record stands and is named by nothing else told, is told to wait
+// with its content where a settle stopped before it told it put it aside, or with its content gone.
+// The note of words not told goes with the words of this settle that tell the file now, once they are
+// told (a start stopped before leaves it to the next), or at once where nothing here does.
 std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Settled> told) {
     using Settled = InPlaceJournal::Settled;
+    const auto waits = [](const Settled& s) {
+        return s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
+    };
     std::vector<std::string> folders;  // looked up only once a content named is not found
-    std::vector<Settled> gone;
+    bool looked = false;
+    std::vector<Settled> gone;  // words whose notes go now
     for (std::size_t i = 0; i < told.size();) {
         Settled& s = told[i];
+        // The words of this settle (no note) that tell the file as found now.
+        const auto now = std::find_if(told.begin(), told.end(), [&](const Settled& t) {
+            return waits(s) && !s.note.empty() && t.note.empty() && t.path == s.path && !waits(t);
+        });
+        const bool found = now != told.end();
         const std::size_t slash = s.kept.rfind('/');
+        const bool journalName = slash != std::string::npos && endsWith(s.kept, kCopy);
         struct stat st {};
-        const bool found = slash == std::string::npos || !endsWith(s.kept, kCopy) || ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT;
-        if (!found && folders.empty()) folders = trustedFolders();
-        if (found || std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end()) {
+        if (!found && (!journalName || ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT)) {
             ++i;
             continue;
         }
-        const std::string record = s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord;
-        const bool toldElse = std::any_of(told.begin(), told.end(), [&](const Settled& t) { return t.record == record; });
-        const bool waits = s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
-        if (waits && !toldElse && ::lstat(record.c_str(), &st) == 0) {
-            s.kept.clear();
+        if (!looked) folders = trustedFolders(), looked = true;
+        if (!found && std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end()) {
             ++i;
             continue;
         }
-        gone.push_back(std::move(s));
+        // The record that named the content, and the words of this settle that tell where it is now.
+        const std::string record = found ? std::string() : s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord;
+        auto teller = found ? now : std::find_if(told.begin(), told.end(), [&](const Settled& t) {
+            return t.record == record && t.note.empty();
+        });
+        const bool toldElse = !found && std::any_of(told.begin(), told.end(), [&](const Settled& t) { return t.record == record; });
+        if (!found && !toldElse && waits(s) && ::lstat(record.c_str(), &st) == 0) {
+            Record r;
+            std::string bytes;
+            const std::string folder = s.kept.substr(0, slash), base = s.kept.substr(slash + 1, s.kept.size() - slash - 1 - kCopy.size());
+            s.kept = peekRecord(record, r) ? findKept(folder, base, r, bytes) : std::string();
+            ++i;
+            continue;
+        }
+        if (teller != told.end() && teller->note.empty() && !s.note.empty()) teller->note = s.note;
+        else gone.push_back(s);
         told.erase(told.begin() + std::ptrdiff_t(i));
     }
     InPlaceJournal::acknowledge(gone);
@@ -1419,7 +1453,31 @@ InPlaceJournal::~InPlaceJournal() {
     }
 }
 
+void InPlaceJournal::abandon() {
+    takeBackAnew();
+    done();
+}
+
+void InPlaceJournal::takeBackAnew() {
+    const std::lock_guard<std::mutex> guard(meanwhileLock);
+    for (const Anew& a : anew_)
+        for (Settled& s : meanwhile()) {
+            if (s.kind != Settled::Kind::Replaced || s.note != a.note || s.path != a.path || s.kept != a.kept) continue;
+            s.kind = a.unsaved;
+            // Its note says so too: the same words but for the kind, one digit, written over them.
+            const auto held = heldNotes().find(s.note);
+            struct stat st {};
+            const std::string text = noteText(s);
+            if (held != heldNotes().end() && ::fstat(held->second, &st) == 0 && st.st_size == off_t(text.size()) &&
+                writeAt(held->second, text.data(), text.size(), 0) == 0)
+                (void)syncData(held->second);
+            break;
+        }
+    anew_.clear();
+}
+
 void InPlaceJournal::done() {
+    anew_.clear();
     // Only files this save made go. Records first: a copy without its record is a leftover, a record
     // without its copy is not.
     for (const Kept& k : kept_)
@@ -1459,7 +1517,8 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
         return false;
     }
     const auto fail = [&](int number) {
-        // Nothing was changed in the targets: what was kept goes.
+        // Nothing was changed in the targets: what was kept goes, and no file is told as saved anew.
+        takeBackAnew();
         done();
         unchanged_.clear();
         errorNumber_ = number ? number : EIO;
@@ -1500,8 +1559,14 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             }
             bool busy = false;
             int unnoted = 0, locked = -1;
+            Settled::Kind unsaved = Settled::Kind::Replaced;  // of a file supersede tells as saved anew
             std::vector<Settled> settled =
                 settleRecord(f, record, &busy, record == base ? own[i] : std::string(), false, &unnoted, base, &locked, bases);
+            // Told as saved anew: each file this save writes that held its old content (put aside), or was
+            // left part written without its kept content (none); told as it stands unless the save is made.
+            for (const Settled& s : settled)
+                if (s.kind == Settled::Kind::Replaced)
+                    anew_.push_back({s.note, s.path, s.kept, s.kept.empty() ? Settled::Kind::Lost : Settled::Kind::Old});
             if (busy) return fail(Files::kSaveRunning);
             // A record of this file that stays (see supersede): this save takes its place. Not when the
             // words of a settle whose record stays could not be noted: the records stand as they are, to
@@ -1510,9 +1575,10 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 return s.note.empty() && (!s.record.empty() || s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting);
             });
             const int refused = untold                                                   ? unnoted | Files::kInJournalFolder
-                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own[i].empty() ? t.path : own[i], settled, std::exchange(locked, -1))
+                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own[i].empty() ? t.path : own[i], settled, std::exchange(locked, -1), unsaved)
                                                                                          : 0;
             if (locked >= 0) ::close(locked);
+            if (unsaved != Settled::Kind::Replaced) anew_.push_back({settled.back().note, settled.back().path, settled.back().kept, unsaved});
             {
                 const std::lock_guard<std::mutex> guard(meanwhileLock);
                 for (Settled& s : settled)

@@ -38,9 +38,10 @@ namespace tova::lean {
 // written leaves the records as they stand, and is refused); a program showing a note holds it until it
 // has, so that no other start shows it too. Such words say what is true when they are shown: the file
 // being saved, found holding its old content (or part written, its kept content gone), is told as
-// replaced; words naming a content under the journal's own name that has gone by then (moved or written
-// by a later settle, which tells its own words, or removed by hand) are not shown, save that a file
-// still waiting is told to have lost it. A content put aside is found again only under a name a settle
+// replaced (as it stands, should that save be refused after all); words naming a content under the journal's own name that has gone by then (moved or written
+// by a later settle, which tells its own words, or removed by hand) are not shown, nor words that a file
+// waits once a settle has found it; a file still waiting is told where a settle stopped before it told
+// put its content, or that it lost it. A content put aside is found again only under a name a settle
 // gives it (its file's name, numbered, or its record's own), so that each is told under its own file's
 // name. Only where the other files of its set show that the save had begun to change them, in its
 // order, and had not reached this one yet is a file of old content finished with them. A file no longer
@@ -115,15 +116,21 @@ public:
     // started. False (nothing kept, no target touched) with `errorNumber` set otherwise: a failure in
     // the journal folder is the system's number plus Files::kInJournalFolder. A record an earlier
     // interrupted save left for a target is settled first; one of a save running now fails with
-    // Files::kSaveRunning. `syncToDisk` has everything kept reach the disk before the answer.
+    // Files::kSaveRunning. `syncToDisk` has everything kept reach the disk before the answer. Such a
+    // settle tells a target holding its old content, or left part written with its kept content gone,
+    // as saved anew (Replaced), and so too a target whose record stays (its set waiting) and whose kept
+    // content it puts aside to take the record's place; should the save not be made after all (refused
+    // here, or abandoned), that file is told as it stands (Old, Lost, Changed), in the words kept for
+    // the program and in their note.
     bool keep(const std::vector<Target>& targets, bool syncToDisk);
     // After a `keep`: how many leading bytes of each target's new content equal its old content (0 for
     // a file named twice in the set), so that the save writes from the first byte that changes.
     const std::vector<std::size_t>& unchanged() const { return unchanged_; }
     // Every target holds its new content (synced when asked): the records go.
     void done();
-    // No target was changed (or each was given back as it was): the records go.
-    void abandon() { done(); }
+    // No target was changed (or each was given back as it was): the records go, and a file the settles
+    // of `keep` told as saved anew is told as it stands (see keep).
+    void abandon();
     int errorNumber() const { return errorNumber_; }
 
     // Settles an interrupted save of the file at `path` (and of the set it belonged to).
@@ -161,6 +168,14 @@ private:
     };
     std::vector<Kept> kept_;
     std::vector<std::size_t> unchanged_;
+    // What the settles of `keep` told as saved anew: the words' note ("" when none was written), file and
+    // kept content, and the kind they have should the save not be made.
+    struct Anew {
+        std::string note, path, kept;
+        Settled::Kind unsaved = Settled::Kind::Old;
+    };
+    std::vector<Anew> anew_;
+    void takeBackAnew();
     int errorNumber_ = 0;
 };
 

@@ -41,6 +41,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 
 using namespace tova;
 using namespace tova::test;
@@ -123,26 +124,44 @@ QString removable(const QString& kept) {
 }
 
 // A file of a test whose save was stopped: what it held before, what the stopped save meant to write,
-// and what a save wrote over it since ("" when none did).
+// and what a save wrote over it since ("" when none did). `laterStopped`: that save may have been
+// stopped too, at any moment: its content may be told as a stopped save's, and a file told as saved
+// anew may still hold what it held before it.
 struct Stopped {
     QByteArray old, fresh, later;
+    bool laterStopped = false;
 };
+
+// The journal folder as a settle finds it now.
+QString journalFolderNow() { return QFile::decodeName(QByteArray::fromStdString(Journal::folder(false))); }
+
+// Whether a file of the journal folder (the kept folder too) holds these bytes.
+bool inTheJournalFolder(const QByteArray& bytes) {
+    QDirIterator it(journalFolderNow(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (readFile(it.next()) == bytes) return true;
+    return false;
+}
 
 // Reads a message of a start line by line against the files as they stand (called the moment it is
 // shown): each file is named once, with a line that it holds what it says (its content from before the
-// stopped save, the stopped save's content written whole, or the content saved anew) or that its folder
-// is away; each place a line names holds the content the stopped save of that file meant to write, and
-// no other line names it; a folder said to have refused a content does not hold it; the closing line
-// names the folder the places told lie in. Every file not said to be finished has its place told, or is
-// said to have lost it. Answers what is not true, one a line ("" when all is).
-std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files) {
+// stopped save, the stopped save's content written whole, the content saved anew, another content, or
+// part of the stopped save's content, which is lost) or that its folder is away; each place a line names holds the content
+// the stopped save of that file meant to write, and no other line names it; a content said to be gone is
+// nowhere in the journal folder; a folder said to have refused a content does not hold it; the closing
+// line names the folder the places told lie in. Every file not said to be finished has its place told,
+// or is said to have lost it, or could not be finished with its record standing (`everyFile`: a start
+// after others may have nothing left to tell of a file). Answers what is not true, one a line ("" when
+// all is).
+std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files, bool everyFile = true) {
     static const QRegularExpression place(u"「([^」]*)」に(?:残してあります|あります)。$"_s);
     static const QRegularExpression refused(u"^保存しようとした内容を置くフォルダ「([^」]*)」に移せませんでした。"_s);
     static const QRegularExpression removable(u"^「([^」]*)」に置いた内容は、要らなくなったら削除してかまいません。$"_s);
+    static const QRegularExpression once(u"^(フォルダが戻った|(元の)?ファイルを開いた|ロックが使えるようになった)ときに、"_s);
     QStringList wrong, named, places;
     QString file, refusing;
     std::map<QString, bool> told;
-    for (const QString& line : text.split(u'\n')) {
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(u": "_s);
         if (line.startsWith(u'/') && colon > 0) {
             file = line.left(colon);
@@ -152,17 +171,25 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
                 wrong << u"a file the test did not stop a save of: "_s + line;
                 continue;
             }
-            if (named.contains(file)) wrong << u"named again: "_s + line;
-            named << file;
             const Stopped& s = it->second;
+            if (named.count(file) > (s.laterStopped ? 1 : 0)) wrong << u"named again: "_s + line;
+            named << file;
             const QString said = line.mid(colon + 2);
             const QByteArray now = readFile(file);
             bool holds = false;
-            if (said.startsWith(u"保存が中断される前の内容のままのため、"_s)) holds = now == s.old;
-            else if (said.startsWith(u"同じファイルを新たに保存するため、"_s)) holds = !s.later.isEmpty() && now == s.later;
+            if (said.startsWith(u"保存が中断される前の内容のままのため、"_s)) holds = now == s.old || (s.laterStopped && now == s.fresh);
+            else if (said.startsWith(u"同じファイルを新たに保存するため、"_s))
+                holds = (!s.later.isEmpty() && now == s.later) || (s.laterStopped && now == s.old);
             else if (said.startsWith(u"中断された保存を最後まで書き込みました。"_s))
                 told[file] = holds = now == s.fresh || (!s.later.isEmpty() && now == s.later);
             else if (said.startsWith(u"ファイルのあるフォルダが見つからないため、"_s)) holds = !QFileInfo::exists(QFileInfo(file).path());
+            else if (said.startsWith(u"保存が中断された後に変更されているため、"_s)) holds = now != s.old && now != s.fresh;
+            else if (said.startsWith(u"保存が中断された後にファイルが見つからないため、"_s)) holds = !QFileInfo::exists(file);
+            else if (said.startsWith(u"保存が中断された後に別のファイルに置き換えられているため、"_s)) holds = QFileInfo::exists(file);
+            else if (said.startsWith(u"中断された保存を最後まで書き込めませんでした。"_s))
+                told[file] = holds = now != s.fresh && QFileInfo::exists(journalFolderNow() + u'/' + recordOf(file));
+            else if (said == u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。"_s)
+                told[file] = holds = now != s.old && now != s.fresh && now != s.later && !inTheJournalFolder(s.fresh);
             else wrong << u"a line the test does not know: "_s + line;
             if (!holds) wrong << line + u" (the file holds %1 bytes)"_s.arg(now.size());
             continue;
@@ -181,7 +208,8 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
         }
         if (const QRegularExpressionMatch m = place.match(line); m.hasMatch() && files.count(file)) {
             const QString at = m.captured(1);
-            if (readFile(at) != files.at(file).fresh) wrong << file + u": "_s + line + u" (holds %1 bytes)"_s.arg(readFile(at).size());
+            const Stopped& s = files.at(file);
+            if (readFile(at) != s.fresh && !(s.laterStopped && readFile(at) == s.later)) wrong << file + u": "_s + line + u" (holds %1 bytes)"_s.arg(readFile(at).size());
             if (places.contains(at)) wrong << file + u": a place named again: "_s + line;
             if (!refusing.isEmpty() && QFileInfo(at).path() == refusing) wrong << file + u": in the folder said to refuse it: "_s + line;
             places << at;
@@ -189,13 +217,18 @@ std::string untrueLines(const QString& text, const std::map<QString, Stopped>& f
             continue;
         }
         if (line == u"中断された保存の控えもなくなっています。"_s && files.count(file)) {
+            const Stopped& s = files.at(file);
+            if (inTheJournalFolder(s.fresh) && (!s.laterStopped || inTheJournalFolder(s.later)))
+                wrong << file + u": said gone, yet the journal folder holds it"_s;
             told[file] = true;
             continue;
         }
-        if (line.startsWith(u"フォルダが戻ったときに、"_s)) continue;  // what is done once it is back
+        if (line == u"ファイルは途中まで書き込まれたままです。"_s) continue;  // said with the line before
+        if (once.match(line).hasMatch()) continue;  // what is done once the file can be settled
         wrong << u"a line the test does not know: "_s + line;
     }
     for (const auto& [path, s] : files) {
+        if (!named.contains(path) && !everyFile) continue;
         if (!named.contains(path)) wrong << u"not named: "_s + path;
         else if (!told[path]) wrong << u"its stopped save's content not told: "_s + path;
     }
@@ -1476,7 +1509,8 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    | file, the file not writable, no lock, or  | (not at its name nor in its folder, another file  | where it cannot move the save is refused,     | a failure at every start;   |
 // |                                    | the journal folder refusing the move)     | at its name or none: said once), or failed (said  | nothing touched; so too where the note of a   | by a save's settle: the     |
 // |                                    |                                           | at every start); an opening finishes the file     | settle whose record stays cannot be written   | file saved told as replaced |
-// |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) |                             |
+// |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) | (as it stands where the     |
+// |                                    |                                           |                                                   |                                               | save is refused after all)  |
 // | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest under a      | told through a note, the record goes          | once shown                  |
 // |                                    |                                           | name of its own), the record goes once told       |                                               |                             |
 // | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/ (or the journal folder)  | settled first as at a start                   | once shown                  |
@@ -1492,8 +1526,11 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    |                                           | records still stood then); one naming a content   |                                               |                             |
 // |                                    |                                           | under the journal's name gone since (moved or     |                                               |                             |
 // |                                    |                                           | written by a later settle, which tells it, or     |                                               |                             |
-// |                                    |                                           | removed) not shown but removed, save that a file  |                                               |                             |
-// |                                    |                                           | still waiting is said to have lost it             |                                               |                             |
+// |                                    |                                           | removed), or saying a file waits that the start   |                                               |                             |
+// |                                    |                                           | found, not shown, and removed once what the start |                                               |                             |
+// |                                    |                                           | tells of the file now is shown; a file still      |                                               |                             |
+// |                                    |                                           | waiting is told where a start stopped before it   |                                               |                             |
+// |                                    |                                           | told put its content, else said to have lost it   |                                               |                             |
 // | kept/<name>, <base>.kept (and, for | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
 // | an unreadable record, the names of |                                           |                                                   |                                               |                             |
 // | its own: <base>-<n>.new, .kept)    |                                           |                                                   |                                               |                             |
@@ -1561,8 +1598,9 @@ TEST(InPlaceJournal, AContentToldOfOutlivesALaterSaveOfTheSameFile) {
 // it is shown: a file saved anew since is not said to hold what it held before (its content from before
 // the stopped save, or that save's half); a content the saving program's settle named under the
 // journal's own name is told where it is when the start shows it (moved to the kept folder by the start
-// itself, or gone); two files whose stopped saves meant to write the same bytes are each told once,
-// under their own names.
+// itself, or gone, or put aside by a start stopped before it told it); a file said to wait for its
+// folder is not said so once it is found; two files whose stopped saves meant to write the same bytes
+// are each told once, under their own names.
 TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
     const QByteArray otherFresh = content(5000, 'x'), otherLater = "user saved again\n";
@@ -1573,6 +1611,8 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         InTheSet,   // stopped in a set with another file left as it was
         AwayBack,   // the same, the other file's folder away while the save settles the set, back at the start
         AwayStill,  // the same, its folder still away at the start and its kept content removed by hand since
+        AwayAgain,  // the same, its folder back for a start stopped after it put the content aside, away again
+        Unwritable, // the same, the other file written half, back at the start where it cannot be written
         SameBytes   // another file whose own stopped save meant to write the same bytes, saved again too
     };
     struct Row {
@@ -1593,6 +1633,12 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         {"a set left as it was, the other file's folder away as the save settled it and back at the start", old, replaced, AwayBack},
         {"a set left as it was, the other file's folder still away at the start, its kept content removed since", old, replaced,
          AwayStill},
+        {"a set left as it was, the other file's folder back for a start stopped after it put the other's content aside, "
+         "away again at the next start",
+         old, replaced, AwayAgain},
+        {"a set, the other file written half and its folder away as the save settled it, back at the start where the other "
+         "file cannot be written (its disk full)",
+         old, replaced, Unwritable},
         {"two files whose stopped saves meant to write the same bytes, each saved again", old, replaced, SameBytes},
     };
     for (const Row& row : rows) {
@@ -1602,18 +1648,20 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         // The other file's name sorts after the first's, as the kept folder lists them.
         const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"user/user.ini"_s);
         const QString away = dir.filePath(u"away"_s);
-        const bool set = row.other == InTheSet || row.other == AwayBack || row.other == AwayStill;
+        const bool set = row.other != None && row.other != SameBytes;
+        const bool otherAway = set && row.other != InTheSet;
         writeFile(other, old);
         writeFile(path, old);
         if (set) ASSERT_TRUE(keepAndStop({path, other}, {fresh, otherFresh}));
         else ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        if (row.other == Unwritable) overwriteInPlace(other, halfSavedOf(old, otherFresh));
         if (row.other == SameBytes) ASSERT_TRUE(keepAndStop({other}, {fresh}));
         if (row.left != old) overwriteInPlace(path, row.left);
         if (row.keptRefused) writeFile(journal.folder() + u"/kept"_s, "not a folder");
         const QString copyOfPath = journal.folder() + u'/' + recordOf(path).chopped(4) + u".new"_s;
         const QString copyOfOther = journal.folder() + u'/' + recordOf(other).chopped(4) + u".new"_s;
         if (row.copyGone) ASSERT_TRUE(QFile::remove(copyOfPath));
-        if (row.other == AwayBack || row.other == AwayStill) ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
+        if (otherAway) ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
         const pid_t running = ::fork();
         if (running == 0) {
             // Every rename fails with a device error (a content put aside is moved by one).
@@ -1633,24 +1681,40 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
         int status = -1;
         ::waitpid(running, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        if (row.other == AwayBack) ASSERT_TRUE(QDir().rename(away, QFileInfo(other).path()));
+        if (row.other == AwayBack || row.other == Unwritable || row.other == AwayAgain)
+            ASSERT_TRUE(QDir().rename(away, QFileInfo(other).path()));
         if (row.other == AwayStill) ASSERT_TRUE(QFile::remove(copyOfOther));
+        if (row.other == AwayAgain) {
+            // A start that puts the other file's content aside and is stopped before it tells it.
+            const pid_t start = ::fork();
+            if (start == 0) ::_exit(Journal::settleAll().empty() ? 1 : 0);
+            ::waitpid(start, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            ASSERT_FALSE(QFile::exists(copyOfOther));
+            ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
+        }
         EXPECT_EQ(readFile(path), row.nothingMoves ? row.left : later);
         // The files the start tells of, as they stand.
         std::map<QString, Stopped> files{{path, {old, fresh, row.nothingMoves ? QByteArray() : later}}};
         if (set) files[other] = {old, otherFresh, {}};
         if (row.other == SameBytes) files[other] = {old, fresh, otherLater};
         CheckedMessageBox box(files);
-        SettleInterruptedSaves();  // the next start
-        SettleInterruptedSaves();  // and the one after it: told once
+        if (row.other == Unwritable) {
+            const FileSizeLimit full(1024);
+            SettleInterruptedSaves();  // the next start (a failure is said at every start)
+        } else {
+            SettleInterruptedSaves();  // the next start
+            SettleInterruptedSaves();  // and the one after it: told once
+        }
         ASSERT_EQ(box.shown.size(), 1) << texts(box);
         EXPECT_EQ(box.wrong, "");
         const QString text = box.lastText();
         EXPECT_TRUE(text.startsWith(path + u": "_s + row.said) || text.contains(u'\n' + path + u": "_s + row.said)) << text.toStdString();
         // No record, content under the journal's name or note is left (nothing at all where the kept
-        // folder took the contents), but for a file still waiting for its folder.
-        if (row.other == AwayStill) {
-            EXPECT_TRUE(journal.entries().contains(recordOf(away + u"/user.ini"_s))) << journal.entries().join(u' ').toStdString();
+        // folder took the contents), but for a file still waiting for its folder or still to be finished.
+        if (row.other == AwayStill || row.other == AwayAgain || row.other == Unwritable) {
+            const QString now = row.other == Unwritable ? other : away + u"/user.ini"_s;
+            EXPECT_TRUE(journal.entries().contains(recordOf(now))) << journal.entries().join(u' ').toStdString();
             continue;
         }
         if (!row.keptRefused) EXPECT_EQ(journal.entries(), QStringList());
@@ -1690,6 +1754,94 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
     ASSERT_EQ(box.shown.size(), 1) << texts(box);
     EXPECT_EQ(box.wrong, "");
     EXPECT_EQ(toldPlaces(box.lastText()).size(), 1) << texts(box);
+}
+
+// A save of a file whose stopped save it settles, refused after that settle (the journal folder fills as
+// it keeps its own content, or the file's disk as the file is given room): the file is not saved anew,
+// and what the settle tells is said of the file as it stands, whether the program tells it at its next
+// opening of a file or ends first and the next start tells it: a file still holding its old content
+// holds it, and a file the stopped save wrote half whose kept content is gone stays half written. So
+// too for a file of a set still waiting for its other file (not found), whose content the save put
+// aside to take its record's place.
+TEST(InPlaceJournal, ASaveOverAStoppedOneThatIsRefusedTellsTheFileAsItStands) {
+    const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
+    const QByteArray later = content(5 * 4096 + 7, 'l');  // grows the file: room is taken for it
+    enum Refused { KeepingItsContent, GivingTheFileRoom };
+    const struct {
+        const char* what;
+        bool half;  // the stopped save wrote the file half, and its kept content was removed since
+        Refused refused;
+        bool toldByTheProgram;  // told at the program's next opening, not by the next start
+        QString said;
+        bool inASet = false;  // stopped with another file, removed since: the set waits for it
+        QByteArray byHand;    // what the file was changed to since ("" when it was not)
+    } rows[] = {
+        {"a file holding its old content, the journal folder full", false, KeepingItsContent, false,
+         u"保存が中断される前の内容のままのため、そのままにしました。"_s},
+        {"a file holding its old content, the file's disk full", false, GivingTheFileRoom, true,
+         u"保存が中断される前の内容のままのため、そのままにしました。"_s},
+        {"a file written half, its kept content gone, the journal folder full", true, KeepingItsContent, true,
+         u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s},
+        {"a file written half, its kept content gone, the file's disk full", true, GivingTheFileRoom, false,
+         u"中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s},
+        {"a file holding its old content, its set waiting for the other file, the journal folder full", false,
+         KeepingItsContent, false, u"保存が中断される前の内容のままのため、そのままにしました。"_s, true},
+        {"a file holding its old content, its set waiting for the other file, the file's disk full", false, GivingTheFileRoom,
+         true, u"保存が中断される前の内容のままのため、そのままにしました。"_s, true},
+        {"a file changed by hand since, its set waiting for the other file, the journal folder full", false, KeepingItsContent,
+         true, u"保存が中断された後に変更されているため、そのままにしました。"_s, true, "changed by hand\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"user.ini"_s);
+        const QByteArray left = row.half ? halfSavedOf(old, fresh) : !row.byHand.isEmpty() ? row.byHand : old;
+        const QByteArray otherFresh = content(5000, 'x');
+        if (row.inASet) {
+            writeFile(path, old);
+            writeFile(other, old);
+            ASSERT_TRUE(keepAndStop({path, other}, {fresh, otherFresh}));
+            ASSERT_TRUE(QFile::remove(other));
+            if (left != old) overwriteInPlace(path, left);
+        } else {
+            stoppedLeaving(path, old, fresh, left);
+        }
+        if (row.half) ASSERT_TRUE(QFile::remove(journal.folder() + u'/' + recordOf(path).chopped(4) + u".new"_s));
+        // The save, its settle's words noted: full once it keeps its own content, or once its record is
+        // written and the file is to be given room.
+        const auto refusedSave = [&] {
+            std::optional<FileSizeLimit> full;
+            bool noted = false;
+            Journal::testHook() = [&](const std::string& file) {
+                noted = noted || file.ends_with(".told");
+                if (noted && !full && file.ends_with(row.refused == KeepingItsContent ? ".new" : ".rec.part")) full.emplace(1024);
+            };
+            const bool saved = saveInPlace(path, later);
+            Journal::testHook() = nullptr;
+            return !saved && full.has_value();
+        };
+        std::map<QString, Stopped> files{{path, {old, fresh, {}}}};
+        if (row.inASet) files[other] = {old, otherFresh, {}};
+        CheckedMessageBox box(files);
+        if (row.toldByTheProgram) {
+            ASSERT_TRUE(refusedSave());
+            SettleInterruptedSave(path);  // the program's next opening of the file
+        } else {
+            const pid_t saver = ::fork();
+            if (saver == 0) ::_exit(refusedSave() ? 0 : 1);  // ends without opening a file
+            int status = -1;
+            ::waitpid(saver, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        SettleInterruptedSaves();  // the next start
+        EXPECT_EQ(readFile(path), left);
+        ASSERT_EQ(box.shown.size(), 1) << texts(box);
+        EXPECT_EQ(box.wrong, "");
+        const QString text = box.lastText();
+        EXPECT_TRUE(text.startsWith(path + u": "_s + row.said) || text.contains(u'\n' + path + u": "_s + row.said)) << texts(box);
+        EXPECT_EQ(toldPlaces(text).size(), row.half ? 0 : row.inASet ? 2 : 1) << texts(box);
+    }
 }
 
 // The words a save's settle left for the next start are shown by one program: a second program starting
@@ -2008,9 +2160,15 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
             return told;
         };
         QStringList wrong;
-        // The next start, whole: what the file holds, and where the stopped save's content is told to be.
+        // The files a start tells of: the save over the stopped one may be stopped too.
+        const std::map<QString, Stopped> files{{path, {old, fresh, later, true}}, {other, {old, content(5000, 'x'), {}}}};
+        // The next start, whole: what the file holds, where the stopped save's content is told to be, and
+        // each line of what it shows, read against the files as they stand.
         const auto check = [&](const QString& when, std::vector<std::pair<std::string, std::string>> told) {
             const std::vector<Journal::Settled> now = Journal::settleAll();
+            const QString message = InterruptedSaveMessage(now);
+            if (const std::string untrue = untrueLines(message, files, false); !untrue.empty())
+                wrong << when + u": "_s + QString::fromStdString(untrue) + u"\nin: "_s + message;
             for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
             Journal::acknowledge(now);
             const QByteArray bytes = readFile(path);
@@ -2218,9 +2376,12 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
             writeFile(toldFile, lines);
             Journal::acknowledge(told);
         };
+        std::map<QString, Stopped> files;
+        for (qsizetype i = 0; i < paths.size(); ++i) files[paths[i]] = {row.olds[i], row.news[i], {}};
         // The next start, as the program makes it (it tells the user, then the records kept until then
-        // go): each file exactly old or exactly new, a set all old or all new, and where a record stood,
-        // a file left old has its new content where this start or a killed one said.
+        // go): each file exactly old or exactly new, a set all old or all new, where a record stood, a
+        // file left old has its new content where this start or a killed one said, and each line of what
+        // the start shows is true of the files as they stand.
         const auto check = [&](const QString& when, bool recordStood) {
             std::vector<std::pair<std::string, std::string>> told;
             for (const QByteArray& line : QFile::exists(toldFile) ? readFile(toldFile).split('\n') : QList<QByteArray>()) {
@@ -2228,6 +2389,9 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOrOfItsSettleLeavesEachFileOldOr
                 if (pair.size() == 2) told.emplace_back(pair[0].toStdString(), pair[1].toStdString());
             }
             const std::vector<Journal::Settled> now = Journal::settleAll();
+            const QString message = InterruptedSaveMessage(now);
+            if (const std::string untrue = untrueLines(message, files, false); !untrue.empty())
+                wrong << when + u": "_s + QString::fromStdString(untrue) + u"\nin: "_s + message;
             for (const Journal::Settled& t : now) told.emplace_back(t.path, t.kept);
             Journal::acknowledge(now);
             qsizetype olds = 0, news = 0;
