@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tova {
@@ -69,6 +74,62 @@ TEST(FolderListings, FollowTheChangesTheyAreTold) {
     EXPECT_EQ(listings.list(folder, "3_*", false), std::vector<std::string>{});
     listings.forget(folder);
     EXPECT_EQ(listings.list(folder, "3_*", false), (std::vector<std::string>{"3_c.wav"}));
+}
+
+// A long run of files made and deleted, each told: after every step the listing answers as the folder
+// read anew does, whichever name goes (the first read, the last told, one just made, one told made
+// before it came, names that differ only in letter case) and however many there are.
+TEST(FolderListings, FollowALongRunOfChangesAsTheFolderReadAnew) {
+    QTemporaryDir tmp;
+    const std::string folder = utf8(tmp.path());
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back(std::to_string(i % 150) + (i < 150 ? "_a.wav" : "_A.WAV"));
+    std::vector<std::string> there;
+    for (int i = 0; i < 200; ++i) {
+        test::writeFile(tmp.filePath(QString::fromStdString(names[std::size_t(i)])), "x");
+        there.push_back(names[std::size_t(i)]);
+    }
+    FolderListings listings;
+    ASSERT_EQ(listings.list(folder, "*", false), lean::Files::list(folder, "*", false));
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return std::size_t((seed >> 8) % n);
+    };
+    std::string toldEarly;  // told made, not yet on disk
+    for (int step = 0; step < 1500; ++step) {
+        const std::string name = names[next(names.size())];
+        const std::string path = folder + "/" + name;
+        const auto at = std::find(there.begin(), there.end(), name);
+        if (at != there.end()) {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+            there.erase(at);
+            listings.removed(path);
+        } else if (toldEarly.empty() && step % 7 == 0) {
+            listings.added(path);
+            toldEarly = name;
+        } else {
+            test::writeFile(QString::fromStdString(path), "x");
+            there.push_back(name);
+            listings.added(path);
+        }
+        if (!toldEarly.empty() && step % 7 == 3) {
+            if (std::find(there.begin(), there.end(), toldEarly) == there.end()) {
+                test::writeFile(QString::fromStdString(folder + "/" + toldEarly), "x");
+                there.push_back(toldEarly);
+            }
+            toldEarly.clear();
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+        ASSERT_EQ(listings.list(folder, "*", false), lean::Files::list(folder, "*", false));
+        ASSERT_EQ(listings.list(folder, name.substr(0, name.find('_') + 1) + "*", false),
+                  lean::Files::list(folder, name.substr(0, name.find('_') + 1) + "*", false));
+        for (const std::string& probe : {name, names[(next(names.size()))]}) {
+            std::string upper = probe;
+            for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+            ASSERT_EQ(listings.resolve(folder + "/" + upper), lean::Files::resolve(folder + "/" + upper));
+        }
+    }
 }
 
 // A folder is read once however its path is written (with or without closing "/"), and a change told

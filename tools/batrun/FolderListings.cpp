@@ -5,6 +5,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace tova {
 namespace {
 
@@ -63,7 +66,81 @@ std::string_view leadingNonLetters(std::string_view text) {
     return text.substr(0, n);
 }
 
+std::size_t nameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
 }  // namespace
+
+void FolderListings::Listing::add(std::string_view name, bool folder, bool unconfirmed) {
+    if (name.size() > 0xFFFF) return;  // no such name can be on disk
+    entries.push_back(Entry{std::uint32_t(names.size()), std::uint16_t(name.size()), folder, unconfirmed});
+    names += name;
+    if (!table.empty()) place(std::uint32_t(entries.size() - 1));
+}
+
+// The slot where the name at `at` would stand if no other name were in the way.
+std::size_t FolderListings::Listing::home(std::uint32_t at) const {
+    return nameHash(name(entries[at])) & (table.size() - 1);
+}
+
+// Puts the entry at `at` into the table, which grows to keep at least half of its slots empty.
+void FolderListings::Listing::place(std::uint32_t at) {
+    if (entries.size() * 2 > table.size()) return placeAll(table.size() * 2);
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = home(at);
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = at + 1;
+}
+
+void FolderListings::Listing::placeAll(std::size_t slotCount) {
+    std::size_t size = 16;
+    while (size < slotCount || size < entries.size() * 2 + 2) size *= 2;
+    table.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t at = 0; at < entries.size(); ++at) {
+        std::size_t i = home(at);
+        while (table[i] != 0) i = (i + 1) & mask;
+        table[i] = at + 1;
+    }
+}
+
+std::uint32_t FolderListings::Listing::placeOf(std::string_view wanted) {
+    if (table.empty()) placeAll(0);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = nameHash(wanted) & mask; table[i] != 0; i = (i + 1) & mask)
+        if (name(entries[table[i] - 1]) == wanted) return table[i] - 1;
+    return kNowhere;
+}
+
+// The slot that holds the entry at `at` (which the table holds).
+std::size_t FolderListings::Listing::slotOf(std::uint32_t at) const {
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = home(at);
+    while (table[i] != at + 1) i = (i + 1) & mask;
+    return i;
+}
+
+void FolderListings::Listing::remove(std::uint32_t at) {
+    // The slot is emptied and the slots after it in its run move back where their names let them, so
+    // that every name stays reachable from its own slot without marks left behind.
+    const std::size_t mask = table.size() - 1;
+    std::size_t hole = slotOf(at);
+    table[hole] = 0;
+    for (std::size_t j = (hole + 1) & mask; table[j] != 0; j = (j + 1) & mask) {
+        const std::size_t from = home(table[j] - 1);
+        // The slot at j stays when its home lies cyclically after the hole and up to j.
+        const bool stays = hole < j ? (from > hole && from <= j) : (from > hole || from <= j);
+        if (stays) continue;
+        table[hole] = table[j];
+        table[j] = 0;
+        hole = j;
+    }
+    const std::uint32_t last = std::uint32_t(entries.size() - 1);
+    if (at != last) {
+        table[slotOf(last)] = at + 1;
+        entries[at] = entries[last];
+    }
+    entries.pop_back();
+}
 
 // A folder's path without a closing "/": "a/b/" and "a/b" are one folder, read once.
 std::string FolderListings::key(const std::string& folder) {
@@ -80,6 +157,14 @@ FolderListings::Listing* FolderListings::listing(const std::string& given) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) return nullptr;
     Listing entries;
+    // Room for every name at once: the folder's size on disk is at least what its names take on most
+    // file systems (room not used is never touched), so the names are not copied again as they come.
+    struct stat folderState {};
+    if (::fstat(::dirfd(d), &folderState) == 0 && folderState.st_size > 0) {
+        const std::size_t room = std::size_t(std::min<off_t>(folderState.st_size, off_t(1) << 28));
+        entries.names.reserve(room);
+        entries.entries.reserve(room / 12);  // an entry on disk takes at least 12 bytes
+    }
     while (const dirent* e = ::readdir(d)) {
         const char* raw = e->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
@@ -161,7 +246,7 @@ void FolderListings::added(const std::string& path) {
     const auto known = listings_.find(key(folder));
     if (known == listings_.end() || name.empty()) return;
     Listing& l = known->second;
-    if (l.placesOfNames().contains(name)) return;
+    if (l.placeOf(name) != Listing::kNowhere) return;
     l.add(name, false, true);
 }
 
@@ -171,16 +256,8 @@ void FolderListings::removed(const std::string& path) {
     const auto known = listings_.find(key(folder));
     if (known == listings_.end()) return;
     Listing& l = known->second;
-    auto& places = l.placesOfNames();
-    const auto place = places.find(name);
-    if (place == places.end()) return;
-    const std::uint32_t at = place->second;
-    places.erase(place);
-    if (at + 1 < l.entries.size()) {
-        l.entries[at] = l.entries.back();
-        places[std::string(l.name(l.entries[at]))] = at;
-    }
-    l.entries.pop_back();
+    const std::uint32_t at = l.placeOf(name);
+    if (at != Listing::kNowhere) l.remove(at);
 }
 
 void FolderListings::forget(const std::string& folder) { listings_.erase(key(folder)); }

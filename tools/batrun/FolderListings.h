@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,33 +44,33 @@ public:
 private:
     struct Entry {
         std::uint32_t at = 0;  // the name's place in the listing's names
-        std::uint32_t size = 0;
+        std::uint16_t size = 0;  // a name on disk holds at most 255 bytes
         bool folder = false;
         bool unconfirmed = false;  // told by added(), not yet seen on disk
     };
     // The names of a folder one after another in one text (a hundred thousand names are one allocation,
     // not one each), in the order read, then the names told by added(); a name told removed gives its
-    // place to the last entry. The place of each name is kept from the first change told on, so that a
-    // change costs the same beside any number of names and a listing only looked up pays nothing for it.
+    // place to the last entry. The place of each name is kept from the first change told on, in a
+    // table of places open-addressed by the name's hash (no allocation a name), so that a change costs
+    // the same beside any number of names and a listing only looked up pays nothing for it.
     struct Listing {
         std::string names;
         std::vector<Entry> entries;
-        std::unordered_map<std::string, std::uint32_t> places;
-        bool placed = false;
+        // Each slot is empty (0) or holds a name's place + 1.
+        std::vector<std::uint32_t> table;
         std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.at, e.size); }
-        void add(std::string_view name, bool folder, bool unconfirmed) {
-            if (placed) places.emplace(std::string(name), std::uint32_t(entries.size()));
-            entries.push_back(Entry{std::uint32_t(names.size()), std::uint32_t(name.size()), folder, unconfirmed});
-            names += name;
-        }
-        std::unordered_map<std::string, std::uint32_t>& placesOfNames() {
-            if (!placed) {
-                places.reserve(entries.size());
-                for (std::uint32_t i = 0; i < entries.size(); ++i) places.emplace(std::string(name(entries[i])), i);
-                placed = true;
-            }
-            return places;
-        }
+        void add(std::string_view name, bool folder, bool unconfirmed);
+        static constexpr std::uint32_t kNowhere = ~std::uint32_t(0);
+        // The place of a name (kNowhere when it is not there); the first call places every name.
+        std::uint32_t placeOf(std::string_view name);
+        // Takes the entry out, giving its place to the last entry.
+        void remove(std::uint32_t place);
+
+    private:
+        std::size_t home(std::uint32_t at) const;
+        void place(std::uint32_t at);
+        std::size_t slotOf(std::uint32_t at) const;
+        void placeAll(std::size_t slotCount);
     };
 
     static std::string key(const std::string& folder);
