@@ -126,6 +126,37 @@ TEST_F(RenderRoadsTest, ACacheFolderLinkedToTheUsersFolderKeepsTheirWaves) {
     }
 }
 
+// A render looks its files in the cache folder up by name: the folder is read at most once a render,
+// for a name that is not there as written (a changed note's rendering), and not at all when every
+// note is rendered already, as at F5 again on notes that did not change.
+TEST_F(RenderRoadsTest, TheCacheFolderIsReadAtMostOnceARenderAndNotForNotesRenderedAlready) {
+    const QString cache = dir.filePath(QStringLiteral("my songs/song.cache"));
+    const QString output = dir.filePath(QStringLiteral("out.wav"));
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        clearCache();
+        useRoad(road);
+        song.NoteNums[3] = 35;
+        ASSERT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+        takeRendered();
+        const struct {
+            const char* what;
+            bool change;
+            int mostReadings;
+        } steps[] = {{"unchanged", false, 0}, {"a note changed", true, 1}, {"unchanged again", false, 0}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (step.change) song.NoteNums[3] += 1;
+            FolderReadings readings(cache);
+            EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+            EXPECT_EQ(takeRendered().size(), step.change ? 1 : 0);
+            const int count = readings.count();
+            EXPECT_GE(count, 0);
+            EXPECT_LE(count, step.mostReadings);
+        }
+    }
+}
+
 // The selection player as the main window has it: the selection rendered into "temp.wav" of the
 // temporary folder on each road and played through the multimedia layer, or a word when it cannot play.
 TEST_F(RenderRoadsTest, PlayTheSelectionOnEachRoad) {

@@ -35,37 +35,6 @@ bool startsWith(const std::u32string& text, const std::u32string& start) {
     return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
 }
 
-// An ASCII character that is no letter: a digit, a mark such as "_" or ".", a blank.
-bool isAsciiNonLetter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    const unsigned lower = u | 0x20u;
-    return u < 0x80 && !(lower >= 'a' && lower <= 'z');
-}
-
-// Whether two names hold the same ASCII characters that are no letters, in the same order. Folding a
-// name turns each character into one character, a letter into a letter, and leaves every other ASCII
-// character as it is: names equal without regard to case hold the same ones. In a cache folder, whose
-// names begin with a note's index, this rules out nearly every other name before one is folded.
-bool sameNonLetters(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    for (;;) {
-        while (i < a.size() && !isAsciiNonLetter(a[i])) ++i;
-        while (j < b.size() && !isAsciiNonLetter(b[j])) ++j;
-        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
-        if (a[i] != b[j]) return false;
-        ++i;
-        ++j;
-    }
-}
-
-// The ASCII characters that are no letters at the start of a text ("12_" of "12_a"): for the same
-// reason every name whose folded form begins as the text's does begins with them, as they are.
-std::string_view leadingNonLetters(std::string_view text) {
-    std::size_t n = 0;
-    while (n < text.size() && isAsciiNonLetter(text[n])) ++n;
-    return text.substr(0, n);
-}
-
 std::size_t nameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
 }  // namespace
@@ -195,10 +164,10 @@ std::string FolderListings::firstMatch(const std::string& folder, const std::str
     // Names equal without regard to case fold alike: the first in byte order is the first in
     // case-insensitive name order among them.
     std::u32string key;
-    const std::string_view lead = leadingNonLetters(name);
+    const std::string_view lead = Files::leadingNonLetters(name);
     for (Entry& entry : entries->entries) {
         const std::string_view entryName = entries->name(entry);
-        if (!entryName.starts_with(lead) || !sameNonLetters(entryName, name)) continue;
+        if (!entryName.starts_with(lead) || !Files::mayFoldAlike(entryName, name)) continue;
         if (key.empty()) key = Files::foldedName(name);
         if (Files::foldedName(entryName) != key) continue;
         if (present(folder, entryName, entry) && (best.empty() || entryName < best)) best = entryName;
@@ -222,7 +191,7 @@ std::vector<std::string> FolderListings::list(const std::string& folder, std::st
     std::string literal(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
     while (!literal.empty() && literal.back() == '.') literal.pop_back();
     const std::u32string start = Files::foldedName(literal);
-    const std::string_view lead = leadingNonLetters(literal);
+    const std::string_view lead = Files::leadingNonLetters(literal);
     for (Entry& entry : entries->entries) {
         const std::string_view entryName = entries->name(entry);
         if (!entryName.starts_with(lead)) continue;
