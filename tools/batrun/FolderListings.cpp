@@ -73,6 +73,15 @@ void FolderListings::Listing::placeAll(std::size_t slotCount) {
 }
 
 std::uint32_t FolderListings::Listing::placeOf(std::string_view wanted) {
+    // Placing a name in the table (its hash, a write to memory not yet touched) costs about as much as
+    // comparing it with sixteen others: the names are looked through until that would have placed them.
+    constexpr std::size_t kLooksPerPlacing = 16;
+    if (table.empty() && lookedThrough + entries.size() <= kLooksPerPlacing * entries.size()) {
+        lookedThrough += entries.size();
+        for (std::uint32_t at = 0; at < entries.size(); ++at)
+            if (entries[at].size == wanted.size() && name(entries[at]) == wanted) return at;
+        return kNowhere;
+    }
     if (table.empty()) placeAll(0);
     const std::size_t mask = table.size() - 1;
     for (std::size_t i = nameHash(wanted) & mask; table[i] != 0; i = (i + 1) & mask)
@@ -89,6 +98,12 @@ std::size_t FolderListings::Listing::slotOf(std::uint32_t at) const {
 }
 
 void FolderListings::Listing::remove(std::uint32_t at) {
+    const std::uint32_t last = std::uint32_t(entries.size() - 1);
+    if (table.empty()) {
+        entries[at] = entries[last];
+        entries.pop_back();
+        return;
+    }
     // The slot is emptied and the slots after it in its run move back where their names let them, so
     // that every name stays reachable from its own slot without marks left behind.
     const std::size_t mask = table.size() - 1;
@@ -103,7 +118,6 @@ void FolderListings::Listing::remove(std::uint32_t at) {
         table[j] = 0;
         hole = j;
     }
-    const std::uint32_t last = std::uint32_t(entries.size() - 1);
     if (at != last) {
         table[slotOf(last)] = at + 1;
         entries[at] = entries[last];

@@ -50,18 +50,20 @@ private:
     };
     // The names of a folder one after another in one text (a hundred thousand names are one allocation,
     // not one each), in the order read, then the names told by added(); a name told removed gives its
-    // place to the last entry. The place of each name is kept from the first change told on, in a
-    // table of places open-addressed by the name's hash (no allocation a name), so that a change costs
-    // the same beside any number of names and a listing only looked up pays nothing for it.
+    // place to the last entry. A change finds its name by looking through the names for the first few
+    // changes, and from then on in a table of places open-addressed by the name's hash (no allocation a
+    // name), so that a change costs the same beside any number of names, and a listing only looked up,
+    // or told of the few changes of a short play, pays nothing for the table.
     struct Listing {
         std::string names;
         std::vector<Entry> entries;
-        // Each slot is empty (0) or holds a name's place + 1.
+        // Each slot is empty (0) or holds a name's place + 1; empty until the table is made.
         std::vector<std::uint32_t> table;
+        std::size_t lookedThrough = 0;  // names looked through for changes before the table was made
         std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.at, e.size); }
         void add(std::string_view name, bool folder, bool unconfirmed);
         static constexpr std::uint32_t kNowhere = ~std::uint32_t(0);
-        // The place of a name (kNowhere when it is not there); the first call places every name.
+        // The place of a name (kNowhere when it is not there).
         std::uint32_t placeOf(std::string_view name);
         // Takes the entry out, giving its place to the last entry.
         void remove(std::uint32_t place);
