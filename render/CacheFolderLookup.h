@@ -22,12 +22,13 @@ namespace tova {
 //   for none.
 // A name that equals a note's name without regard to case begins with the same index and "_" (folding
 // turns a letter into a letter and leaves digits and marks as they are), so nothing it could answer is
-// left out. The folder is read when the first note is looked up that is not there: before that note
-// (or any later one) is rendered, so the listing holds the folder as the notes found it.
+// left out. The folder is read when the first name is looked up that is not there as written: before
+// any note is rendered, so the listing holds the folder as the notes found it.
 //
 // The render's own files there (its record, the temporary parts of a reuse, see render/RenderReuse.h)
-// are looked up the same way (placeOf): by their names as written, and in the one reading of the
-// folder, which keeps the entries that may equal them without regard to case too.
+// are looked up the same way (placeOf): by their names as written, and in the same one reading of the
+// folder, which keeps the entries that may equal them without regard to case too (told without
+// folding the others, see lean::Files::mayFoldAlike).
 class CacheFolderLookup {
 public:
     CacheFolderLookup() = default;
