@@ -24,6 +24,7 @@
 #include "render/RenderReuse.h"
 #include "render/RenderValueCheck.h"
 #include "render/RenderWindow.h"
+#include "platform/lean/Files.h"
 #include "platform/lean/WorkerThreads.h"
 #include "render/ToolLibraries.h"
 #include "render/ToolTrust.h"
@@ -70,10 +71,9 @@ void removeParts(const QString& output) {
     removeFile(output + QStringLiteral(".dat"));
 }
 
-// An empty file at `path` as written (emptied when one is there): a failure is met at the first append.
+// An empty file at `path` as written (in place of one there): a failure is met at the first append.
 void makeEmpty(const QString& path) {
-    QFile file(path);
-    (void)file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    (void)lean::Files::writeAtomically(QFile::encodeName(path).toStdString(), std::string_view(), nullptr, false);
 }
 
 }  // namespace

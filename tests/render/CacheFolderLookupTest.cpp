@@ -1,10 +1,10 @@
 // A render's one lookup of its cache folder: its own files (record, a reuse's parts) are found where
 // the file-system layer finds them, with the folder read at most once and not at all for a name there
 // as written.
-#include "RenderRoadFixture.h"
-
 #include "platform/FileSystem.h"
 #include "render/CacheFolderLookup.h"
+#include "support/FolderLooks.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ TEST(CacheFolderLookup, TheRendersOwnFilesAreFoundWhereTheFileSystemLayerFindsTh
         const char* what;
         QStringList laid;   // files in the folder ("@name": a link to nothing)
         const char* asked;  // an own name of the render
-        int readings;       // of the folder
+        int looks;          // at the folder's entries
         const char* found;  // the name found ("": as asked)
     } rows[] = {
         {"as written", {"temp.render", "1_a_C4_500_0123abcd.wav"}, "temp.render", 0, ""},
@@ -43,10 +43,11 @@ TEST(CacheFolderLookup, TheRendersOwnFilesAreFoundWhereTheFileSystemLayerFindsTh
             else
                 writeFile(folder + u'/' + name, "x");
         const QString asked = QString::fromUtf8(r.asked);
-        FolderReadings readings(folder);
+        FolderLooks looks(folder);
+        ASSERT_TRUE(looks.watching());
         CacheFolderLookup lookup(folder, 0, 9, {asked});
         const QString placed = lookup.placeOf(asked);
-        EXPECT_EQ(readings.count(), r.readings);
+        EXPECT_EQ(looks.take(), r.looks);
         EXPECT_EQ(placed, FileSystem::resolve(folder + u'/' + asked));
         EXPECT_EQ(placed, folder + u'/' + (*r.found ? QString::fromUtf8(r.found) : asked));
     }
@@ -61,15 +62,16 @@ TEST(CacheFolderLookup, OneReadingARenderAndAPlaceKeptForANameFoundAsWritten) {
     writeFile(folder + QStringLiteral("/out.render"), "x");
     writeFile(folder + QStringLiteral("/OUT.WAV.REUSE.DAT"), "x");
     writeFile(folder + QStringLiteral("/3_A_C4_500_0123abcd.wav"), "x");
-    FolderReadings readings(folder);
+    FolderLooks looks(folder);
+    ASSERT_TRUE(looks.watching());
     CacheFolderLookup lookup(folder, 3, 5, {QStringLiteral("out.render"), QStringLiteral("out.wav.reuse.dat")});
 
     const QString record = folder + QStringLiteral("/out.render");
     EXPECT_EQ(lookup.placeOf(QStringLiteral("out.render")), record);
-    EXPECT_EQ(readings.count(), 0);
+    EXPECT_EQ(looks.take(), 0);
     ASSERT_TRUE(QFile::remove(record));
     EXPECT_EQ(lookup.placeOf(QStringLiteral("out.render")), record);
-    EXPECT_EQ(readings.count(), 0);
+    EXPECT_EQ(looks.take(), 0);
 
     EXPECT_TRUE(lookup.has(QStringLiteral("3_a_C4_500_0123abcd.wav")));
     EXPECT_FALSE(lookup.has(QStringLiteral("4_a_C4_500_0123abcd.wav")));
@@ -77,7 +79,7 @@ TEST(CacheFolderLookup, OneReadingARenderAndAPlaceKeptForANameFoundAsWritten) {
     EXPECT_EQ(lookup.placeOf(QStringLiteral("out.wav.reuse.dat")), part);
     ASSERT_TRUE(QFile::remove(part));
     EXPECT_EQ(lookup.placeOf(QStringLiteral("out.wav.reuse.dat")), folder + QStringLiteral("/out.wav.reuse.dat"));
-    EXPECT_EQ(readings.count(), 1);
+    EXPECT_EQ(looks.take(), 1);
 }
 
 }  // namespace

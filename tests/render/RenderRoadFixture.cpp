@@ -7,9 +7,6 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 namespace tova::test {
 
 void CountingRoad::append() {
@@ -134,35 +131,6 @@ void RenderRoadFixture::clearCache() {
     QDir(QDir(root).filePath(QStringLiteral("my songs/song.cache"))).removeRecursively();
     QFile::remove(log);
     direct.rendered.clear();
-}
-
-FolderReadings::FolderReadings(const QString& folder) {
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    // Its closings are watched too, so that two openings one after the other stay two events.
-    if (fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE | IN_ONLYDIR) < 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-FolderReadings::~FolderReadings() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-int FolderReadings::count() {
-    if (fd_ < 0) return -1;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-            // The folder itself (no name), not a file or folder in it.
-            if ((e->mask & IN_OPEN) && (e->mask & IN_ISDIR) && e->len == 0) ++opened_;
-            at += ssize_t(sizeof(inotify_event) + e->len);
-        }
-    }
-    return opened_;
 }
 
 double WaveDurationMs(const QByteArray& b) {

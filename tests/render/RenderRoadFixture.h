@@ -129,23 +129,6 @@ protected:
     RenderCommands commands{song, window, writer, direct};
 };
 
-// Counts the readings of a folder's entries from its making on: the system tells every opening of the
-// folder itself (reading its entries needs one, looking at a file in it by name does not), and a
-// render opens its cache folder for nothing else.
-class FolderReadings {
-public:
-    explicit FolderReadings(const QString& folder);
-    ~FolderReadings();
-    FolderReadings(const FolderReadings&) = delete;
-    FolderReadings& operator=(const FolderReadings&) = delete;
-    // The openings told so far (-1 when the folder cannot be watched).
-    int count();
-
-private:
-    int fd_ = -1;
-    int opened_ = 0;
-};
-
 // The length of a wave file's sound in ms, after checking that the file is a whole 16-bit mono PCM wave
 // at 44100 Hz whose sizes match the file (-1 when it is not).
 double WaveDurationMs(const QByteArray& bytes);

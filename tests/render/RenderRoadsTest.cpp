@@ -11,6 +11,7 @@
 #include "platform/audio/FakeAudioDevices.h"
 #include "render/PlayState.h"
 #include "render/RenderSession.h"
+#include "support/FolderLooks.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -142,17 +143,16 @@ TEST_F(RenderRoadsTest, TheCacheFolderIsReadAtMostOnceARenderAndNotForNotesRende
         const struct {
             const char* what;
             bool change;
-            int mostReadings;
+            int mostLooks;
         } steps[] = {{"unchanged", false, 0}, {"a note changed", true, 1}, {"unchanged again", false, 0}};
         for (const auto& step : steps) {
             SCOPED_TRACE(step.what);
             if (step.change) song.NoteNums[3] += 1;
-            FolderReadings readings(cache);
+            FolderLooks looks(cache);
+            ASSERT_TRUE(looks.watching());
             EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
             EXPECT_EQ(takeRendered().size(), step.change ? 1 : 0);
-            const int count = readings.count();
-            EXPECT_GE(count, 0);
-            EXPECT_LE(count, step.mostReadings);
+            EXPECT_LE(looks.take(), step.mostLooks);
         }
     }
 }
