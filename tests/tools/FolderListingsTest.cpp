@@ -3,6 +3,7 @@
 #include "platform/lean/Files.h"
 #include "support/TestSupport.h"
 #include "tools/batrun/FolderListings.h"
+#include "tools/batrun/LargePageAllocator.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,21 @@ TEST(FolderListings, FollowALongRunOfChangesAsTheFolderReadAnew) {
             ASSERT_EQ(listings.resolve(folder + "/" + upper), lean::Files::resolve(folder + "/" + upper));
         }
     }
+}
+
+// A listing's memory, grown from a few bytes past several large pages: each block, small or mapped on
+// its own, holds what was written when it is copied into the next and given back.
+TEST(LargePageAllocator, BlocksSmallAndLargeHoldWhatIsWritten) {
+    std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> numbers;
+    for (std::uint32_t i = 0; i < 3'000'000; ++i) numbers.push_back(i * 2654435761u);
+    bool same = true;
+    for (std::uint32_t i = 0; i < numbers.size(); ++i) same = same && numbers[i] == i * 2654435761u;
+    EXPECT_TRUE(same);
+    std::basic_string<char, std::char_traits<char>, LargePageAllocator<char>> text;
+    text.reserve(5 << 20);
+    for (int i = 0; i < 200'000; ++i) text += std::to_string(i);
+    EXPECT_EQ(std::string_view(text).substr(0, 12), "012345678910");
+    EXPECT_EQ(std::string_view(text).substr(text.size() - 6), "199999");
 }
 
 // A folder is read once however its path is written (with or without closing "/"), and a change told

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/batrun/LargePageAllocator.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,8 +57,8 @@ private:
     // name), so that a change costs the same beside any number of names, and a listing only looked up,
     // or told of the few changes of a short play, pays nothing for the table.
     struct Listing {
-        std::string names;
-        std::vector<Entry> entries;
+        std::basic_string<char, std::char_traits<char>, LargePageAllocator<char>> names;
+        std::vector<Entry, LargePageAllocator<Entry>> entries;
         // Each slot is empty (0) or holds a name's place + 1; empty until the table is made.
         std::vector<std::uint32_t> table;
         std::size_t lookedThrough = 0;  // names looked through for changes before the table was made
