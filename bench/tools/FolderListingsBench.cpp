@@ -1,6 +1,6 @@
-// The batch runner's kept folder listings beside a cache folder of many renderings: a render tells the
-// listing of every file it makes and deletes; what that costs should follow the files told, not the
-// folder.
+// The batch runner's kept folder listings beside a cache folder of many renderings: a render looks its
+// notes' renderings up and tells the listing of every file it makes and deletes; what that costs should
+// follow the notes and the files told, not the folder.
 
 #include "tools/batrun/FolderListings.h"
 
@@ -49,6 +49,41 @@ BENCHMARK(BM_ListingChangesOfARenderBesideManyRenderings)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->UseRealTime();
+
+// The same folder, read once; then each of 1,000 notes is looked up as a render batch does for a note
+// that is not rendered yet: its rendering not there as written ("if exist"), and the note's older
+// renderings ("N_*.wav"). Only the look-ups are timed.
+void BM_ListingLookUpsOfARenderBesideManyRenderings(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    for (int i = 0; i < count; ++i) {
+        QFile file(dir.path() + QStringLiteral("/%1_a_C4_500_0123abcd.wav").arg(i + 1000));
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the folder");
+            return;
+        }
+    }
+    constexpr int kNotes = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FolderListings listings;
+        benchmark::DoNotOptimize(listings.list(folder, "0_*.wav", false));  // the folder read once
+        state.ResumeTiming();
+        for (int n = 0; n < kNotes; ++n) {
+            const std::string note = std::to_string(n);
+            benchmark::DoNotOptimize(listings.resolve(folder + "/" + note + "_a_C4_500_89abcdef.wav"));
+            benchmark::DoNotOptimize(listings.list(folder, note + "_*.wav", false));
+        }
+    }
+    state.SetLabel(std::to_string(count) + " renderings beside");
+}
+BENCHMARK(BM_ListingLookUpsOfARenderBesideManyRenderings)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();
 
 }  // namespace
