@@ -37,13 +37,34 @@ bool startsWith(const std::u32string& text, const std::u32string& start) {
 
 std::size_t nameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
+// The digits a name begins with ("12" of "12_a.wav", "" of "a.wav").
+std::string_view leadingDigits(std::string_view name) {
+    std::size_t n = 0;
+    while (n < name.size() && name[n] >= '0' && name[n] <= '9') ++n;
+    return name.substr(0, n);
+}
+
+// The smallest power of two of at least 16 slots that is at least `wanted` and twice `count`.
+std::size_t slotsFor(std::size_t wanted, std::size_t count) {
+    std::size_t size = 16;
+    while (size < wanted || size < count * 2 + 2) size *= 2;
+    return size;
+}
+
 }  // namespace
 
 void FolderListings::Listing::add(std::string_view name, bool folder, bool unconfirmed) {
     if (name.size() > 0xFFFF) return;  // no such name can be on disk
-    entries.push_back(Entry{std::uint32_t(names.size()), std::uint16_t(name.size()), folder, unconfirmed});
+    Entry entry;
+    entry.at = std::uint32_t(names.size());
+    entry.size = std::uint16_t(name.size());
+    entry.folder = folder;
+    entry.unconfirmed = unconfirmed;
+    entries.push_back(entry);
     names += name;
-    if (!table.empty()) place(std::uint32_t(entries.size() - 1));
+    const auto at = std::uint32_t(entries.size() - 1);
+    if (!table.empty()) place(at);
+    if (!groups.empty()) group(at);
 }
 
 // The slot where the name at `at` would stand if no other name were in the way.
@@ -61,11 +82,10 @@ void FolderListings::Listing::place(std::uint32_t at) {
 }
 
 void FolderListings::Listing::placeAll(std::size_t slotCount) {
-    std::size_t size = 16;
-    while (size < slotCount || size < entries.size() * 2 + 2) size *= 2;
-    table.assign(size, 0);
-    const std::size_t mask = size - 1;
+    table.assign(slotsFor(slotCount, entries.size()), 0);
+    const std::size_t mask = table.size() - 1;
     for (std::uint32_t at = 0; at < entries.size(); ++at) {
+        if (entries[at].removed) continue;
         std::size_t i = home(at);
         while (table[i] != 0) i = (i + 1) & mask;
         table[i] = at + 1;
@@ -79,7 +99,7 @@ std::uint32_t FolderListings::Listing::placeOf(std::string_view wanted) {
     if (table.empty() && lookedThrough + entries.size() <= kLooksPerPlacing * entries.size()) {
         lookedThrough += entries.size();
         for (std::uint32_t at = 0; at < entries.size(); ++at)
-            if (entries[at].size == wanted.size() && name(entries[at]) == wanted) return at;
+            if (entries[at].size == wanted.size() && !entries[at].removed && name(entries[at]) == wanted) return at;
         return kNowhere;
     }
     if (table.empty()) placeAll(0);
@@ -98,12 +118,8 @@ std::size_t FolderListings::Listing::slotOf(std::uint32_t at) const {
 }
 
 void FolderListings::Listing::remove(std::uint32_t at) {
-    const std::uint32_t last = std::uint32_t(entries.size() - 1);
-    if (table.empty()) {
-        entries[at] = entries[last];
-        entries.pop_back();
-        return;
-    }
+    entries[at].removed = true;
+    if (table.empty()) return;
     // The slot is emptied and the slots after it in its run move back where their names let them, so
     // that every name stays reachable from its own slot without marks left behind.
     const std::size_t mask = table.size() - 1;
@@ -118,11 +134,47 @@ void FolderListings::Listing::remove(std::uint32_t at) {
         table[j] = 0;
         hole = j;
     }
-    if (at != last) {
-        table[slotOf(last)] = at + 1;
-        entries[at] = entries[last];
+}
+
+// The slot of the group of names beginning with `digits`, or the empty slot where it would go.
+std::size_t FolderListings::Listing::groupSlot(std::string_view digits) const {
+    const std::size_t mask = groups.size() - 1;
+    std::size_t i = nameHash(digits) & mask;
+    while (groups[i] != 0 && leadingDigits(name(entries[groups[i] - 1])) != digits) i = (i + 1) & mask;
+    return i;
+}
+
+// Puts the entry at `at` at the head of its group; the table of groups keeps at least half of its
+// slots empty (there are no more groups than names).
+void FolderListings::Listing::group(std::uint32_t at) {
+    if (entries.size() * 2 > groups.size()) return groupAll(groups.size() * 2);
+    const std::size_t slot = groupSlot(leadingDigits(name(entries[at])));
+    nextInGroup.resize(entries.size(), kNowhere);
+    nextInGroup[at] = groups[slot] == 0 ? kNowhere : groups[slot] - 1;
+    groups[slot] = at + 1;
+}
+
+void FolderListings::Listing::groupAll(std::size_t slotCount) {
+    groups.assign(slotsFor(slotCount, entries.size()), 0);
+    nextInGroup.reserve(entries.capacity());
+    nextInGroup.assign(entries.size(), kNowhere);
+    for (std::uint32_t at = 0; at < entries.size(); ++at) {
+        const std::size_t slot = groupSlot(leadingDigits(name(entries[at])));
+        nextInGroup[at] = groups[slot] == 0 ? kNowhere : groups[slot] - 1;
+        groups[slot] = at + 1;
     }
-    entries.pop_back();
+}
+
+void FolderListings::Listing::each(bool grouped, std::string_view digits, const std::function<void(Entry&)>& visit) {
+    if (!grouped) {
+        for (Entry& entry : entries)
+            if (!entry.removed) visit(entry);
+        return;
+    }
+    if (groups.empty()) groupAll(0);
+    const std::uint32_t first = groups[groupSlot(digits)];
+    for (std::uint32_t at = first == 0 ? kNowhere : first - 1; at != kNowhere; at = nextInGroup[at])
+        if (!entries[at].removed) visit(entries[at]);
 }
 
 // A folder's path without a closing "/": "a/b/" and "a/b" are one folder, read once.
@@ -179,13 +231,13 @@ std::string FolderListings::firstMatch(const std::string& folder, const std::str
     // case-insensitive name order among them.
     std::u32string key;
     const std::string_view lead = Files::leadingNonLetters(name);
-    for (Entry& entry : entries->entries) {
+    entries->each(true, leadingDigits(name), [&](Entry& entry) {
         const std::string_view entryName = entries->name(entry);
-        if (!entryName.starts_with(lead) || !Files::mayFoldAlike(entryName, name)) continue;
+        if (!entryName.starts_with(lead) || !Files::mayFoldAlike(entryName, name)) return;
         if (key.empty()) key = Files::foldedName(name);
-        if (Files::foldedName(entryName) != key) continue;
+        if (Files::foldedName(entryName) != key) return;
         if (present(folder, entryName, entry) && (best.empty() || entryName < best)) best = entryName;
-    }
+    });
     return best;
 }
 
@@ -206,16 +258,19 @@ std::vector<std::string> FolderListings::list(const std::string& folder, std::st
     while (!literal.empty() && literal.back() == '.') literal.pop_back();
     const std::u32string start = Files::foldedName(literal);
     const std::string_view lead = Files::leadingNonLetters(literal);
-    for (Entry& entry : entries->entries) {
+    // Where the start holds something other than digits after its first ones, the names that match
+    // begin with just those digits.
+    const std::string_view digits = leadingDigits(literal);
+    entries->each(digits.size() < literal.size(), digits, [&](Entry& entry) {
         const std::string_view entryName = entries->name(entry);
-        if (!entryName.starts_with(lead)) continue;
-        if (entryName[0] == '.') continue;  // hidden on this system
-        if (!startsWith(Files::foldedName(entryName), start)) continue;
-        if (!Files::wildcardMatch(entryName, pattern)) continue;
-        if (!present(path, entryName, entry)) continue;
-        if (!withFolders && entry.folder) continue;
+        if (!entryName.starts_with(lead)) return;
+        if (entryName[0] == '.') return;  // hidden on this system
+        if (!startsWith(Files::foldedName(entryName), start)) return;
+        if (!Files::wildcardMatch(entryName, pattern)) return;
+        if (!present(path, entryName, entry)) return;
+        if (!withFolders && entry.folder) return;
         out.emplace_back(entryName);
-    }
+    });
     if (withFolders && pattern.find('*') != std::string_view::npos)
         for (const char* dot : {".", ".."})
             if (Files::wildcardMatch(dot, pattern)) out.emplace_back(dot);
