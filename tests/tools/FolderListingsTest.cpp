@@ -26,14 +26,16 @@ TEST(FolderListings, AnswerAsTheFileSystemLayerDoes) {
     const QString root = tmp.path();
     for (const char* name : {"/Cache/12_a_C4.wav", "/Cache/12_A_D4.WAV", "/Cache/123_i.wav", "/Cache/.hidden.wav",
                              "/Cache/音.wav", "/Cache/Sub/x.wav", "/Cache/name", "/Cache/7_\u212A.wav" /* Kelvin sign */,
-                             "/Cache/8_\uFF21.wav" /* full-width A */, "/Cache/9 b-c.wav"})
+                             "/Cache/8_\uFF21.wav" /* full-width A */, "/Cache/9 b-c.wav", "/Cache/012_a.wav",
+                             "/Cache/12a.wav", "/Cache/\uFF11\uFF12_b.wav" /* full-width digits */})
         test::writeFile(root + name, "x");
     FolderListings listings;
     const struct {
         const char* path;
     } paths[] = {{"/cache/12_A_C4.wav"}, {"\\CACHE\\sub\\X.WAV"}, {"/Cache/missing.wav"}, {"/cache/音.WAV"},
                  {"/CACHE/.HIDDEN.wav"}, {"/Cache/12_a_C4.wav"}, {"/cache/7_k.WAV"}, {"/cache/8_\uFF41.wav"},
-                 {"/cache/9 B-C.wav"}, {"/cache/9 BC.wav"}, {"/cache/12_a_c4"}};
+                 {"/cache/9 B-C.wav"}, {"/cache/9 BC.wav"}, {"/cache/12_a_c4"}, {"/cache/012_A.WAV"},
+                 {"/cache/12A.WAV"}, {"/cache/\uFF11\uFF12_B.wav"}, {"/cache/12_B.wav"}};
     for (const auto& p : paths) {
         SCOPED_TRACE(p.path);
         EXPECT_EQ(listings.resolve(utf8(root + p.path)), lean::Files::resolve(utf8(root + p.path)));
@@ -43,7 +45,9 @@ TEST(FolderListings, AnswerAsTheFileSystemLayerDoes) {
         bool withFolders;
     } patterns[] = {{"12_*.wav", false}, {"12_A*", false}, {"*.*", true}, {"*", false}, {"1?_*", false},
                     {"name.", false},    {"SUB", true},    {"音*", false}, {"7_K*", false}, {"8_\uFF41*", false},
-                    {"9 B-*", false},    {"9*c.wav", false}, {"k*", false}, {"\u212A*", false}};
+                    {"9 B-*", false},    {"9*c.wav", false}, {"k*", false}, {"\u212A*", false},
+                    {"12*", false},      {"12A*", false},   {"012_*", false}, {"1*2_*", false},
+                    {"12?A*", false},    {"\uFF11*", false}};
     for (const auto& p : patterns) {
         SCOPED_TRACE(p.pattern);
         EXPECT_EQ(listings.list(utf8(root + "/CACHE"), p.pattern, p.withFolders),
