@@ -69,8 +69,9 @@ private:
         // Each slot is empty (0) or holds a name's place + 1; empty until the table is made.
         Places table;
         std::size_t lookedThrough = 0;  // names looked through for changes before the table was made
-        // The groups: each slot is empty (0) or holds the place + 1 of the last entry whose name begins
-        // with a run of digits, from which `nextInGroup` leads to the others (kNowhere ends it).
+        // The groups of names that begin with the same digits (or with none): each slot is empty (0) or
+        // holds the place + 1 of a group's last entry, from which `nextInGroup` leads to the others
+        // (kNowhere ends it); empty until the first look-up by digits.
         Places groups;
         Places nextInGroup;
         std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.at, e.size); }
