@@ -16,18 +16,24 @@ namespace {
 
 using tova::FolderListings;
 
+// `count` renderings of notes 1000 on in `dir`; false when one cannot be written.
+bool fillFolder(const QTemporaryDir& dir, int count) {
+    for (int i = 0; i < count; ++i) {
+        QFile file(dir.path() + QStringLiteral("/%1_a_C4_500_0123abcd.wav").arg(i + 1000));
+        if (!file.open(QIODevice::WriteOnly)) return false;
+    }
+    return true;
+}
+
 // A folder of `count` renderings, read once into the listings; then each of 1,000 notes is told made and
 // its note file deleted, as a render of 1,000 notes does. Only the telling is timed.
 void BM_ListingChangesOfARenderBesideManyRenderings(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    for (int i = 0; i < count; ++i) {
-        QFile file(dir.path() + QStringLiteral("/%1_a_C4_500_0123abcd.wav").arg(i + 1000));
-        if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot write the folder");
-            return;
-        }
+    if (!fillFolder(dir, count)) {
+        state.SkipWithError("cannot write the folder");
+        return;
     }
     constexpr int kNotes = 1000;
     for (auto _ : state) {
@@ -58,12 +64,9 @@ void BM_ListingLookUpsOfARenderBesideManyRenderings(benchmark::State& state) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    for (int i = 0; i < count; ++i) {
-        QFile file(dir.path() + QStringLiteral("/%1_a_C4_500_0123abcd.wav").arg(i + 1000));
-        if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot write the folder");
-            return;
-        }
+    if (!fillFolder(dir, count)) {
+        state.SkipWithError("cannot write the folder");
+        return;
     }
     constexpr int kNotes = 1000;
     for (auto _ : state) {
