@@ -137,6 +137,57 @@ TEST(FolderListings, FollowALongRunOfChangesAsTheFolderReadAnew) {
     }
 }
 
+// Names of other spellings (capitals, a Kelvin sign, full-width letters and digits, leading zeros)
+// made and removed once the listing looks names up by their leading digits and by its table of places:
+// each look-up answers as the folder read anew does, whether the name it finds was read or told.
+TEST(FolderListings, OtherSpellingsToldMadeOrRemovedAreFoundAsTheFolderReadAnew) {
+    QTemporaryDir tmp;
+    const std::string folder = utf8(tmp.path());
+    for (int i = 0; i < 40; ++i) test::writeFile(tmp.filePath(QString::number(i) + QStringLiteral("_a.wav")), "x");
+    FolderListings listings;
+    // Enough changes told for the table of places, and a look-up by digits for the groups.
+    for (int i = 20; i < 40; ++i) {
+        const QString name = QString::number(i) + QStringLiteral("_a.wav");
+        ASSERT_TRUE(QFile::remove(tmp.filePath(name)));
+        listings.removed(folder + "/" + utf8(name));
+    }
+    ASSERT_EQ(listings.list(folder, "7_*", false), lean::Files::list(folder, "7_*", false));
+
+    const struct {
+        const char* what;
+        const char* made;     // told made and written ("" none)
+        const char* removed;  // removed and told ("" none)
+        const char* asked;    // a name looked up, and the start of a pattern
+    } steps[] = {
+        {"capitals beside the name read", "7_A.WAV", "", "7_a.wav"},
+        {"the name read removed: the capitals answer", "", "7_a.wav", "7_a.wav"},
+        {"a Kelvin sign", "7_\u212A.wav", "", "7_k.WAV"},
+        {"the capitals removed", "", "7_A.WAV", "7_a.wav"},
+        {"full-width letters", "8_\uFF21.wav", "", "8_\uFF41.WAV"},
+        {"full-width digits are no digits", "\uFF18_a.wav", "", "\uFF18_A.wav"},
+        {"leading zeros are other digits", "008_a.wav", "", "8_a.wav"},
+        {"a name removed told made again in other capitals", "25_A.wav", "", "25_a.WAV"},
+        {"the Kelvin sign removed", "", "7_\u212A.wav", "7_K.wav"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (*s.made) {
+            test::writeFile(tmp.filePath(QString::fromUtf8(s.made)), "x");
+            listings.added(folder + "/" + s.made);
+        }
+        if (*s.removed) {
+            ASSERT_TRUE(QFile::remove(tmp.filePath(QString::fromUtf8(s.removed))));
+            listings.removed(folder + "/" + s.removed);
+        }
+        for (const std::string name : {std::string(s.asked), std::string(*s.made ? s.made : s.removed)}) {
+            EXPECT_EQ(listings.resolve(folder + "/" + name), lean::Files::resolve(folder + "/" + name)) << name;
+            const std::string pattern = name.substr(0, name.find('_') + 1) + "*";
+            EXPECT_EQ(listings.list(folder, pattern, false), lean::Files::list(folder, pattern, false)) << pattern;
+        }
+        EXPECT_EQ(listings.list(folder, "*", false), lean::Files::list(folder, "*", false));
+    }
+}
+
 // A listing's memory, grown from a few bytes past several large pages: each block, small or mapped on
 // its own, holds what was written when it is copied into the next and given back.
 TEST(LargePageAllocator, BlocksSmallAndLargeHoldWhatIsWritten) {
