@@ -25,9 +25,11 @@ bool fillFolder(const QTemporaryDir& dir, int count) {
     return true;
 }
 
-// A folder of `count` renderings, read once into the listings; then each of 1,000 notes is told made and
-// its note file deleted, as a render of 1,000 notes does. Only the telling is timed.
-void BM_ListingChangesOfARenderBesideManyRenderings(benchmark::State& state) {
+// A folder of `state.range(0)` renderings, read once into the listings; then `perNote` is called
+// with the listings, the folder and each of 1,000 note indexes as a render of 1,000 notes does. Only
+// those calls are timed.
+template <class PerNote>
+void timeARenderBesideRenderings(benchmark::State& state, PerNote perNote) {
     const int count = int(state.range(0));
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
@@ -41,14 +43,18 @@ void BM_ListingChangesOfARenderBesideManyRenderings(benchmark::State& state) {
         FolderListings listings;
         benchmark::DoNotOptimize(listings.list(folder, "0_*.wav", false));  // the folder read once
         state.ResumeTiming();
-        for (int n = 0; n < kNotes; ++n) {
-            const std::string note = std::to_string(n);
-            listings.added(folder + "/" + note + "_a_C4_500_89abcdef.wav");
-            listings.added(folder + "/" + note + "_note.wav");
-            listings.removed(folder + "/" + note + "_note.wav");
-        }
+        for (int n = 0; n < kNotes; ++n) perNote(listings, folder, std::to_string(n));
     }
     state.SetLabel(std::to_string(count) + " renderings beside");
+}
+
+// Each note is told made and its note file deleted, as a render does.
+void BM_ListingChangesOfARenderBesideManyRenderings(benchmark::State& state) {
+    timeARenderBesideRenderings(state, [](FolderListings& listings, const std::string& folder, const std::string& note) {
+        listings.added(folder + "/" + note + "_a_C4_500_89abcdef.wav");
+        listings.added(folder + "/" + note + "_note.wav");
+        listings.removed(folder + "/" + note + "_note.wav");
+    });
 }
 BENCHMARK(BM_ListingChangesOfARenderBesideManyRenderings)
     ->Arg(0)
@@ -57,30 +63,13 @@ BENCHMARK(BM_ListingChangesOfARenderBesideManyRenderings)
     ->Iterations(5)
     ->UseRealTime();
 
-// The same folder, read once; then each of 1,000 notes is looked up as a render batch does for a note
-// that is not rendered yet: its rendering not there as written ("if exist"), and the note's older
-// renderings ("N_*.wav"). Only the look-ups are timed.
+// Each note is looked up as a render batch does for a note that is not rendered yet: its rendering
+// not there as written ("if exist"), and the note's older renderings ("N_*.wav").
 void BM_ListingLookUpsOfARenderBesideManyRenderings(benchmark::State& state) {
-    const int count = int(state.range(0));
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString();
-    if (!fillFolder(dir, count)) {
-        state.SkipWithError("cannot write the folder");
-        return;
-    }
-    constexpr int kNotes = 1000;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FolderListings listings;
-        benchmark::DoNotOptimize(listings.list(folder, "0_*.wav", false));  // the folder read once
-        state.ResumeTiming();
-        for (int n = 0; n < kNotes; ++n) {
-            const std::string note = std::to_string(n);
-            benchmark::DoNotOptimize(listings.resolve(folder + "/" + note + "_a_C4_500_89abcdef.wav"));
-            benchmark::DoNotOptimize(listings.list(folder, note + "_*.wav", false));
-        }
-    }
-    state.SetLabel(std::to_string(count) + " renderings beside");
+    timeARenderBesideRenderings(state, [](FolderListings& listings, const std::string& folder, const std::string& note) {
+        benchmark::DoNotOptimize(listings.resolve(folder + "/" + note + "_a_C4_500_89abcdef.wav"));
+        benchmark::DoNotOptimize(listings.list(folder, note + "_*.wav", false));
+    });
 }
 BENCHMARK(BM_ListingLookUpsOfARenderBesideManyRenderings)
     ->Arg(0)
