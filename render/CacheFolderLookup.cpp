@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/lean/CacheName.h"
+#include "platform/lean/Files.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -33,8 +34,10 @@ int64_t leadingIndex(const char* name) {
 
 }  // namespace
 
-CacheFolderLookup::CacheFolderLookup(const QString& folderOnDisk, int32_t first, int32_t last)
-    : folder_(folderOnDisk), first_(first), last_(last) {}
+CacheFolderLookup::CacheFolderLookup(const QString& folderOnDisk, int32_t first, int32_t last, const QStringList& ownNames)
+    : folder_(folderOnDisk), first_(first), last_(last) {
+    for (const QString& name : ownNames) ownNames_.push_back(QFile::encodeName(name).toStdString());
+}
 
 void CacheFolderLookup::readFolder() {
     if (read_) return;
@@ -43,8 +46,17 @@ void CacheFolderLookup::readFolder() {
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
         const int64_t index = leadingIndex(e->d_name);
-        if (index < first_ || index > last_) continue;
-        entries_[int32_t(index)].push_back(Entry{e->d_name, e->d_type});
+        if (index >= first_ && index <= last_) {
+            entries_[int32_t(index)].push_back(Entry{e->d_name, e->d_type});
+            continue;
+        }
+        const char* raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        for (const std::string& own : ownNames_)
+            if (lean::Files::mayFoldAlike(raw, own) && lean::Files::compareFolded(raw, own) == 0) {
+                ownEntries_.emplace_back(raw);
+                break;
+            }
     }
     ::closedir(d);
 }
@@ -73,6 +85,27 @@ bool CacheFolderLookup::has(const QString& name) {
         if (listed.toCaseFolded() == wanted) return true;
     }
     return false;
+}
+
+QString CacheFolderLookup::placeOf(const QString& ownName) {
+    const QString written = PathText::join(folder_, ownName);
+    if (const auto found = foundAsWritten_.constFind(ownName); found != foundAsWritten_.cend()) return *found;
+    struct stat st {};
+    if (::stat(QFile::encodeName(written).constData(), &st) == 0) {
+        foundAsWritten_.insert(ownName, written);
+        return written;
+    }
+    readFolder();
+    // Of the entries read, those still there (the render may have removed one since) whose names equal
+    // the name without regard to case; the first in byte order is the one a look at the folder finds.
+    const std::string name = QFile::encodeName(ownName).toStdString();
+    const std::string* best = nullptr;
+    for (const std::string& entry : ownEntries_) {
+        if (lean::Files::compareFolded(entry, name) != 0 || (best && *best <= entry)) continue;
+        const QString path = PathText::join(folder_, QFile::decodeName(QByteArray::fromStdString(entry)));
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0) best = &entry;
+    }
+    return best ? PathText::join(folder_, QFile::decodeName(QByteArray::fromStdString(*best))) : written;
 }
 
 QStringList CacheFolderLookup::renderingsOf(int32_t index) {

@@ -24,6 +24,7 @@
 #include "render/RenderReuse.h"
 #include "render/RenderValueCheck.h"
 #include "render/RenderWindow.h"
+#include "platform/lean/Files.h"
 #include "platform/lean/WorkerThreads.h"
 #include "render/ToolLibraries.h"
 #include "render/ToolTrust.h"
@@ -71,6 +72,11 @@ void removeParts(const QString& output) {
     removeFile(output + QStringLiteral(".dat"));
 }
 
+// An empty file at `path` as written (in place of one there): a failure is met at the first append.
+void makeEmpty(const QString& path) {
+    (void)lean::Files::writeAtomically(QFile::encodeName(path).toStdString(), std::string_view(), nullptr, false);
+}
+
 }  // namespace
 
 // One append of tool 1, as appendNote makes it for a note.
@@ -102,15 +108,19 @@ struct DirectRenderer::Run {
     std::deque<Pending> pending;             // in song order
     std::vector<RenderNotePlan> plans;       // every note of the range, worked out before anything is touched
     // The notes' cache files: whether a note's rendering is there (in any letter case), and its older
-    // renderings, deleted before the note renders again. A name there as written is one look; the
-    // folder is read at most once, before a note is rendered, and only its names of the render's notes
-    // are kept (see render/CacheFolderLookup.h).
+    // renderings, deleted before the note renders again; and where the render's own files stand (its
+    // record, a reuse's parts). A name there as written is one look; the folder is read at most once,
+    // and only its names of the render's notes and of its own files are kept (see
+    // render/CacheFolderLookup.h).
     CacheFolderLookup cacheLookup;
     bool hasCacheFile(const QString& name) { return cacheLookup.has(name); }
     // Where tool 1 appends: the output's parts, or with a reuse the temporary parts of the pieces
     // appended afresh.
     QString appendTarget;
-    QString recordPath;                          // the render record (see render/RenderReuse.h)
+    QString recordName;                          // the render record's (see render/RenderReuse.h)
+    QString recordPlace;                         // where it was found, or is to be written
+    // With a reuse, whether the temporary parts were made (only when a piece is appended afresh).
+    bool partsMade = false;
     QStringList keys;                            // each note's piece key (with the render cache on)
     QHash<QString, QString> inputStamps;         // size and time of the inputs that are no cache files
     std::optional<RenderReuse::Reuse> reuse;     // the pieces appended afresh, when the old output is reused
@@ -173,19 +183,29 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
             return RenderEnd::Stopped;
         }
 
+        // The render's files in the cache folder are looked up by one lookup, made before any of them
+        // (the folder as it is on disk, looked up once: a file is then looked for as written).
+        run.recordName = PathText::filePart(RenderReuse::recordPath(run.cacheFolder, run.output));
+        const QString partsName = PathText::filePart(run.output) + QStringLiteral(".reuse");
+        run.cacheLookup = CacheFolderLookup(FileSystem::resolve(run.cacheFolder), run.plans.empty() ? 0 : run.plans.front().index,
+                                            run.plans.empty() ? -1 : run.plans.back().index,
+                                            {run.recordName, partsName + QStringLiteral(".whd"), partsName + QStringLiteral(".dat")});
+        // Whether a killed render's parts may stand there, asked before this render's look for its leftovers.
+        const bool cacheMayHoldLeftovers = RenderLeftovers::MayHoldLeftovers(run.cacheFolder);
+
         // The previous output is held open when its record describes it, so that what did not change
         // can be taken from it after its name is gone.
-        run.recordPath = RenderReuse::recordPath(run.cacheFolder, run.output);
+        run.recordPlace = run.cacheLookup.placeOf(run.recordName);
         std::optional<RenderReuse::Record> record;
         if (kReuseOutput && reuseAllowed_ && s.CacheEnable && s.UseDLL) {
-            record = RenderReuse::readRecord(run.recordPath);
+            record = RenderReuse::readRecord(run.recordPlace);
             if (record && !run.oldOutput.open(run.output, *record)) record.reset();
         }
         // A stale output and parts left by an aborted run must not survive into this one: whatever
         // fails from here on, no output is taken for this render's (nor a record of one).
         for (const QString& stale : {run.output, run.output + QStringLiteral(".whd"), run.output + QStringLiteral(".dat")})
             if (FileSystem::exists(stale)) removeFile(stale);
-        removeFile(run.recordPath);
+        QFile::remove(run.recordPlace);
         if (s.CacheEnable && !FileSystem::isFolder(run.cacheFolder)) QDir().mkpath(FileSystem::resolve(run.cacheFolder));
         // Without the cache the one note file lives in the cache folder, or beside the path when that
         // folder does not exist.
@@ -207,11 +227,6 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         SetConcurrentStop(0);
         const unsigned workers = workers_ > 0 ? workers_ : lean::WorkerThreads::cores();
         if (count > 1 && workers > 1) run.workers = std::make_unique<lean::WorkerThreads>(workers);
-        if (s.CacheEnable && !run.plans.empty()) {
-            // The folder as it is on disk, looked up once: a note file is then looked for as written.
-            run.cacheLookup = CacheFolderLookup(FileSystem::resolve(run.cacheFolder), run.plans.front().index,
-                                                run.plans.back().index);
-        }
         run.appendTarget = run.output;
         if (s.CacheEnable) {
             // A note whose cache file is gone is rendered again, as without a record, so it counts as
@@ -225,8 +240,19 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
             }
             if (record) run.reuse = RenderReuse::findReuse(record->keys, compared);
             if (run.reuse) {
-                run.appendTarget = PathText::join(run.cacheFolder, PathText::filePart(run.output) + QStringLiteral(".reuse"));
-                removeParts(run.appendTarget);
+                run.appendTarget = PathText::join(run.cacheFolder, partsName);
+                // Parts a killed render left go first (the first of their spellings, as a look by name
+                // finds it), looked for only where such can stand: a render that ends removes its own.
+                // The parts are made only for pieces appended afresh, empty under their names as
+                // written, so that the appends find them so: a render again of what did not change
+                // looks for none.
+                const QStringList parts{partsName + QStringLiteral(".whd"), partsName + QStringLiteral(".dat")};
+                if (cacheMayHoldLeftovers)
+                    for (const QString& part : parts) QFile::remove(run.cacheLookup.placeOf(part));
+                if (run.reuse->newEnd > run.reuse->first) {
+                    for (const QString& part : parts) makeEmpty(PathText::join(run.cacheFolder, part));
+                    run.partsMade = true;
+                }
             } else {
                 run.oldOutput.close();
             }
@@ -263,8 +289,8 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         const QString whd = run.output + QStringLiteral(".whd"), dat = run.output + QStringLiteral(".dat");
         if (run.reuse) {
             // The output once: the old data before the fresh pieces, theirs, and the old data after them.
-            const QString freshData = run.appendTarget + QStringLiteral(".dat");
-            const auto fresh = RenderReuse::stampOf(freshData);
+            const QString freshData = run.partsMade ? run.appendTarget + QStringLiteral(".dat") : QString();
+            const auto fresh = run.partsMade ? RenderReuse::stampOf(freshData) : std::nullopt;
             if (stopped) {
                 // The notes done so far, as a whole render stopped there leaves them: the old data before
                 // the fresh pieces (no later piece reaches back into it) and the fresh pieces appended.
@@ -279,7 +305,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 run.oldOutput.writeSpliced(*run.reuse, freshData, run.output);
             }
             run.oldOutput.closeInBackground();
-            removeParts(run.appendTarget);
+            if (run.partsMade) removeParts(run.appendTarget);
         } else if (FileSystem::exists(whd)) {
             if (FileSystem::exists(dat)) {
                 ToolLibraries::instance().AppendFiles(whd, dat, run.output);
@@ -303,8 +329,8 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
             removeFile(run.output);
             removeParts(run.output);
         }
-        if (run.reuse) removeParts(run.appendTarget);
-        if (!run.recordPath.isEmpty()) removeFile(run.recordPath);
+        if (run.partsMade) removeParts(run.appendTarget);
+        if (!run.recordPlace.isEmpty()) QFile::remove(run.recordPlace);
         SetFreqTableWindow(nullptr);
         if (progressStarted) progress.Finish();
         window_.SetWindowEnabled(true);
@@ -314,7 +340,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
     // The record of a finished render, for the next one to reuse its output.
     if (s.CacheEnable && !stopped && !retryFull)
         if (const auto stamp = RenderReuse::stampOf(run.output))
-            RenderReuse::writeRecord(run.recordPath, {run.output, stamp->size, stamp->mtimeNs, run.keys});
+            RenderReuse::writeRecord(run.cacheLookup.placeOf(run.recordName), {run.output, stamp->size, stamp->mtimeNs, run.keys});
     SetFreqTableWindow(nullptr);
     progress.Finish();
     window_.SetWindowEnabled(true);

@@ -108,6 +108,13 @@ int RenderLeftovers::RemoveBeforeRender(const QString& output, const QStringList
     return Remove(output, notes, cache);
 }
 
+bool RenderLeftovers::MayHoldLeftovers(const QString& cacheFolder) {
+    if (cacheFolder.isEmpty()) return true;
+    const QString key = sweptKey(cacheFolder);
+    std::lock_guard<std::mutex> guard(swept().lock);
+    return !swept().folders.contains(key);
+}
+
 void RenderLeftovers::CacheFolderUnclean(const QString& cacheFolder) {
     if (cacheFolder.isEmpty()) return;
     const QString key = sweptKey(cacheFolder);

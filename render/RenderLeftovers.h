@@ -25,6 +25,11 @@ public:
     // program's first render.
     static int RemoveBeforeRender(const QString& output, const QStringList& noteFolders, const QString& cacheFolder);
     static void CacheFolderUnclean(const QString& cacheFolder);
+    // Whether a killed render's files may stand in the cache folder: until its first render since the
+    // program started has looked for them (RemoveBeforeRender), and again after a render in it that did
+    // not run to its end. A render's temporary parts in the cache folder (see render/RenderReuse.h) are
+    // such files too: a render that ends removes its own.
+    static bool MayHoldLeftovers(const QString& cacheFolder);
 
     // True for the name of a note file a render writes ("temp$$$.wav", "temp$$$<n>.wav").
     static bool IsNoteFileName(const QString& name);

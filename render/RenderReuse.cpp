@@ -27,7 +27,8 @@ namespace {
 
 const QByteArray kRecordVersion = QByteArrayLiteral("tova render record 1");
 
-std::string onDisk(const QString& path) { return lean::Files::resolve(path.toUtf8().toStdString()); }
+std::string native(const QString& path) { return path.toUtf8().toStdString(); }
+std::string onDisk(const QString& path) { return lean::Files::resolve(native(path)); }
 
 // Frames and overlap of a piece, read from its key as the concatenator reads its arguments.
 void geometry(const QString& key, std::int64_t& frames, std::int64_t& overlap) {
@@ -191,13 +192,13 @@ std::optional<Record> parseRecord(const QByteArray& bytes) {
 
 bool writeRecord(const QString& path, const Record& record) {
     const QByteArray bytes = formatRecord(record);
-    return lean::Files::writeAtomically(onDisk(path), std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                        nullptr, false);
+    return lean::Files::writeAtomically(native(path),
+                                        std::string_view(bytes.constData(), std::size_t(bytes.size())), nullptr, false);
 }
 
 std::optional<Record> readRecord(const QString& path) {
     std::string bytes;
-    if (!lean::Files::read(onDisk(path), bytes)) return std::nullopt;
+    if (!lean::Files::read(native(path), bytes)) return std::nullopt;
     return parseRecord(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
@@ -256,7 +257,7 @@ void OldOutput::writeSpliced(const Reuse& reuse, const QString& middleData, cons
             if (fd >= 0) ::close(fd);
         }
     } closer{middle};
-    if (reuse.middleFrames > 0 || lean::Files::exists(onDisk(middleData))) {
+    if (reuse.middleFrames > 0 || (!middleData.isEmpty() && lean::Files::exists(onDisk(middleData)))) {
         middle = ::open(onDisk(middleData).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         struct stat st {};
         if (middle < 0 || ::fstat(middle, &st) != 0 || !S_ISREG(st.st_mode) ||

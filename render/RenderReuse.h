@@ -70,6 +70,7 @@ struct Record {
 QString recordPath(const QString& cacheFolder, const QString& output);
 QByteArray formatRecord(const Record& record);
 std::optional<Record> parseRecord(const QByteArray& bytes);
+// At `path` as it stands on disk (the renderer finds the record's place in the cache folder itself).
 // Written atomically (not synced: the record is checked against the output it describes).
 bool writeRecord(const QString& path, const Record& record);
 std::optional<Record> readRecord(const QString& path);
@@ -99,8 +100,8 @@ public:
     void closeInBackground();
 
     // Writes `output` once, atomically and synced: the header for the new total, the old data
-    // [0, headFrames), the whole data part `middleData` (which must be middleFrames long) and the old
-    // data from oldTailFrom on. Throws a FileError when anything cannot be read or written; the output
+    // [0, headFrames), the whole data part `middleData` (which must be middleFrames long; empty when
+    // no piece was appended afresh) and the old data from oldTailFrom on. Throws a FileError when anything cannot be read or written; the output
     // is then not written.
     void writeSpliced(const Reuse& reuse, const QString& middleData, const QString& output) const;
 

@@ -87,6 +87,49 @@ BENCHMARK(BM_PlayFewNotesBesideManyRenderings)
     ->Iterations(10)
     ->UseRealTime();
 
+// F5 again on 4 notes already rendered, the commonest play: nothing changed since the last play, so
+// every note's rendering is there. Arguments: the road (0 the render batch run by the batch runner,
+// 1 the tool programs one command line at a time, 2 the tools' libraries in process) and the
+// renderings of the song's other notes in its cache folder (0 or 100,000). The first play, which
+// renders the notes, is untimed; each timed play finds the previous play's output and record.
+void BM_PlayAgainBesideManyRenderings(benchmark::State& state) {
+    application();
+    const int road = int(state.range(0));
+    const int others = int(state.range(1));
+    constexpr qint32 kPlayed = 4;
+    bench::SongRenderFixture f(100000 + kPlayed, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().UseDLL = road == 2;
+    settings().NonBatchMode = road != 0;
+    f.song.CacheDir = f.cache;
+    const qint32 first = 100000;
+    if (!fillCache(f, 0, others)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    auto play = [&] {
+        qint32 from = first, to = first + kPlayed - 1;
+        return f.commands.RenderSelectionToTemp(from, to);
+    };
+    if (!play()) {
+        state.SkipWithError("the play rendered nothing");
+        return;
+    }
+    for (auto _ : state) {
+        if (!play()) {
+            state.SkipWithError("the play rendered nothing");
+            return;
+        }
+    }
+    if (!f.ports.messageBox.shown.isEmpty()) state.SkipWithError(f.ports.messageBox.lastText().toStdString().c_str());
+    static const char* const roads[] = {"batch", "programs", "libraries"};
+    state.SetLabel(std::string(roads[road]) + ", " + std::to_string(others) + " renderings beside");
+}
+BENCHMARK(BM_PlayAgainBesideManyRenderings)
+    ->ArgsProduct({{0, 1, 2}, {0, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+
 // A play of a selection as F5 makes it on the library road (the tools' libraries in process): 4 notes
 // or 3,000 notes after those of a song, with none or 100,000 renderings of the song's other notes in
 // its cache folder. Each play renders its notes afresh (their renderings and the play's record are

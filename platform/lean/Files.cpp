@@ -150,6 +150,35 @@ int Files::compareFolded(std::string_view a, std::string_view b) {
 
 namespace {
 
+// An ASCII character that is no letter: a digit, a mark such as "_" or ".", a blank.
+bool isAsciiNonLetter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned lower = u | 0x20u;
+    return u < 0x80 && !(lower >= 'a' && lower <= 'z');
+}
+
+}  // namespace
+
+bool Files::mayFoldAlike(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && !isAsciiNonLetter(a[i])) ++i;
+        while (j < b.size() && !isAsciiNonLetter(b[j])) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a[i] != b[j]) return false;
+        ++i;
+        ++j;
+    }
+}
+
+std::string_view Files::leadingNonLetters(std::string_view name) {
+    std::size_t n = 0;
+    while (n < name.size() && isAsciiNonLetter(name[n])) ++n;
+    return name.substr(0, n);
+}
+
+namespace {
+
 // Files::sortFolded; false, the names as they were, when `stop` ends it first.
 bool sortFoldedUnlessStopped(std::vector<std::string>& names, const WorkStop* stop) {
     // Each name is folded once: folding inside the comparison would fold every name log n times, and a

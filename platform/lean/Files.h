@@ -104,6 +104,15 @@ public:
     static int compareFolded(std::string_view a, std::string_view b);
     // Sorts names without regard to case (names equal so in their byte order).
     static void sortFolded(std::vector<std::string>& names);
+    // Whether two names may be equal without regard to case, told without folding them: they hold the
+    // same ASCII characters that are no letters (digits, marks, blanks), in the same order. Folding
+    // turns each character into one character, a letter into a letter, and leaves every other ASCII
+    // character as it is, so names equal without regard to case hold the same ones; in a cache folder,
+    // whose names begin with a note's index, this rules out nearly every other name.
+    static bool mayFoldAlike(std::string_view a, std::string_view b);
+    // The ASCII characters that are no letters at the start of a name ("12_" of "12_a"): for the same
+    // reason every name whose folded form begins as this name's does begins with them, as they are.
+    static std::string_view leadingNonLetters(std::string_view name);
 
     static bool isFolder(const std::string& path);  // as written; a link counts as what it points to
 

@@ -5,8 +5,10 @@
 
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
+#include "render/RenderLeftovers.h"
 #include "render/RenderReuse.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <QFileInfo>
@@ -348,6 +350,70 @@ TEST_F(RenderReuseTest, FreshPiecesOfAnotherLengthFallBackToTheWholeRender) {
     render(whole);
     EXPECT_TRUE(readFile(output) == readFile(whole));
     EXPECT_EQ(render(output), 0);
+}
+
+// The record and the temporary parts of a render stand in the cache folder as written or in another
+// letter case (a render given the output's name otherwise spelled, parts a killed render left, found
+// at the program's next start): a render again, unchanged or with a note changed, takes the record
+// whatever its spelling, appends what changed onto no leftover, and leaves the record under the
+// output's name as written and no part in any spelling.
+TEST_F(RenderReuseTest, TheRecordAndPartsInAnySpelling) {
+    const QString whole = dir.filePath(QStringLiteral("whole.wav"));
+    setNotes(base);
+    clearCache();
+    render(whole);
+    const QString record = this->record(output);
+    const QString upperRecord = cache + QStringLiteral("/INCREMENTAL.render");
+    const QString parts = cache + QStringLiteral("/incremental.wav.reuse");
+    const QString upperParts = cache + QStringLiteral("/INCREMENTAL.WAV.REUSE");
+    const struct {
+        const char* what;
+        std::function<void()> lay;
+        bool reused;  // the record is taken
+    } rows[] = {
+        {"record as written", [] {}, true},
+        {"record in capitals", [&] { ASSERT_TRUE(QFile::rename(record, upperRecord)); }, true},
+        {"no record", [&] { ASSERT_TRUE(QFile::remove(record)); }, false},
+        {"parts left as written",
+         [&] {
+             writeFile(parts + QStringLiteral(".whd"), QByteArray(44, 'x'));
+             writeFile(parts + QStringLiteral(".dat"), QByteArray(1000, 'x'));
+             RenderLeftovers::CacheFolderUnclean(cache);  // as the program's next start finds them
+         },
+         true},
+        {"parts left in capitals",
+         [&] {
+             writeFile(upperParts + QStringLiteral(".WHD"), QByteArray(44, 'x'));
+             writeFile(upperParts + QStringLiteral(".DAT"), QByteArray(1000, 'x'));
+             RenderLeftovers::CacheFolderUnclean(cache);
+         },
+         true},
+    };
+    for (const bool changed : {false, true}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (changed ? ", a note changed" : ", unchanged"));
+            setNotes(base);
+            render(output);
+            ASSERT_TRUE(QFile::exists(record));
+            r.lay();
+            std::vector<Note> notes = base;
+            if (changed) notes[3].pitch += 1;
+            setNotes(notes);
+            const int appended = render(output);
+            if (!r.reused)
+                EXPECT_EQ(appended, int(notes.size()));
+            else if (changed)
+                EXPECT_TRUE(appended > 0 && appended < int(notes.size())) << appended;
+            else
+                EXPECT_EQ(appended, 0);
+            QFile::remove(whole);
+            render(whole);
+            EXPECT_TRUE(readFile(output) == readFile(whole)) << "the render differs from a whole one";
+            QStringList own = QDir(cache).entryList({QStringLiteral("incremental.*")}, QDir::Files);
+            EXPECT_EQ(own, QStringList{QStringLiteral("incremental.render")});
+            EXPECT_FALSE(temporaryPartsLeft());
+        }
+    }
 }
 
 TEST_F(RenderReuseTest, WithoutTheCacheNoRecord) {

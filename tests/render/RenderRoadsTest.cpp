@@ -11,6 +11,7 @@
 #include "platform/audio/FakeAudioDevices.h"
 #include "render/PlayState.h"
 #include "render/RenderSession.h"
+#include "support/FolderLooks.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -123,6 +124,36 @@ TEST_F(RenderRoadsTest, ACacheFolderLinkedToTheUsersFolderKeepsTheirWaves) {
         ASSERT_EQ(renderings.size(), 1) << renderings.join(u' ').toStdString();
         EXPECT_TRUE(renderings.front().contains(QStringLiteral("_A#3_"))) << renderings.front().toStdString();
         ASSERT_TRUE(QFile::remove(cache));  // the link alone
+    }
+}
+
+// A render looks its files in the cache folder up by name: the folder is read at most once a render,
+// for a name that is not there as written (a changed note's rendering), and not at all when every
+// note is rendered already, as at F5 again on notes that did not change.
+TEST_F(RenderRoadsTest, TheCacheFolderIsReadAtMostOnceARenderAndNotForNotesRenderedAlready) {
+    const QString cache = dir.filePath(QStringLiteral("my songs/song.cache"));
+    const QString output = dir.filePath(QStringLiteral("out.wav"));
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        clearCache();
+        useRoad(road);
+        song.NoteNums[3] = 35;
+        ASSERT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+        takeRendered();
+        const struct {
+            const char* what;
+            bool change;
+            int mostLooks;
+        } steps[] = {{"unchanged", false, 0}, {"a note changed", true, 1}, {"unchanged again", false, 0}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (step.change) song.NoteNums[3] += 1;
+            FolderLooks looks(cache);
+            ASSERT_TRUE(looks.watching());
+            EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
+            EXPECT_EQ(takeRendered().size(), step.change ? 1 : 0);
+            EXPECT_LE(looks.take(), step.mostLooks);
+        }
     }
 }
 

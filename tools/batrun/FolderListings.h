@@ -1,11 +1,12 @@
 #pragma once
 
+#include "tools/batrun/LargePageAllocator.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace tova {
 // so that looking up a name without regard to case or a pattern with a literal start ("12_*.wav")
 // costs no read of a folder that grows with every note. A name as written on disk is never looked up
 // here (see lean::Files::resolveWith), and the kept names are not folded as they are read: a look-up
-// folds only the names that can answer it (see sameNonLetters in the source), so that a render of a
+// folds only the names that can answer it (see lean::Files::mayFoldAlike), so that a render of a
 // few notes beside a cache of a hundred thousand pays for one read of the folder, not for folding and
 // sorting all of its names. The runner
 // applies its own changes to the kept listings (files it deletes or copies, files the tools it runs in
@@ -45,33 +46,53 @@ public:
 private:
     struct Entry {
         std::uint32_t at = 0;  // the name's place in the listing's names
-        std::uint32_t size = 0;
-        bool folder = false;
-        bool unconfirmed = false;  // told by added(), not yet seen on disk
+        std::uint16_t size = 0;  // a name on disk holds at most 255 bytes
+        bool folder : 1 = false;
+        bool unconfirmed : 1 = false;  // told by added(), not yet seen on disk
+        bool removed : 1 = false;      // told by removed()
     };
     // The names of a folder one after another in one text (a hundred thousand names are one allocation,
-    // not one each), in the order read, then the names told by added(); a name told removed gives its
-    // place to the last entry. The place of each name is kept from the first change told on, so that a
-    // change costs the same beside any number of names and a listing only looked up pays nothing for it.
+    // not one each), in the order read, then the names told by added(); a name told removed stays, marked
+    // so. A change finds its name by looking through the names for the first few changes, and
+    // from then on in a table of places open-addressed by the name's hash (no allocation a name), so
+    // that a change costs the same beside any number of names, and a listing only looked up, or told of
+    // the few changes of a short play, pays nothing for the table.
+    // A look-up looks only at the names that begin with the digits the name or pattern begins with:
+    // names equal without regard to case begin with the same digits (folding leaves digits as they are
+    // and makes no digit of anything else), so in a cache folder, whose names begin with their note's
+    // index, a look-up costs the same beside any number of other notes' renderings. The names are put
+    // in groups by their digits at the first such look-up.
     struct Listing {
-        std::string names;
-        std::vector<Entry> entries;
-        std::unordered_map<std::string, std::uint32_t> places;
-        bool placed = false;
+        using Places = std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>>;
+        std::basic_string<char, std::char_traits<char>, LargePageAllocator<char>> names;
+        std::vector<Entry, LargePageAllocator<Entry>> entries;
+        // Each slot is empty (0) or holds a name's place + 1; empty until the table is made.
+        Places table;
+        std::size_t lookedThrough = 0;  // names looked through for changes before the table was made
+        // The groups of names that begin with the same digits (or with none): each slot is empty (0) or
+        // holds the place + 1 of a group's last entry, from which `nextInGroup` leads to the others
+        // (kNowhere ends it); empty until the first look-up by digits.
+        Places groups;
+        Places nextInGroup;
         std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.at, e.size); }
-        void add(std::string_view name, bool folder, bool unconfirmed) {
-            if (placed) places.emplace(std::string(name), std::uint32_t(entries.size()));
-            entries.push_back(Entry{std::uint32_t(names.size()), std::uint32_t(name.size()), folder, unconfirmed});
-            names += name;
-        }
-        std::unordered_map<std::string, std::uint32_t>& placesOfNames() {
-            if (!placed) {
-                places.reserve(entries.size());
-                for (std::uint32_t i = 0; i < entries.size(); ++i) places.emplace(std::string(name(entries[i])), i);
-                placed = true;
-            }
-            return places;
-        }
+        void add(std::string_view name, bool folder, bool unconfirmed);
+        static constexpr std::uint32_t kNowhere = ~std::uint32_t(0);
+        // The place of a name (kNowhere when it is not there).
+        std::uint32_t placeOf(std::string_view name);
+        // Takes the entry out: its name is no longer found.
+        void remove(std::uint32_t place);
+        // Calls `visit` with every entry there whose name may begin with `digits` and then no digit (all
+        // entries when `grouped` is false).
+        void each(bool grouped, std::string_view digits, const std::function<void(Entry&)>& visit);
+
+    private:
+        std::size_t home(std::uint32_t at) const;
+        void place(std::uint32_t at);
+        std::size_t slotOf(std::uint32_t at) const;
+        void placeAll(std::size_t slotCount);
+        std::size_t groupSlot(std::string_view digits) const;
+        void group(std::uint32_t at);
+        void groupAll(std::size_t slotCount);
     };
 
     static std::string key(const std::string& folder);
