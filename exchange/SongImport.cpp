@@ -112,7 +112,7 @@ void SongImport::ImportMidiOrVsq(const QString& path) {
 }
 
 bool SongImport::readSmfTrack(const QString& path, const QString& ext, NoteArrays& into, qint32& count,
-                              float& tempo, QStringList& problems) {
+                              float& tempo, QStringList& problems, qint32 entriesBefore) {
     QList<qint32> noteCounts;
     const QStringList tracks = ListSmfTracks(path, &noteCounts);
     if (tracks.isEmpty()) {
@@ -131,7 +131,7 @@ bool SongImport::readSmfTrack(const QString& path, const QString& ext, NoteArray
     }
     // An entry longer than a project file holds (an hour-long rest) is cut into entries it holds, so the
     // song saves as it plays.
-    count += SplitUnsavableLengths(into, from, &problems);
+    count += SplitUnsavableLengths(into, from, &problems, entriesBefore);
     return true;
 }
 
@@ -158,7 +158,8 @@ bool SongImport::ImportVsqTrack(const QString& path) {
     return true;
 }
 
-bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& tempo, QStringList& problems) {
+bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& tempo, QStringList& problems,
+                              qint32 entriesBefore) {
     const QStringList tracks = ListSmfTracks(path);
     if (tracks.isEmpty()) {
         showFormatMessage();
@@ -173,7 +174,7 @@ bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& temp
         showFormatMessage();
         return false;
     }
-    SplitUnsavableLengths(into, 0, &problems);
+    SplitUnsavableLengths(into, 0, &problems, entriesBefore);
     return true;
 }
 
@@ -205,7 +206,8 @@ private:
 
 }  // namespace
 
-bool SongImport::readAppendedFile(const QString& path, NoteArrays& into, float& tempo, QString& tempoBoxText) {
+bool SongImport::readAppendedFile(const QString& path, NoteArrays& into, float& tempo, QString& tempoBoxText,
+                                  qint32 entriesBefore) {
     const QString ext = extensionOf(path);
     if (ext == u".tvx") {
         // A project's settings (tempo included) are not taken, and nothing is said of them; what the
@@ -219,8 +221,8 @@ bool SongImport::readAppendedFile(const QString& path, NoteArrays& into, float& 
     if (isSmfExtension(ext) || ext == u".wsq" || ext == u".vsq") {
         qint32 count = 0;
         QStringList problems;
-        const bool read = ext == u".vsq" ? readVsqTrack(path, into, tempo, problems)
-                                         : readSmfTrack(path, ext, into, count, tempo, problems);
+        const bool read = ext == u".vsq" ? readVsqTrack(path, into, tempo, problems, entriesBefore)
+                                         : readSmfTrack(path, ext, into, count, tempo, problems, entriesBefore);
         if (read) tempoBoxText = tempoText(tempo);
         ShowReadProblems(path, problems);
         return read;
@@ -240,7 +242,7 @@ void SongImport::AppendLoadFile(const QString& path) {
     NoteArrays added;
     float tempo = song.Tempo;
     QString tempoBoxText;
-    const bool read = readAppendedFile(path, added, tempo, tempoBoxText);
+    const bool read = readAppendedFile(path, added, tempo, tempoBoxText, song.noteCount());
     // A project, an older project or a render batch brings its entries as they stand, rests included
     // (a spacer with its tempo and label); a MIDI or VSQ track brings notes only when it has a note to
     // sing (its rests are only the gaps before its notes).

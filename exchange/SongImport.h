@@ -54,14 +54,18 @@ private:
     // and the VSQ voice track the user chooses replacing `into`; `tempo` goes in as the tempo to keep
     // when the file has none and comes out as the file's. False, with the arrays as they were, when the
     // file cannot be read (the format message is shown) or no track was chosen. `problems` receives what
-    // the reading changed (a tempo held to the song's range), for the caller to say.
+    // the reading changed (a tempo held to the song's range), for the caller to say; a note it names is
+    // numbered as it stands in the song, after `entriesBefore` entries when the arrays join its end.
     bool readSmfTrack(const QString& path, const QString& ext, NoteArrays& into, qint32& count, float& tempo,
-                      QStringList& problems);
-    bool readVsqTrack(const QString& path, NoteArrays& into, float& tempo, QStringList& problems);
+                      QStringList& problems, qint32 entriesBefore = 0);
+    bool readVsqTrack(const QString& path, NoteArrays& into, float& tempo, QStringList& problems,
+                      qint32 entriesBefore = 0);
     // The file append-load reads into `into` (empty on entry) by its extension, with the tempo it brings
     // (`tempo` goes in as the project's) and the text the tempo box is to show with it (empty: none).
-    // False when the file could not be read or no track was chosen.
-    bool readAppendedFile(const QString& path, NoteArrays& into, float& tempo, QString& tempoBoxText);
+    // False when the file could not be read or no track was chosen. `entriesBefore`: the open song's
+    // entries, after which the file's join it (the numbers its notes are said by).
+    bool readAppendedFile(const QString& path, NoteArrays& into, float& tempo, QString& tempoBoxText,
+                          qint32 entriesBefore);
     void showFormatMessage();
     void showNothingMessage();
 

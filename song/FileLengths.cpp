@@ -47,7 +47,7 @@ QString unsavableLengthText(const NoteArrays& notes, qint32 index) {
 ProjectLengthError::ProjectLengthError(const NoteArrays& notes, qint32 index)
     : TovaError(6, unsavableLengthText(notes, index)), index_(index) {}
 
-qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems) {
+qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems, qint32 entriesBefore) {
     qint32 first = FirstUnsavableLength(notes, from);
     if (first < 0) return 0;
     // Rare (a rest of an hour or more): the song is laid out anew once, from its first such entry on.
@@ -80,7 +80,7 @@ qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* proble
         if (problems && problems->size() < 20 && !IsRestLyric(notes.Lyrics.at(i)))
             *problems << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）は長さ{3}がプロジェクトファイルに書ける長さ"
                                                    "（{4}まで）を超えるため、その長さで区切り、残りを休符にしました。"),
-                                    QString::number(qint64(k) + 1), notes.Lyrics.at(i), QString::number(length / 4),
+                                    QString::number(qint64(entriesBefore) + k + 1), notes.Lyrics.at(i), QString::number(length / 4),
                                     QString::number(MaxFileLength));
         put(Part, notes.Lyrics.at(i), noteNum, notes.NoteExt.value(i));
         for (length -= Part; length > 0; length -= Part)

@@ -71,7 +71,9 @@ private:
 // that the song plays in the same time: a rest into rests, a sung note into the note at MaxFileLength
 // file ticks and rests for the rest of its time. The first part keeps the entry's own values (its
 // options among them); the parts after it are rests "R" of the same note number without options. A sung
-// note so cut is said in `problems` (when given). Returns the number of entries added.
-qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems = nullptr);
+// note so cut is said in `problems` (when given), by its number in the song: `entriesBefore` entries
+// stand before the arrays' first in it (an append-load's arrays join the end of the open song). Returns
+// the number of entries added.
+qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems = nullptr, qint32 entriesBefore = 0);
 
 }  // namespace tova

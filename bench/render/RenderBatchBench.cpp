@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 using namespace tova;
 
 namespace {
@@ -103,6 +105,31 @@ BENCHMARK(BM_WriteRenderBatchMode2)->Arg(2000)->Unit(benchmark::kMillisecond);
 // file holds, carried from the first note.
 void BM_WriteRenderBatchOfAnImport(benchmark::State& state) { writeBatch(state, false, true); }
 BENCHMARK(BM_WriteRenderBatchOfAnImport)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The batch a play (F5) writes for the last 4 notes of a song of 1,000 and of 100,000 notes, of whole
+// file ticks (0) and of lengths between them (1): what the play costs before the tools run, which
+// should not grow with the notes before the selection.
+void BM_WriteRenderBatchOfLastNotes(benchmark::State& state) {
+    GeneratedSong generated(int(state.range(0)), state.range(1) != 0);
+    settings().CacheEnable = true;
+    settings().OldTime = false;
+    settings().Mode2 = false;
+    TempFolder = generated.dir.path();
+    const QString batch = generated.dir.path() + QStringLiteral("/temp.bat");
+    const qint32 last = generated.song.lastNote();
+    for (auto _ : state) {
+        QString output = QStringLiteral("temp.wav");
+        WriteRenderBatch(generated.song, generated.song.ProjectName, batch, last - 3, last, output);
+    }
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(1) ? " notes between file ticks" : " notes"));
+}
+BENCHMARK(BM_WriteRenderBatchOfLastNotes)
+    ->Args({1000, 0})
+    ->Args({100000, 0})
+    ->Args({1000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Mode-2 pitch preparation of a small file that asks for the most: 64 notes of the longest length a
 // project file holds, each with points and a vibrato. What is computed is bounded by what the render can

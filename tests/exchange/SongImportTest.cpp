@@ -515,4 +515,15 @@ TEST(SongImport, AnEntryLongerThanAProjectFileHoldsIsCutIntoEntriesItHolds) {
     ReadProjectFile(path, settings, index, opened);
     EXPECT_EQ(opened.Lengths, song.Lengths);
     EXPECT_EQ(opened.Lyrics, song.Lyrics);
+
+    // Appended after a song's two notes, the file's entries are cut alike, and the note cut is said by
+    // its number in the song it joined, where the user finds it.
+    Rig a;
+    a.setNotes({"あ", "い"});
+    a.import.AppendLoadFile(a.file("long.mid", file(1, 480, {conductor, voice})));
+    EXPECT_EQ(a.song().Lyrics, QStringList({"あ", "い", "さ", "R", "R", "R", "く", "R"}));
+    EXPECT_EQ(a.song().Lengths.mid(2), song.Lengths);
+    ASSERT_EQ(a.ports.messageBox.shown.size(), 1);
+    EXPECT_TRUE(a.ports.messageBox.shown[0].text.contains(QStringLiteral("7番目の音符（歌詞「く」）は長さ3456001が")))
+        << a.ports.messageBox.shown[0].text.toStdString();
 }
