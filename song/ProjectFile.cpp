@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/InPlaceRecovery.h"
 #include "platform/Vb.h"
+#include "song/FileLengths.h"
 #include "song/FreeText.h"
 #include "song/LyricText.h"
 #include "song/NoteExtension.h"
@@ -28,7 +29,7 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
 // The longest length (file units, exclusive) and lyric and flags texts that the reader accepts.
-constexpr double LengthLimit = 3456000;
+constexpr double LengthLimit = double(MaxFileLength) + 1;
 constexpr qsizetype LyricLimit = LyricTextLimit;
 constexpr qsizetype FlagsLimit = FlagsTextLimit;
 constexpr qsizetype LabelLimit = LabelTextLimit;
@@ -314,45 +315,6 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
     return out;
 }
 
-namespace {
-
-// The file lengths of a song's entries, one after the other. A file holds whole file ticks, and a song
-// (an import keeps a MIDI file's time to the internal tick) need not: each entry is written from where
-// the file has it start to the file tick nearest to where the song ends it, so that every entry starts
-// and ends within half a file tick of where the song plays it; a length cut on its own would lose up to
-// three internal ticks, and the song would end the earlier the more entries it holds. The file's lead
-// over the song is carried as time: where the tempo changes it becomes ticks of the new tempo, as the
-// song plays them. A length of whole file ticks after entries that all were is written as it stands,
-// its ticks divided by 4, so a song made in the editor saves as it always did. An entry keeps at least
-// one file tick (a file holds no shorter one); a length of 0 or less, which no file holds, is written
-// divided by 4 as it stands and moves nothing.
-class FileLengths {
-public:
-    explicit FileLengths(float songTempo) : tempo_(songTempo > 0 ? songTempo : 120.0f) {}
-
-    qint64 next(qint32 length, const QString& ext) {
-        if (ext.contains(u"tempo=")) {
-            const double t = Vb::Val(GetNoteOption(ext, QStringLiteral("tempo")));
-            if (t > 0 && float(t) != tempo_) {
-                lead_ *= double(float(t)) / double(tempo_);
-                tempo_ = float(t);
-            }
-        }
-        if (length < 1) return length / 4;
-        const qint64 whole = length / 4;
-        qint64 ticks = qint64(std::floor((double(length) - lead_) / 4 + 0.5));
-        ticks = std::clamp<qint64>(ticks, 1, std::max<qint64>(qint64(LengthLimit) - 1, whole));
-        lead_ += double(ticks * 4 - length);
-        return ticks;
-    }
-
-private:
-    float tempo_;        // of the entry in hand, as the song plays it
-    double lead_ = 0;    // where the file ends the last entry written, less where the song does (internal ticks)
-};
-
-}  // namespace
-
 QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
     QString out;
     out.reserve(256 + qsizetype(notes.noteCount()) * 160);
@@ -378,6 +340,8 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
 }
 
 void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
+    // A length the file cannot hold would open as another: the save is refused before anything is written.
+    if (const qint32 i = FirstUnsavableLength(notes); i >= 0) throw ProjectLengthError(notes, i);
     const QByteArray bytes = Cp932::encodeAsKeepingBytes(ProjectFileText(settings, notes), settings.Encoding);
     // Written whole under a temporary name beside the file, then put in its place; a failure says why
     // in words (a full disk, no right to write, ...), never as an unknown error.

@@ -18,10 +18,13 @@ namespace tova {
 // "[#TRACKEND]". Inside a section every line is key "=" value; only the text between the first and a
 // second "=" is the value. Numbers use ".".
 
-// The whole file text for these settings and notes.
+// The whole file text for these settings and notes. Each note's "Length=" is in whole file ticks,
+// carried from the first note as FileLengths gives them (song/FileLengths.h).
 QString ProjectFileText(const ProjectSettings& settings, const NoteArrays& notes);
-// Writes the project file. The text goes to a temporary file beside the target that then replaces it, so
-// a failed save leaves the old file as it was; failures raise FileError or IoError.
+// Writes the project file. A song with a length the file cannot hold (FirstUnsavableLength), which would
+// open as another, raises ProjectLengthError before anything is written. The text goes to a temporary
+// file beside the target that then replaces it, so a failed save leaves the old file as it was; failures
+// raise FileError or IoError.
 void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes);
 
 // Reads a project file. Settings that the file names overwrite those in `settings` (the mode-2 flag is

@@ -86,7 +86,7 @@ struct FilesRig {
 
     explicit FilesRig(ArchiveInstallerPort* installer = nullptr, NoteDrawingPort* drawing = nullptr,
                       std::function<void(const QString& path)> removeCacheFile = {},
-                      std::function<ExitCleanup(const QString& folder)> listCacheFiles = {})
+                      ExitCacheCleanup::ListFiles listCacheFiles = {})
         : files(services(installer, std::move(removeCacheFile), std::move(listCacheFiles))) {
         if (drawing) rig.ports.noteDrawing = drawing;
         makeProgram(rig.path(u"catena"_s));
@@ -102,7 +102,7 @@ struct FilesRig {
         rig.modal.messageBox.shown.clear();
     }
     ProjectFiles::Services services(ArchiveInstallerPort* installer, std::function<void(const QString& path)> remove,
-                                    std::function<ExitCleanup(const QString& folder)> list) {
+                                    ExitCacheCleanup::ListFiles list) {
         ProjectFiles::Services s;
         s.removeCacheFile = std::move(remove);
         s.listCacheFilesAtExit = std::move(list);
@@ -516,6 +516,26 @@ TEST(ProjectFiles, ASaveTheSystemRefusesIsAWarning) {
     EXPECT_EQ(r.song().CacheDir, cache);
     EXPECT_TRUE(r.song().IsModified);
     EXPECT_EQ(r.caption(), caption);
+}
+
+// A song with a note longer than a project file holds (a length typed before the note dialog held it to
+// the file's, an hour-long rest) is not saved: the file would open with that note 15 ticks long. The
+// save says which note and why, the old file stays, the project stays modified.
+TEST(ProjectFiles, ASongTheFileCannotHoldIsNotSaved) {
+    FilesRig r;
+    const QString path = r.writeFixture(u"song.tvx"_s);
+    r.files.OpenFileByType(r.w(), path);
+    const QByteArray before = readFile(path);
+    r.song().Lengths[2] = 4000480 * 4;
+    r.song().SetModified(true);
+    r.box().shown.clear();
+    r.rig.form->controlAs<QAction>(u"mnSave"_s)->trigger();
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_EQ(r.box().shown[0].text, u"3番目の音符（歌詞「か」）の長さ4000480は、プロジェクトファイルに書ける長さ（3455999まで）を"
+                                     u"超えています。音符を短くするか分けてから保存してください。"_s);
+    EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(r.song().IsModified);
 }
 
 // Where Save writes: the project's own file only when it is a project file (in any letter case) or a
@@ -1012,22 +1032,26 @@ TEST(ProjectFiles, UnloadCleansTheCacheWhileTheWindowAnswersAndItsStopEndsIt) {
 
 // While the clean-up at exit lists the cache folder the window takes no input (the exit asks nothing
 // about an edit made then); a listing that goes on shows the progress window, and its stop ends the
-// clean-up and the exit at once, the listing left to end alone with nothing removed after it.
+// listing, the clean-up and the exit at once, with nothing removed.
 TEST(ProjectFiles, UnloadTakesNoInputWhileTheCacheIsListedAndItsStopEndsTheListing) {
     enum class User { Waits, Stops };
     for (const User user : {User::Waits, User::Stops}) {
         SCOPED_TRACE(int(user));
         std::atomic<int> removed{0};
-        std::atomic<bool> listing{false}, gate{false}, listed{false};
+        std::atomic<bool> listing{false}, gate{false}, listed{false}, endedByStop{false};
         FilesRig r(
             nullptr, nullptr,
             [&](const QString& path) {
                 QFile::remove(path);
                 ++removed;
             },
-            [&](const QString& folder) {
+            [&](const QString& folder, lean::WorkStop& stop) {
                 listing = true;
-                while (!gate) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                while (!gate && !stop.stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (stop.stopped()) {
+                    endedByStop = true;
+                    return ExitCleanup{};
+                }
                 ExitCleanup found = CacheFilesToCleanOnExit(folder);
                 listed = true;
                 return found;
@@ -1060,9 +1084,8 @@ TEST(ProjectFiles, UnloadTakesNoInputWhileTheCacheIsListedAndItsStopEndsTheListi
         events.start(5);
         EXPECT_TRUE(r.rig.form->close());
         events.stop();
-        const bool listedAtClose = listed;
+        const bool listedAtClose = listed, endedAtClose = endedByStop;
         gate = true;
-        for (int n = 0; n < 1000 && !listed; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_FALSE(inputDuringListing);
         EXPECT_TRUE(liveUnderProgress);
         EXPECT_EQ(progress.calls, (QStringList{u"Start 0 0 200 1"_s, u"Finish"_s}));
@@ -1071,8 +1094,8 @@ TEST(ProjectFiles, UnloadTakesNoInputWhileTheCacheIsListedAndItsStopEndsTheListi
             EXPECT_EQ(progress.maximum, 20);
             EXPECT_EQ(removed, 20);
         } else {
-            EXPECT_FALSE(listedAtClose);  // the exit did not wait for the listing
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(listedAtClose);
+            EXPECT_TRUE(endedAtClose);  // the listing ended at the stop, before the exit did
             EXPECT_EQ(removed, 0);
             EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 20);
         }

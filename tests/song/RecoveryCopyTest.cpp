@@ -316,6 +316,38 @@ TEST(RecoveryCopyFailure, IsSaidOnceUntilACopyIsWrittenAgain) {
               "");
 }
 
+// An edit that gives a note a length the project file cannot hold leaves the copy of the step before it,
+// which opens as the song did then (a copy with that length would open with the note 15 ticks long), and
+// is said once, naming the note. The next step the file holds is written again.
+TEST(RecoveryCopyFailure, ALengthTheFileCannotHoldKeepsTheCopyBeforeIt) {
+    QTemporaryDir temp;
+    Song song;
+    FakeSongHost host(song);
+    song.attach(&host, nullptr);
+    fillSong(song, 3);
+    song.ResetUndoHistory();
+    song.TempFolder = temp.path();
+    const QString path = song.RecoveryFilePath();
+    const auto step = [&](qint32 length) {
+        song.BeginPropUndo(1, 1, u"プロパティ"_s);
+        song.Lengths[1] = length;
+        song.EndPropUndo();
+        song.WaitForRecoveryFile();
+        QCoreApplication::processEvents();
+    };
+    step(1920);
+    const QByteArray kept = readFile(path);
+    ASSERT_EQ(kept, copyBytes(song));
+    step(4000480 * 4);
+    step(4000481 * 4);
+    EXPECT_EQ(readFile(path), kept);
+    ASSERT_EQ(host.recoveryFailures.size(), 1);
+    EXPECT_TRUE(host.recoveryFailures[0].contains(u"2番目の音符（歌詞「%1」）の長さ4000480は"_s.arg(song.Lyrics[1])))
+        << host.recoveryFailures[0].toStdString();
+    step(960);
+    EXPECT_EQ(readFile(path), copyBytes(song));
+}
+
 // Holds the address space of this process to what it uses now and a little more: a new thread (which
 // needs room for its stack) can no longer be started, while small allocations still succeed.
 void leaveNoRoomForAThread() {
