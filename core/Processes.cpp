@@ -205,7 +205,8 @@ QString WriteTempTextFile(const QString& text, const QString& folder) {
             if (f.exists()) continue;
             throw FileError(QStringLiteral("ファイルを作成できません。 ") + path, 75);
         }
-        QByteArray bytes = Cp932::encodeMarked(text);
+        // Written as a project file is: bytes a code page 932 file did not decode go back as they were.
+        QByteArray bytes = Cp932::encodeAsKeepingBytes(text, Cp932::TextEncoding::Cp932);
         if (f.write(bytes) != bytes.size() || !f.flush()) {
             f.close();
             QFile::remove(path);
@@ -266,7 +267,7 @@ QString ReadTextFile(const QString& path, qint64 maxBytes) {
     // file (a pipe in its place would hold the editor for good), never past the allowance.
     const QByteArray bytes =
         maxBytes < 0 ? FileSystem::readRegularFile(path) : FileSystem::readRegularFile(path, maxBytes);
-    return asCrLfLines(Cp932::decodeMarked(bytes));
+    return asCrLfLines(Cp932::decodeKeepingBytes(bytes));
 }
 
 QString RunProgramOnText(const QString& programPath, const QString& text, qint64 maxBytes) {

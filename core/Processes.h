@@ -47,12 +47,14 @@ QString GetShortPath(const QString& path);
 
 // Creates a new uniquely named file "tmpXXXX.tmp" in the folder, readable and writable by the user
 // only (mode 0600), writes the text into it unchanged (code page 932, or UTF-8 after the mark EF BB BF
-// when it holds a character that code page lacks; no line break added) and returns its full path.
+// when it holds a character that code page lacks; no line break added) and returns its full path. Bytes
+// that a code page 932 file did not decode are written back as they were (Cp932::encodeAsKeepingBytes).
 // Raises FileError when the folder cannot take the file.
 QString WriteTempTextFile(const QString& text, const QString& folder);
 
 // The whole file as lines, each followed by CR LF (a last line without a line break gets one too; CR
-// LF, a lone CR and a lone LF end a line); an empty file gives the empty text. The file is opened
+// LF, a lone CR and a lone LF end a line), bytes code page 932 does not decode kept for writing back
+// (Cp932::decodeKeepingBytes); an empty file gives the empty text. The file is opened
 // without waiting and read only when it is a regular file: a missing file, a pipe, a folder or a device
 // raises FileError at once.
 QString ReadTextFile(const QString& path);

@@ -4,6 +4,7 @@
 #include "exchange/midi/SmfFormatError.h"
 #include "exchange/midi/SmfWriter.h"
 #include "exchange/vsq/VsqWriter.h"
+#include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
@@ -31,7 +32,7 @@ bool refusedShown(const NoteArrays& notes, Body body) {
         Ports::msgBox(GetMessage(QStringLiteral("{1}番目の音符（{2}小節目、歌詞「{3}」）は音の高さがMIDIで書ける範囲の外にあるため、"
                                                 "書き出せませんでした。"),
                                  QString::number(e.index() + 1), QString::number(position / 7680 + 1),
-                                 notes.Lyrics.value(e.index())),
+                                 Cp932::replacingKeptBytes(notes.Lyrics.value(e.index()))),
                       MsgButtons::OK);
         return false;
     } catch (const SmfFormatError&) {
@@ -45,7 +46,8 @@ bool refusedShown(const NoteArrays& notes, Body body) {
 }
 
 // Says which texts went into the file in UTF-8, as code page 932 cannot hold them: each note by its
-// number and lyric, each text of the song as written (the first ten, then how many more).
+// number and lyric (as the roll shows it), each text of the song as written (the first ten, then how
+// many more).
 void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& texts, bool wholeFile) {
     if (texts.isEmpty()) return;
     const QString project = QStringLiteral("@rem project=");
@@ -55,7 +57,8 @@ void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& text
         if (t.note >= 0 && t.note == lastNote) continue;  // one line a note
         lastNote = t.note;
         if (t.note >= 0)
-            lines << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）"), QString::number(t.note + 1), notes.Lyrics.value(t.note));
+            lines << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）"), QString::number(t.note + 1),
+                                Cp932::replacingKeptBytes(notes.Lyrics.value(t.note)));
         else if (t.text.startsWith(project))
             lines << GetMessage(QStringLiteral("プロジェクト名「{1}」"), t.text.mid(project.size()));
         else

@@ -6,6 +6,7 @@
 #include "mainwindow/RollCanvas.h"
 #include "mainwindow/NoteTimeline.h"
 #include "mainwindow/RollCoordinates.h"
+#include "platform/Cp932.h"
 #include "platform/Vb.h"
 #include "render/NoteRenderParams.h"
 #include "render/NoteTiming.h"
@@ -265,7 +266,10 @@ NoteDrawingResult NoteDrawing::DrawNotes(const NoteArrays& notes, const NoteScen
                 roll.fillBox(g.Left, g.Top, right, bottom, fill);
                 roll.box(g.Left, g.Top, right, bottom, text);
             }
-            roll.print(double(g.Left) + 15, double(g.Top) + 15, lyric, text);
+            // Bytes the project's code page 932 did not decode, kept in the lyric for writing back,
+            // show as the unknown character the open said they are (a private-use character has no
+            // glyph of its own, or one a font gives it).
+            roll.print(double(g.Left) + 15, double(g.Top) + 15, Cp932::replacingKeptBytes(lyric), text);
         } else {
             if (sounding && result.PlayScrollNote == -1) result.PlayScrollNote = i;
             g.Left = -g.Width - 60;

@@ -92,8 +92,8 @@ constexpr char16_t KeptByteBase = 0xEF00;
 bool isKeptByte(char16_t ch) { return ch >= KeptByteBase + 0x80 && ch <= KeptByteBase + 0xFF; }
 
 // Encodes `text`; a character the code page lacks becomes "?" and, when `lossless` is given, clears it.
-// With `keptLeads` a kept byte is written as the byte, and where a kept lead byte went is added to it.
-QByteArray encodeText(const QString& text, bool* lossless, QList<qsizetype>* keptLeads = nullptr) {
+// With `keptAt` a kept byte is written as the byte, and where it went is added to it.
+QByteArray encodeText(const QString& text, bool* lossless, QList<qsizetype>* keptAt = nullptr) {
     const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     // At most two bytes per code unit: the buffer is sized once and cut to what was written.
@@ -118,10 +118,9 @@ QByteArray encodeText(const QString& text, bool* lossless, QList<qsizetype>* kep
             i += 2;
             continue;
         }
-        if (keptLeads && isKeptByte(ch)) {
-            const uchar b = uchar(ch - KeptByteBase);
-            if (isLead(b)) *keptLeads << (o - out.constData());
-            *o++ = char(b);
+        if (keptAt && isKeptByte(ch)) {
+            *keptAt << (o - out.constData());
+            *o++ = char(uchar(ch - KeptByteBase));
             ++i;
             continue;
         }
@@ -388,12 +387,16 @@ QString Cp932::decode(const char* data, qsizetype size, bool* clean) { return de
 QByteArray Cp932::encodeAsKeepingBytes(const QString& text, TextEncoding encoding) {
     if (encoding != TextEncoding::Cp932) return encodeAs(text, encoding);
     bool lossless = true;
-    QList<qsizetype> keptLeads;
-    const QByteArray bytes = encodeText(text, &lossless, &keptLeads);
-    // A kept lead byte reads back as itself only where the byte after it does not pair with it.
+    QList<qsizetype> keptAt;
+    const QByteArray bytes = encodeText(text, &lossless, &keptAt);
+    // A kept byte reads back as itself only where it does not decode: a single byte that is no
+    // character (not one of the half-width katakana A1-DF, whose kept characters no reading makes), a
+    // lead byte that the byte after it does not pair with.
     const DecodeTable& table = decodeTable();
-    const bool standsAlone = std::all_of(keptLeads.cbegin(), keptLeads.cend(), [&](qsizetype at) {
-        return at + 1 >= bytes.size() || table.pairs[leadIndex(uchar(bytes[at]))][uchar(bytes[at + 1])].count == 0;
+    const bool standsAlone = std::all_of(keptAt.cbegin(), keptAt.cend(), [&](qsizetype at) {
+        const uchar b = uchar(bytes[at]);
+        if (!isLead(b)) return table.single[b - 0x80].count == 0;
+        return at + 1 >= bytes.size() || table.pairs[leadIndex(b)][uchar(bytes[at + 1])].count == 0;
     });
     if (lossless && standsAlone && encodingOf(bytes) == TextEncoding::Cp932) return bytes;
     return utf8Mark() + text.toUtf8();

@@ -180,12 +180,15 @@ TEST(TempTextFiles, WrittenUnchangedInCodePage932AndReadBackAsCrLfLines) {
         {"a lone CR at the end", "a\r\nb\r", "a\r\nb\r\n"},
         {"CR before CR LF, LF before CR", "a\r\r\nb\n\rc\r\n", "a\r\n\r\nb\r\n\r\nc\r\n"},
         {"code page 932", "\x82\xA0\x82\xA2", "あい\r\n"},
+        // Kept as U+EF00 plus the byte, which the writer gives back as the byte.
+        {"bytes code page 932 does not define", "\x82\xF2\xFD", "\uEF82\uEFF2\uEFFD\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(s.path("t.txt"), c.bytes);
         EXPECT_EQ(ReadTextFile(s.path("t.txt")), QString::fromUtf8(c.text));
     }
+    EXPECT_EQ(readFile(WriteTempTextFile(ReadTextFile(s.path("t.txt")), s.temp())), "\x82\xF2\xFD\r\n");
     EXPECT_THROW(ReadTextFile(s.path("none.txt")), FileError);
 }
 

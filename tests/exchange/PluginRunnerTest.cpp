@@ -8,6 +8,7 @@
 #include "exchange/plugins/PluginExchange.h"
 #include "exchange/plugins/PluginExecution.h"
 #include "exchange/plugins/PluginRun.h"
+#include "platform/Cp932.h"
 #include "song/NoteExtension.h"
 #include "exchange/ui/frmPluginExecute.h"
 #include "render/CacheFiles.h"
@@ -300,6 +301,30 @@ TEST_F(PluginRunner, AReplyThatChangesNoNoteAddsNoStep) {
         EXPECT_TRUE(song.UndoTexts.isEmpty());
         EXPECT_FALSE(song.IsModified);
     }
+}
+
+// A song read from a code page 932 file holding bytes the code page does not define (here a "ゔ" as a
+// JIS X 0213 tool writes it) is sent in code page 932 with those bytes as they were, as its project file
+// is saved, so that a plug-in reads its Japanese; a reply that gives them back keeps them in the note.
+TEST_F(PluginRunner, BytesCodePage932DoesNotDefineAreSentAndReadBackAsTheyWere) {
+    song.Lyrics[1] = u"あ"_s;
+    song.Lyrics[2] = Cp932::decodeKeepingBytes("\x82\xf2");
+    original = notesOf(song);
+    EXPECT_FALSE(run(2, 2));
+    const QByteArray sent = test::readFile(pluginDir(u"fake"_s) + u"/sent.txt"_s);
+    EXPECT_TRUE(sent.startsWith("[#SETTING]\r\n"));
+    EXPECT_TRUE(sent.contains("\r\nLyric=\x82\xa0\r\n")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("\r\nLyric=\x82\xf2\r\n")) << sent.toStdString();
+    EXPECT_EQ(notesOf(song), original);
+    EXPECT_FALSE(song.IsModified);
+
+    QByteArray changed = sent;
+    ASSERT_TRUE(changed.contains("NoteNum=74"));
+    reply(changed.replace("NoteNum=74", "NoteNum=75"));
+    EXPECT_TRUE(run(2, 2));
+    EXPECT_EQ(song.Lyrics.value(2), Cp932::decodeKeepingBytes("\x82\xf2"));
+    EXPECT_EQ(song.NoteNums.value(2), 51);
+    EXPECT_EQ(song.Lyrics.value(1), u"あ"_s);
 }
 
 // A plug-in that leaves a pipe (or a folder) where its exchange file was is refused with a message at

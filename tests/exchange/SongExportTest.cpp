@@ -139,6 +139,8 @@ TEST(SongExport, TextsWrittenInUtf8AreNamedWhenTheExportEnds) {
         {"d.vsq", {"ゔ", "è"}, QStringLiteral("Ça"), {"1番目の音符（歌詞「ゔ」）", "2番目の音符（歌詞「è」）"}},
         {"e.mid", {"さ", "く"}, QStringLiteral("歌"), {}},
         {"f.vsq", {"さ", "く"}, QStringLiteral("歌"), {}},
+        // Bytes a code page 932 project did not decode are named as the unknown character they showed as.
+        {"g.mid", {"あ\uEF82\uEFF2", "く"}, QStringLiteral("name"), {"1番目の音符（歌詞「あ\uFFFD\uFFFD」）"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

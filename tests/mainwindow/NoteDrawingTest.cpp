@@ -2,6 +2,7 @@
 #include "NoteDrawingFixtures.h"
 
 #include "mainwindow/NoteDrawing.h"
+#include "platform/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,19 @@ TEST(NoteDrawing, PlayPositionCursorAndScrollNote) {
             EXPECT_TRUE(found);
         }
     }
+}
+
+// A lyric holding bytes its code page 932 project did not decode (kept for writing back) shows them as
+// the unknown character, as the open said; the note keeps its lyric.
+TEST(NoteDrawing, BytesTheProjectDidNotDecodeShowAsTheUnknownCharacter) {
+    using namespace Qt::Literals::StringLiterals;
+    const NoteArrays notes = makeSong({{480, Cp932::decodeKeepingBytes("\x82\xa0\x82\xf2"), 60, {}}, {480, "a", 60, {}}});
+    Drawn d;
+    draw(d, notes, plainScene());
+    ASSERT_EQ(d.roll.of('T').size(), 2);
+    EXPECT_EQ(d.roll.of('T')[0].text, u"あ\uFFFD\uFFFD"_s);
+    EXPECT_EQ(d.roll.of('T')[1].text, u"a"_s);
+    EXPECT_EQ(notes.Lyrics[0], u"あ\uEF82\uEFF2"_s);
 }
 
 TEST(NoteDrawing, RestsAreNeverHighlighted) {

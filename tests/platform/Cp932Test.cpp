@@ -174,6 +174,12 @@ TEST(Cp932, BytesThatDoNotDecodeAreKeptForWritingBack) {
         {"bytes that read as UTF-8", u"\uEFEB\uEF80\uEF80"_s, Cp932::TextEncoding::Cp932,
          "\xef\xbb\xbf\xee\xbf\xab\xee\xbe\x80\xee\xbe\x80"},
         {"UTF-8 text", u"\uEF85"_s, Cp932::TextEncoding::Utf8, "\xee\xbe\x85"},
+        // U+EFA1..U+EFDF stand for no kept byte: their bytes read as half-width katakana. Typed or
+        // pasted, they are characters the code page lacks.
+        {"a character standing for a byte that reads as katakana", u"a\uEFB1"_s, Cp932::TextEncoding::Cp932,
+         "\xef\xbb\xbf" "a\xee\xbe\xb1"},
+        {"the first and last of them", u"\uEFA1\uEFDF"_s, Cp932::TextEncoding::Cp932,
+         "\xef\xbb\xbf\xee\xbe\xa1\xee\xbf\x9f"},
     };
     for (const auto& c : written) {
         SCOPED_TRACE(c.name);

@@ -454,6 +454,23 @@ TEST(ProjectFile, ALengthTheFileCannotHoldIsRefusedBeforeTheSave) {
     }
 }
 
+// The refusal names the note by its lyric as the user sees it: bytes the project's code page 932 did not
+// decode (kept in the lyric for writing back) as the unknown character, never as private-use characters.
+TEST(ProjectFile, TheRefusalOfALengthShowsUndecodedBytesAsTheUnknownCharacter) {
+    QTemporaryDir dir;
+    NoteArrays notes;
+    notes.resizeNotes(1);
+    notes.Lyrics = {Cp932::decodeKeepingBytes("\x82\xa0\x82\xf2")};
+    notes.Lengths = {16001920};
+    try {
+        WriteProjectFile(dir.filePath(u"long.tvx"_s), ProjectSettings(), notes);
+        ADD_FAILURE() << "not refused";
+    } catch (const TovaError& e) {
+        EXPECT_TRUE(e.description().startsWith(u"1番目の音符（歌詞「あ\uFFFD\uFFFD」）の長さ4000480は"_s))
+            << e.description().toStdString();
+    }
+}
+
 TEST(ProjectFile, EmptySongStaysEmpty) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"empty.tvx"_s);
