@@ -306,7 +306,46 @@ const DecodeTable& decodeTable() {
     return *table;
 }
 
+// Where the mark EF BB BF begins a character of code page 932 bytes, stepping over the bytes as decode
+// does (a lead byte whose pair the code page lacks is one byte); `size` when it does not.
+qsizetype markAt(const unsigned char* p, qsizetype size) {
+    const DecodeTable& table = decodeTable();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char b = p[i];
+        if (b == 0xEF && i + 2 < size && p[i + 1] == 0xBB && p[i + 2] == 0xBF) return i;
+        i += isLead(b) && i + 1 < size && table.pairs[leadIndex(b)][p[i + 1]].count != 0 ? 2 : 1;
+    }
+    return size;
+}
+
 }  // namespace
+
+QString Cp932::decodeMarkedLines(const QByteArray& bytes, bool* clean) {
+    const QByteArray mark = utf8Mark();
+    if (encodingOf(bytes) != TextEncoding::Cp932 || !bytes.contains(mark)) return decodeMarked(bytes, clean);
+    QString text;
+    text.reserve(bytes.size());
+    bool ok = true;
+    for (qsizetype start = 0; start <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        const auto* line = reinterpret_cast<const unsigned char*>(bytes.constData() + start);
+        const qsizetype at = markAt(line, end - start);
+        bool part = true;
+        text += decode(bytes.constData() + start, at, &part);
+        ok = ok && part;
+        if (at < end - start) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text += utf8(QByteArrayView(bytes).sliced(start + at + mark.size(), end - start - at - mark.size()));
+            ok = ok && !utf8.hasError();
+        }
+        if (end < bytes.size()) text += u'\n';
+        start = end + 1;
+    }
+    if (clean) *clean = ok;
+    return text;
+}
 
 QString Cp932::decode(const char* data, qsizetype size, bool* clean) {
     const DecodeTable& table = decodeTable();

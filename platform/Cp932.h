@@ -41,6 +41,12 @@ public:
     // bytes; `encoding` (when given) receives what was chosen, for writing the file back.
     static QString decodeMarked(const QByteArray& bytes, bool* clean = nullptr, TextEncoding* encoding = nullptr);
     static QString decodeMarked(const char* data, qsizetype size, bool* clean = nullptr);
+    // The same, for a text of code page 932 lines that may each carry a text the code page lacks: from
+    // the mark EF BB BF, where a character starts, to the end of its line (LF) the line is UTF-8. The mark
+    // is never a code page 932 character (EF begins no character the code page defines), so a text
+    // without it reads exactly as decodeMarked reads it. The VSQ export writes a lyric the code page
+    // lacks so, and its reader reads it back.
+    static QString decodeMarkedLines(const QByteArray& bytes, bool* clean = nullptr);
     // Texts of one making that carry no mark of their encoding (the names an archive leaves unflagged,
     // the lyric and text events of one MIDI track) are read in one encoding, decided from all of them
     // together: one short text tells too little. Many two-character half-width syllables in code page

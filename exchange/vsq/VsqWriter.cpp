@@ -125,6 +125,35 @@ QString VsqSequenceText(const NoteArrays& notes) {
     return out;
 }
 
+QByteArray VsqSequenceBytes(const QString& text, bool* exact) {
+    bool all = true;
+    QByteArray bytes = Cp932::encode(text, &all);
+    if (exact) *exact = all;
+    if (all) return bytes;
+    bytes.clear();
+    bytes.reserve(text.size() * 2);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        const QString line = text.mid(start, end - start);
+        bool fits = true;
+        const QByteArray cp932 = Cp932::encode(line, &fits);
+        if (fits) {
+            bytes += cp932;
+        } else {
+            // The value begins after the lyric's opening quote, or after the key's "=".
+            const QLatin1StringView lyric("L0=\"");
+            qsizetype value = line.startsWith(lyric) ? lyric.size() : line.indexOf(u'=') + 1;
+            if (!Cp932::canEncode(line.left(value))) value = 0;
+            bytes += Cp932::encode(line.left(value));
+            bytes += Cp932::utf8Mark();
+            bytes += line.mid(value).toUtf8();
+        }
+        start = end;
+    }
+    return bytes;
+}
+
 QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextInUtf8>* inUtf8) {
     // ---- the master track: tempo events on the ticks of their notes (after the lead-in) ----
     QByteArray master;
@@ -148,17 +177,11 @@ QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextIn
     SmfAppendBytes(master, QByteArray("\x00\xFF\x2F\x00", 4));
 
     // ---- the voice track: the sequence text cut into "DM:" events ----
-    const QString sequence = VsqSequenceText(notes);
     bool exact = true;
-    QByteArray text = Cp932::encode(sequence, &exact);
-    if (!exact) {
-        // Valid UTF-8 holding characters beyond ASCII (the track's name "メイン" at least), which the
-        // reader takes as UTF-8.
-        text = sequence.toUtf8();
-        for (qint32 i = 0; inUtf8 && i < notes.noteCount(); ++i)
-            if (!IsRestLyric(notes.Lyrics.at(i)) && !Cp932::canEncode(notes.Lyrics.at(i)))
-                inUtf8->append({i, notes.Lyrics.at(i)});
-    }
+    const QByteArray text = VsqSequenceBytes(VsqSequenceText(notes), &exact);
+    for (qint32 i = 0; !exact && inUtf8 && i < notes.noteCount(); ++i)
+        if (!IsRestLyric(notes.Lyrics.at(i)) && !Cp932::canEncode(notes.Lyrics.at(i)))
+            inUtf8->append({i, notes.Lyrics.at(i)});
     QByteArray voice;
     appendText(voice, QStringLiteral("Voice1"));
     AppendVsqTextEvents(voice, text);
