@@ -23,6 +23,8 @@ public:
 
     // Whether every character of `text` has a CP932 byte sequence.
     static bool canEncode(const QString& text);
+    // The index of the first character of `text` that has none (encode writes "?" for it), or -1.
+    static qsizetype firstLacking(QStringView text);
 
     // How the bytes of a text file are read: the one rule of lean::textEncodingOf (after EF BB BF
     // UTF-8; valid UTF-8 holding a byte above 7F is UTF-8; any other text CP932).

@@ -126,31 +126,31 @@ QString VsqSequenceText(const NoteArrays& notes) {
 }
 
 QByteArray VsqSequenceBytes(const QString& text, bool* exact) {
-    bool all = true;
-    QByteArray bytes = Cp932::encode(text, &all);
-    if (exact) *exact = all;
-    if (all) return bytes;
-    bytes.clear();
+    qsizetype lacking = Cp932::firstLacking(text);
+    if (exact) *exact = lacking < 0;
+    if (lacking < 0) return Cp932::encode(text);
+    QByteArray bytes;
     bytes.reserve(text.size() * 2);
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf(u'\n', start);
-        end = end < 0 ? text.size() : end + 1;
-        const QString line = text.mid(start, end - start);
-        bool fits = true;
-        const QByteArray cp932 = Cp932::encode(line, &fits);
-        if (fits) {
-            bytes += cp932;
-        } else {
-            // The value begins after the lyric's opening quote, or after the key's "=".
-            const QLatin1StringView lyric("L0=\"");
-            qsizetype value = line.startsWith(lyric) ? lyric.size() : line.indexOf(u'=') + 1;
-            if (!Cp932::canEncode(line.left(value))) value = 0;
-            bytes += Cp932::encode(line.left(value));
-            bytes += Cp932::utf8Mark();
-            bytes += line.mid(value).toUtf8();
-        }
-        start = end;
+    const auto encoded = [&text](qsizetype from, qsizetype to) {
+        return Cp932::encode(QString::fromRawData(text.constData() + from, to - from));
+    };
+    qsizetype done = 0;  // the characters before it are in the bytes
+    while (lacking >= 0) {
+        const qsizetype start = text.lastIndexOf(u'\n', lacking) + 1;
+        qsizetype end = text.indexOf(u'\n', lacking);
+        if (end < 0) end = text.size();
+        // The value begins after the lyric's opening quote, or after the key's "=".
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        qsizetype value = line.startsWith(u"L0=\"") ? 4 : line.indexOf(u'=') + 1;
+        if (value > lacking - start) value = 0;
+        bytes += encoded(done, start + value);
+        bytes += Cp932::utf8Mark();
+        bytes += line.sliced(value).toUtf8();
+        done = end;
+        const qsizetype next = Cp932::firstLacking(QStringView(text).sliced(end));
+        lacking = next < 0 ? -1 : end + next;
     }
+    bytes += encoded(done, text.size());
     return bytes;
 }
 

@@ -313,9 +313,9 @@ QByteArray vsqSequence(const QByteArray& vsq) {
 // A VSQ file is read by the programs made for it in code page 932: its sequence text stays in code page
 // 932 whatever lyrics the song has, so each line holding only what the code page holds (every other
 // lyric, the track's name "メイン") reads there as written. A lyric the code page lacks ("ゔ", "Ça",
-// "한", alone or beside kana) keeps its line's frame ("L0=\"", the closing quote and the symbols) and
-// is UTF-8 after the mark EF BB BF, which this program's reader reads back as written; those notes are
-// listed for the closing message.
+// "한", "𠮷", alone or beside kana and kanji) keeps its line's frame ("L0=\"", the closing quote and
+// the symbols) and is UTF-8 after the mark EF BB BF, which this program's reader reads back as written;
+// those notes are listed for the closing message.
 TEST(VsqTextEncoding, EveryTextCodePage932HoldsReadsRightInCodePage932AndEveryLyricComesBack) {
     const struct {
         const char* what;
@@ -326,6 +326,7 @@ TEST(VsqTextEncoding, EveryTextCodePage932HoldsReadsRightInCodePage932AndEveryLy
         {"kana and vu in one lyric", {u"あゔ"_s, u"き"_s}},
         {"Latin letters among ASCII and kana", {u"Ça"_s, u"la"_s, u"か"_s}},
         {"no lyric code page 932 holds", {u"ゔ"_s, u"한"_s}},
+        {"a character beyond the basic plane after kanji", {u"強𠮷"_s, u"か"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
