@@ -189,7 +189,12 @@ void NotePropertyDialog::ShowFieldValue(Field& field, const QString& value) {
 void NotePropertyDialog::ApplyToNotes(qint32 first, qint32 last, NoteArrays& notes) const {
     for (qint32 i = first; i <= last; ++i) {
         if (IsFieldUnmixed(txtWord)) notes.Lyrics[i] = SafeFreeText(txtWord.text, FreeTextUse::Lyric);
-        if (IsFieldUnmixed(txtLeng) && Vb::IsNumeric(txtLeng.text)) notes.Lengths[i] = Vb::CLng(Vb::Val(txtLeng.text) * 4);
+        if (IsFieldUnmixed(txtLeng) && Vb::IsNumeric(txtLeng.text)) {
+            // The length as the box shows it (whole project ticks), left as it was, is the note's own: a
+            // note whose length lies between the ticks (an import's) keeps it, and the song does not move.
+            const qint32 typed = Vb::CLng(Vb::Val(txtLeng.text) * 4);
+            if (typed != notes.Lengths.at(i) / 4 * 4) notes.Lengths[i] = typed;
+        }
         if (!cboNoteText.isEmpty()) notes.NoteNums[i] = NoteNameToNum(cboNoteText);
 
         QString& ext = notes.NoteExt[i];
@@ -348,8 +353,9 @@ void NotePropertyDialog::OKButton_Click() {
     if (Vb::IsNumeric(txtLeng.text)) {
         const double v = Vb::Val(txtLeng.text);
         if (v < MinLength) txtLeng.text = QString::number(MinLength);
-        // Four times the length must still be a note length: a larger one is refused at the bound.
-        if (v * 4 >= double(0x7FFFFFFF) + 0.5) {
+        // The note's length (four times the text, rounded) must be one a project file holds: a larger
+        // one is refused at the bound.
+        if (v * 4 >= double(MaxSavedLength) + 0.5) {
             txtLeng.text = QString::number(MaxLength);
             return;
         }

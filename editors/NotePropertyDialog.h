@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DialogModel.h"
+#include "song/FileLengths.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,9 +37,9 @@ public:
 
     explicit NotePropertyDialog(tova::Settings& settings);
 
-    // The largest length in project ticks whose four times still fits a note length (32-bit); OK
-    // refuses a larger one, showing this bound.
-    static constexpr qint32 MaxLength = 0x7FFFFFFF / 4;
+    // The largest length in project ticks that a project file holds (song/FileLengths.h); OK refuses a
+    // larger one, showing this bound, so no note is given a length that a save would refuse.
+    static constexpr qint32 MaxLength = tova::MaxFileLength;
     static constexpr qint32 MinLength = 15;
 
     // ---- dialog state ----

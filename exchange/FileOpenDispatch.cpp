@@ -14,6 +14,7 @@
 #include "render/VoiceBankList.h"
 #include "platform/SystemPaths.h"
 #include "platform/Vb.h"
+#include "song/FileLengths.h"
 #include "song/ProjectFile.h"
 #include "song/ProjectPaths.h"
 #include "song/Song.h"
@@ -103,6 +104,8 @@ void FileOpenDispatch::OpenWsqProject(const QString& path) {
     }
     song.resizeNotes(count);
     if (count == 0) return;
+    // An entry longer than a project file holds is cut into entries it holds (the song's time kept).
+    SplitUnsavableLengths(song, 0, &problems);
     for (const QString& line : texts) {
         if (line.startsWith(u"@rem project=")) {
             song.ProjectName = line.mid(13);

@@ -12,6 +12,7 @@
 #include "platform/PathText.h"
 #include "platform/Ports.h"
 #include "platform/Vb.h"
+#include "song/FileLengths.h"
 #include "song/ProjectFile.h"
 #include "song/Song.h"
 
@@ -123,10 +124,14 @@ bool SongImport::readSmfTrack(const QString& path, const QString& ext, NoteArray
     // The reader leaves the arrays as they were unless the whole track was read.
     // The notes of the older project form ".wsq" take their tempos as a project's notes do.
     const NoteTempoRule rule = ext == u".wsq" ? NoteTempoRule::AsProject : NoteTempoRule::AsImport;
+    const qint32 from = count;
     if (tova::ImportSmfTrack(path, qint16(qMin(track, 32767)), count, tempo, into, &problems, rule) < 0) {
         showFormatMessage();
         return false;
     }
+    // An entry longer than a project file holds (an hour-long rest) is cut into entries it holds, so the
+    // song saves as it plays.
+    count += SplitUnsavableLengths(into, from, &problems);
     return true;
 }
 
@@ -168,6 +173,7 @@ bool SongImport::readVsqTrack(const QString& path, NoteArrays& into, float& temp
         showFormatMessage();
         return false;
     }
+    SplitUnsavableLengths(into, 0, &problems);
     return true;
 }
 

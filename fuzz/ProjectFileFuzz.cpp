@@ -1,5 +1,5 @@
-// Any bytes as a project file: read, written, read again and written again; the two saves must be the
-// same bytes, and the reader's bounds must hold.
+// Any bytes as a project file, read as a project is (bytes that do not decode kept): read, written,
+// read again and written again; the two saves must be the same bytes, and the reader's bounds must hold.
 #include "FuzzInput.h"
 
 #include "platform/Cp932.h"
@@ -19,7 +19,7 @@ bool save(const QByteArray& bytes, QByteArray& saved) {
     qint32 index = 0;
     QStringList problems;
     try {
-        ReadProjectText(Cp932::decode(bytes), s, index, notes, &problems);
+        ReadProjectText(Cp932::decodeKeepingBytes(bytes, nullptr, &s.Encoding), s, index, notes, &problems);
     } catch (const TovaError&) {
         return false;
     }
@@ -32,7 +32,7 @@ bool save(const QByteArray& bytes, QByteArray& saved) {
         if (!f[ExtPitches].isEmpty()) pitchValues += f[ExtPitches].count(u' ') + 1;
     }
     fuzz::require(pitchValues <= MaxPitchValuesPerFile + notes.noteCount());
-    saved = Cp932::encode(ProjectFileText(s, notes));
+    saved = Cp932::encodeAsKeepingBytes(ProjectFileText(s, notes), s.Encoding);
     return true;
 }
 

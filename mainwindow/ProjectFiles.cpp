@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include "render/RenderBatch.h"
+#include "song/FileLengths.h"
 #include "song/NoteCache.h"
 #include "song/ProjectFile.h"
 #include "render/ToolTrust.h"
@@ -179,7 +180,8 @@ namespace {
 
 // Runs a write of the user's file. A write the system refuses for a reason the user can act on (no
 // right to write, a full disk, a folder that is gone, a name too long: the file writers raise FileError
-// or IoError naming the file and the reason) is an expected failure: shown as a warning under the
+// or IoError naming the file and the reason), and a song the project file cannot hold (a note longer than
+// it holds, ProjectLengthError naming the note), is an expected failure: shown as a warning under the
 // program's own title, and the answer is false. Anything else is unexpected and goes to the handler's
 // guard.
 bool writtenOrWarned(const std::function<void()>& write) {
@@ -189,6 +191,9 @@ bool writtenOrWarned(const std::function<void()>& write) {
     } catch (const FileError& e) {
         Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::Exclamation);
     } catch (const IoError& e) {
+        Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::Exclamation);
+    } catch (const ProjectLengthError& e) {
+        // A note the file cannot hold: nothing was written, the old file stands.
         Ports::msgBox(e.description(), MsgButtons::OK, MsgIcon::Exclamation);
     }
     return false;

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "mainwindow/ProjectFilesPort.h"
-#include "render/CacheFiles.h"
+#include "render/ExitCacheCleanup.h"
 
 #include <QString>
 
@@ -37,10 +37,10 @@ public:
         AppendLoadPort* appendLoad = nullptr;
         ImportPort* import = nullptr;
         ArchiveInstallerPort* installer = nullptr;
-        // Removes one file of the render cache's clean-up at exit (QFile::remove when empty).
-        std::function<void(const QString& path)> removeCacheFile;
-        // Finds the files of that clean-up (CacheFilesToCleanOnExit when empty).
-        std::function<ExitCleanup(const QString& projectCacheFolder)> listCacheFilesAtExit;
+        // Removes one file of the render cache's clean-up at exit (the system's removal when empty).
+        ExitCacheCleanup::RemoveFile removeCacheFile;
+        // Finds the files of that clean-up (CacheFilesToCleanOnExit when empty), ending at the stop.
+        ExitCacheCleanup::ListFiles listCacheFilesAtExit;
     };
     explicit ProjectFiles(const Services& services);
 

@@ -83,8 +83,17 @@ quint32 lookUp(char16_t ch) {
     return entry;
 }
 
+// Lead bytes of double-byte characters: 81-9F and E0-FC.
+bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+int leadIndex(unsigned char b) { return b <= 0x9F ? b - 0x81 : b - 0xE0 + 31; }
+
+// The characters that stand for bytes code page 932 does not decode: U+EF00 plus the byte.
+constexpr char16_t KeptByteBase = 0xEF00;
+bool isKeptByte(char16_t ch) { return ch >= KeptByteBase + 0x80 && ch <= KeptByteBase + 0xFF; }
+
 // Encodes `text`; a character the code page lacks becomes "?" and, when `lossless` is given, clears it.
-QByteArray encodeText(const QString& text, bool* lossless) {
+// With `keptLeads` a kept byte is written as the byte, and where a kept lead byte went is added to it.
+QByteArray encodeText(const QString& text, bool* lossless, QList<qsizetype>* keptLeads = nullptr) {
     const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     // At most two bytes per code unit: the buffer is sized once and cut to what was written.
@@ -107,6 +116,13 @@ QByteArray encodeText(const QString& text, bool* lossless) {
                 if (lossless) *lossless = false;
             }
             i += 2;
+            continue;
+        }
+        if (keptLeads && isKeptByte(ch)) {
+            const uchar b = uchar(ch - KeptByteBase);
+            if (isLead(b)) *keptLeads << (o - out.constData());
+            *o++ = char(b);
+            ++i;
             continue;
         }
         const quint32 entry = lookUp(ch);
@@ -190,14 +206,37 @@ QByteArray Cp932::encodeAs(const QString& text, TextEncoding encoding) {
     return encodeMarked(text);
 }
 
-QString Cp932::decodeMarked(const QByteArray& bytes, bool* clean, TextEncoding* encoding) {
-    const TextEncoding found = encodingOf(bytes);
+namespace {
+
+QString decodeBytes(const char* data, qsizetype size, bool* clean, bool keep);
+
+QString decodeFile(const QByteArray& bytes, bool* clean, Cp932::TextEncoding* encoding, bool keep) {
+    const Cp932::TextEncoding found = Cp932::encodingOf(bytes);
     if (encoding) *encoding = found;
-    if (found == TextEncoding::Cp932) return decode(bytes, clean);
+    if (found == Cp932::TextEncoding::Cp932) return decodeBytes(bytes.constData(), bytes.size(), clean, keep);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(found == TextEncoding::MarkedUtf8 ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes));
+    QString text =
+        utf8(found == Cp932::TextEncoding::MarkedUtf8 ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes));
     if (clean) *clean = !utf8.hasError();
     return text;
+}
+
+}  // namespace
+
+QString Cp932::decodeMarked(const QByteArray& bytes, bool* clean, TextEncoding* encoding) {
+    return decodeFile(bytes, clean, encoding, false);
+}
+
+QString Cp932::decodeKeepingBytes(const QByteArray& bytes, bool* clean, TextEncoding* encoding) {
+    return decodeFile(bytes, clean, encoding, true);
+}
+
+QString Cp932::replacingKeptBytes(const QString& text) {
+    const auto kept = [](QChar c) { return isKeptByte(c.unicode()); };
+    if (std::none_of(text.cbegin(), text.cend(), kept)) return text;
+    QString out = text;
+    std::replace_if(out.begin(), out.end(), kept, QChar(0xFFFD));
+    return out;
 }
 
 namespace {
@@ -279,9 +318,6 @@ struct DecodeTable {
     Decoded pairs[60][256];  // lead 81-9F as 0-30, E0-FC as 31-59
 };
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-int leadIndex(unsigned char b) { return b <= 0x9F ? b - 0x81 : b - 0xE0 + 31; }
-
 Decoded decodeOne(iconv_t cd, const unsigned char* bytes, int length) {
     Decoded d;
     char16_t buf[4];
@@ -336,7 +372,48 @@ qsizetype markAt(const unsigned char* p, qsizetype size) {
     return size;
 }
 
+// Decodes code page 932; a byte that does not decode becomes U+FFFD, or with `keep` its kept character.
+QString decodeBytes(const char* data, qsizetype size, bool* clean, bool keep) {
+    const DecodeTable& table = decodeTable();
+    QString out(size, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = o;
+    bool ok = true;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            *o++ = char16_t(b);
+            ++i;
+            continue;
+        }
+        // Lead bytes of double-byte characters: 81-9F and E0-FC. Single-byte katakana: A1-DF.
+        const bool lead = isLead(b);
+        const char16_t undecoded = keep ? char16_t(KeptByteBase + b) : char16_t(0xFFFD);
+        if (lead && i + 1 >= size) {
+            *o++ = undecoded;
+            ok = false;
+            break;
+        }
+        const Decoded& d = lead ? table.pairs[leadIndex(b)][p[i + 1]] : table.single[b - 0x80];
+        if (d.count == 0) {
+            *o++ = undecoded;
+            ok = false;
+            ++i;  // resynchronise on the next byte
+            continue;
+        }
+        for (int k = 0; k < d.count; ++k) *o++ = d.units[k];
+        i += lead ? 2 : 1;
+    }
+    out.truncate(o - start);
+    if (clean) *clean = ok;
+    return out;
+}
+
 }  // namespace
+
+QString Cp932::decode(const char* data, qsizetype size, bool* clean) { return decodeBytes(data, size, clean, false); }
 
 QString Cp932::decodeMarkedLines(const QByteArray& bytes, bool* clean) {
     const QByteArray mark = utf8Mark();
@@ -372,41 +449,18 @@ QString Cp932::decodeMarkedLines(const QByteArray& bytes, bool* clean) {
     return text;
 }
 
-QString Cp932::decode(const char* data, qsizetype size, bool* clean) {
+QByteArray Cp932::encodeAsKeepingBytes(const QString& text, TextEncoding encoding) {
+    if (encoding != TextEncoding::Cp932) return encodeAs(text, encoding);
+    bool lossless = true;
+    QList<qsizetype> keptLeads;
+    const QByteArray bytes = encodeText(text, &lossless, &keptLeads);
+    // A kept lead byte reads back as itself only where the byte after it does not pair with it.
     const DecodeTable& table = decodeTable();
-    QString out(size, Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const start = o;
-    bool ok = true;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            *o++ = char16_t(b);
-            ++i;
-            continue;
-        }
-        // Lead bytes of double-byte characters: 81-9F and E0-FC. Single-byte katakana: A1-DF.
-        const bool lead = isLead(b);
-        if (lead && i + 1 >= size) {
-            *o++ = 0xFFFD;
-            ok = false;
-            break;
-        }
-        const Decoded& d = lead ? table.pairs[leadIndex(b)][p[i + 1]] : table.single[b - 0x80];
-        if (d.count == 0) {
-            *o++ = 0xFFFD;
-            ok = false;
-            ++i;  // resynchronise on the next byte
-            continue;
-        }
-        for (int k = 0; k < d.count; ++k) *o++ = d.units[k];
-        i += lead ? 2 : 1;
-    }
-    out.truncate(o - start);
-    if (clean) *clean = ok;
-    return out;
+    const bool standsAlone = std::all_of(keptLeads.cbegin(), keptLeads.cend(), [&](qsizetype at) {
+        return at + 1 >= bytes.size() || table.pairs[leadIndex(uchar(bytes[at]))][uchar(bytes[at + 1])].count == 0;
+    });
+    if (lossless && standsAlone && encodingOf(bytes) == TextEncoding::Cp932) return bytes;
+    return utf8Mark() + text.toUtf8();
 }
 
 }  // namespace tova

@@ -49,6 +49,18 @@ public:
     // without it reads exactly as decodeMarked reads it. The VSQ export writes a lyric the code page
     // lacks so, and its reader reads it back.
     static QString decodeMarkedLines(const QByteArray& bytes, bool* clean = nullptr);
+    // A file that is read to be written back (a project): as decodeMarked, except that in code page 932
+    // text each byte the code page does not decode is kept as the character U+EF00 plus the byte
+    // (U+EF80..U+EFFF, private use, which no code page 932 sequence decodes to) in place of U+FFFD, so
+    // that encodeAsKeepingBytes writes it back as it was. `clean` is false when a byte was kept.
+    static QString decodeKeepingBytes(const QByteArray& bytes, bool* clean = nullptr, TextEncoding* encoding = nullptr);
+    // As encodeAs, except that code page 932 text writes each kept byte (a character U+EF80..U+EFFF) as
+    // the byte itself where the bytes then read back as the same text: an edit that puts after a kept
+    // lead byte a byte that would pair with it, like a character the code page lacks, writes the whole
+    // text in UTF-8 after the mark, each character as it stands.
+    static QByteArray encodeAsKeepingBytes(const QString& text, TextEncoding encoding);
+    // The text as decodeMarked reads the same bytes: each kept byte U+FFFD.
+    static QString replacingKeptBytes(const QString& text);
     // Texts of one making that carry no mark of their encoding (the names an archive leaves unflagged,
     // the lyric and text events of one MIDI track) are read in one encoding, decided from all of them
     // together: one short text tells too little. Many two-character half-width syllables in code page

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/PathText.h"
 #include "platform/lean/Files.h"
+#include "platform/lean/WorkStop.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,10 +141,12 @@ static std::string nativeFolder(const QString& folder) {
     return QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).toStdString();
 }
 
-QStringList FileSystem::list(const QString& folder, const QString& pattern, bool withFolders) {
+QStringList FileSystem::list(const QString& folder, const QString& pattern, bool withFolders, lean::WorkStop* stop) {
     QStringList out;
-    for (const std::string& name : lean::Files::list(nativeFolder(folder), pattern.toStdString(), withFolders))
+    for (const std::string& name : lean::Files::list(nativeFolder(folder), pattern.toStdString(), withFolders, stop)) {
+        if (lean::stopped(stop)) return {};
         out << QFile::decodeName(QByteArray::fromStdString(name));
+    }
     return out;
 }
 

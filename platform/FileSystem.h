@@ -10,6 +10,10 @@
 
 namespace tova {
 
+namespace lean {
+class WorkStop;
+}
+
 // The file-system layer under every file access of the program. Names from voice banks and projects
 // made on Windows hold "\" and spell letter case loosely; `resolve` turns such a name into the path
 // that exists on disk.
@@ -50,7 +54,10 @@ public:
     // Entry names (not paths) of a folder that match the pattern, sorted without regard to case.
     // `withFolders` includes sub-folders (and "." and ".." when the pattern matches them).
     // Hidden entries (names starting with ".") are left out unless `withFolders` lists "."/"..".
-    static QStringList list(const QString& folder, const QString& pattern, bool withFolders);
+    // With a `stop` the listing ends at once when it is stopped, giving no names (see
+    // lean::Files::list).
+    static QStringList list(const QString& folder, const QString& pattern, bool withFolders,
+                            lean::WorkStop* stop = nullptr);
     // The entries list(folder, "*.*", true) gives, without "." and "..", in that order, each with
     // whether it is a folder or a link to one (list(folder, "*.*", false) gives the others), from one
     // read of the folder: only links and entries of a kind the folder does not tell are looked at.

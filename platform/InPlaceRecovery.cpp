@@ -72,11 +72,11 @@ QString InterruptedSaveMessage(const std::vector<Settled>& settled) {
             lines << path + u": 中断された保存の控えがなくなっているため、最後まで書き込めませんでした。\nファイルは途中まで書き込まれたままです。"_s;
             break;
         case Settled::Kind::Unlocked:
-            lines << path + u": ファイルのロックが使えないため、中断された保存に手を付けていません。\nロックが使えるようになったときに"_s + later +
-                         where;
+            lines << path + u": ファイルのロックが使えないため、中断された保存に手を付けていません。"_s +
+                         (kept.isEmpty() ? gone : u"\nロックが使えるようになったときに"_s + later + where);
             break;
         case Settled::Kind::Replaced:
-            lines << path + u": 同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s + aside;
+            lines << path + u": 同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s + (kept.isEmpty() ? gone : aside);
             break;
         case Settled::Kind::Unreadable:
             lines << path + u": 中断された保存の記録を読めません。\nどのファイルの保存かわからないため、どのファイルにも手を付けていません。"_s + aside;

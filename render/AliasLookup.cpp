@@ -4,6 +4,7 @@
 #include "core/MessageTable.h"
 #include "core/NoteNames.h"
 #include "core/Settings.h"
+#include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/InPlaceRecovery.h"
@@ -174,6 +175,12 @@ QStringList FindOtoAlias(QString& name) {
     // A lyric holds a sub-folder sample's path with "/" where the path has "\" before an "n" (the pair
     // backslash + "n" separates a note's entries in the project file), or where the user typed it so.
     if (key.isNull() && name.contains(u'/')) find(QString(name).replace(u'/', u'\\'));
+    // A lyric holding bytes its project's code page 932 does not decode (kept so that the project is
+    // written back as it was) looks them up as oto.ini is read: as U+FFFD.
+    if (key.isNull()) {
+        const QString asRead = Cp932::replacingKeptBytes(name);
+        if (asRead != name) find(asRead);
+    }
     if (key.isNull()) return emptyFields();
 
     const qsizetype i = index.Value(key).toLongLong();

@@ -11,16 +11,20 @@
 #include "platform/Ports.h"
 #include "platform/Vb.h"
 #include "platform/lean/CacheName.h"
+#include "platform/lean/Files.h"
+#include "platform/lean/WorkStop.h"
 #include "render/AliasLookup.h"
 #include "render/RenderLeftovers.h"
 #include "song/ProjectPaths.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -28,12 +32,53 @@ namespace tova {
 
 namespace {
 
-// The cache files of a folder that match a pattern, as full paths on disk.
-QStringList listCacheFiles(const QString& folder, const QString& pattern) {
+// The folder as FileSystem::resolve finds it on disk when it is a folder, "" otherwise (or once `stop`
+// has stopped). A folder there as written is one look at it, made through `stop`.
+QString folderOnDisk(const QString& folder, lean::WorkStop* stop) {
+    if (folder.isEmpty()) return {};
+    const QString asWritten = PathText::toSlashes(folder);
+    const QByteArray native = QFile::encodeName(asWritten);
+    struct stat st {};
+    const int looked = lean::systemCall(stop, [&] { return ::stat(native.constData(), &st); });
+    if (lean::stopped(stop)) return {};
+    if (looked == 0) return S_ISDIR(st.st_mode) ? asWritten : QString();
+    const QString resolved = FileSystem::resolve(folder);
+    return resolved != asWritten && FileSystem::isFolder(resolved) ? resolved : QString();
+}
+
+// The path without links, "." or ".." of an existing file or folder ("" otherwise, or once `stop` has
+// stopped), found through `stop`.
+QString canonicalPath(const QString& path, lean::WorkStop* stop) {
+    if (path.isEmpty()) return {};
+    const QByteArray native = QFile::encodeName(path);
+    char* real = lean::systemCall(stop, [&] { return ::realpath(native.constData(), nullptr); });
+    if (!real) return {};
+    const QString canonical = lean::stopped(stop) ? QString() : QFile::decodeName(real);
+    std::free(real);
+    return canonical;
+}
+
+// The modification time and size of a file as QFileInfo tells them (an invalid time and 0 for a file
+// that is not there), looked at through `stop`.
+struct FileTimes {
+    QDateTime modified;
+    qint64 size = 0;
+};
+FileTimes fileTimes(const QString& path, lean::WorkStop* stop) {
+    const std::string native = QFile::encodeName(path).toStdString();
+    const lean::Files::State state = lean::systemCall(stop, [&] { return lean::Files::stateOf(native); });
+    if (!state.exists || lean::stopped(stop)) return {};
+    return {QDateTime::fromMSecsSinceEpoch(state.seconds * 1000 + state.nanoseconds / 1000000), state.size};
+}
+
+// The cache files of a folder that match a pattern, as full paths on disk; none once `stop` has
+// stopped.
+QStringList listCacheFiles(const QString& folder, const QString& pattern, lean::WorkStop* stop = nullptr) {
     QStringList paths;
-    if (folder.isEmpty()) return paths;
-    const QString onDisk = FileSystem::resolve(folder);
-    for (const QString& name : FileSystem::list(onDisk, pattern, false)) {
+    const QString onDisk = folderOnDisk(folder, stop);
+    if (onDisk.isEmpty()) return paths;
+    for (const QString& name : FileSystem::list(onDisk, pattern, false, stop)) {
+        if (lean::stopped(stop)) return {};
         if (IsCacheFileName(name)) paths << PathText::join(onDisk, name);
     }
     return paths;
@@ -204,19 +249,22 @@ void DeleteWavFiles(const QString& folder) {
 
 namespace {
 
-// The cache files modified more than `days` days ago.
-QStringList expiredCacheFiles(const QString& folder, qint64 days) {
+// The cache files modified more than `days` days ago; none once `stop` has stopped.
+QStringList expiredCacheFiles(const QString& folder, qint64 days, lean::WorkStop* stop = nullptr) {
     QStringList expired;
     if (folder.isEmpty()) return expired;
     const QDateTime limit = QDateTime::currentDateTime().addDays(-days);
-    for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"))) {
-        if (QFileInfo(path).lastModified() < limit) expired << path;
+    for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"), stop)) {
+        const FileTimes times = fileTimes(path, stop);
+        if (lean::stopped(stop)) return {};
+        if (times.modified < limit) expired << path;
     }
     return expired;
 }
 
-// The cache files to delete, oldest first, until the total size is below `megabytes`.
-QStringList cacheFilesOverSize(const QString& folder, qint64 megabytes) {
+// The cache files to delete, oldest first, until the total size is below `megabytes`; none once `stop`
+// has stopped.
+QStringList cacheFilesOverSize(const QString& folder, qint64 megabytes, lean::WorkStop* stop = nullptr) {
     QStringList over;
     // Megabytes in bytes; 64-bit so that large limits and folders above 2 GiB compare correctly.
     const qint64 limit = megabytes * 1024 * 1024;
@@ -225,12 +273,13 @@ QStringList cacheFilesOverSize(const QString& folder, qint64 megabytes) {
     // Oldest first: the modification time as "YYYYMMDDHHNNSS" followed by the path, with the size.
     QList<QPair<QString, qint64>> ordering;
     qint64 total = 0;
-    for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"))) {
-        const QFileInfo info(path);
-        ordering.append({info.lastModified().toString(QStringLiteral("yyyyMMddHHmmss")) + path, info.size()});
-        total += info.size();
+    for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"), stop)) {
+        const FileTimes times = fileTimes(path, stop);
+        if (lean::stopped(stop)) return {};
+        ordering.append({times.modified.toString(QStringLiteral("yyyyMMddHHmmss")) + path, times.size});
+        total += times.size;
     }
-    if (total <= limit) return over;
+    if (total <= limit || lean::stopped(stop)) return over;
     std::sort(ordering.begin(), ordering.end());
     for (const auto& [key, size] : ordering) {
         over << key.mid(14);
@@ -265,34 +314,40 @@ ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder) {
     return CacheFilesToCleanOnExit(projectCacheFolder, settings(), TempCacheFolder());
 }
 
-ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder, const Settings& s, const QString& temp) {
+ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder, const Settings& s, const QString& temp,
+                                    lean::WorkStop* stop) {
     ExitCleanup cleanup;
-    if (!temp.isEmpty() && FileSystem::isFolder(temp)) {
+    if (const QString onDisk = folderOnDisk(temp, stop); !onDisk.isEmpty()) {
         // The temporary cache belongs to this instance: what it wrote there goes (cache files by their
         // whole form, as every clean-up takes them, and a render's note files), then the folder when
         // nothing else is left in it.
-        const QString onDisk = FileSystem::resolve(temp);
-        for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false))
+        for (const QString& name : FileSystem::list(onDisk, QStringLiteral("*.wav"), false, stop)) {
+            if (lean::stopped(stop)) return {};
             if (IsCacheFileName(name) || RenderLeftovers::IsNoteFileName(name)) cleanup.files << PathText::join(onDisk, name);
+        }
         cleanup.emptiedFolder = temp;
         // An untitled song's cache folder is this one: its files are listed already.
-        const QString same = QFileInfo(onDisk).canonicalFilePath();
+        const QString same = canonicalPath(onDisk, stop);
         if (!projectCacheFolder.isEmpty() && !same.isEmpty() &&
-            QFileInfo(FileSystem::resolve(projectCacheFolder)).canonicalFilePath() == same)
+            canonicalPath(folderOnDisk(projectCacheFolder, stop), stop) == same)
             return cleanup;
     }
+    if (lean::stopped(stop)) return {};
     if (projectCacheFolder.isEmpty()) return cleanup;
     if (s.CacheDeleteOnUnload)
-        cleanup.files << listCacheFiles(projectCacheFolder, QStringLiteral("*.wav"));
+        cleanup.files << listCacheFiles(projectCacheFolder, QStringLiteral("*.wav"), stop);
     else if (s.CacheDeleteBySize)
-        cleanup.files << cacheFilesOverSize(projectCacheFolder, s.CacheDeleteSize);
+        cleanup.files << cacheFilesOverSize(projectCacheFolder, s.CacheDeleteSize, stop);
     else if (s.CacheDeleteByDate && s.CacheDeleteInterval >= 1)
-        cleanup.files << expiredCacheFiles(projectCacheFolder, s.CacheDeleteInterval);
+        cleanup.files << expiredCacheFiles(projectCacheFolder, s.CacheDeleteInterval, stop);
+    if (lean::stopped(stop)) return {};
     return cleanup;
 }
 
-void RemoveEmptiedFolder(const ExitCleanup& cleanup) {
-    if (!cleanup.emptiedFolder.isEmpty()) QDir().rmdir(cleanup.emptiedFolder);
+void RemoveEmptiedFolder(const ExitCleanup& cleanup, lean::WorkStop* stop) {
+    if (cleanup.emptiedFolder.isEmpty()) return;
+    const QByteArray native = QFile::encodeName(cleanup.emptiedFolder);
+    lean::systemCall(stop, [&] { return ::rmdir(native.constData()); });
 }
 
 void CleanCacheOnExit(const QString& projectCacheFolder) {

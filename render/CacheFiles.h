@@ -11,6 +11,10 @@ namespace tova {
 
 struct Settings;
 
+namespace lean {
+class WorkStop;
+}
+
 // The render cache: every note that tool 2 renders is kept as a wave file in the cache folder, named so
 // that the next render can reuse it when nothing that shaped it has changed:
 //
@@ -123,9 +127,11 @@ struct ExitCleanup {
 ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder);
 // The same by the rules of `rules` and with `tempCacheFolder` as the temporary cache folder: a listing
 // on a thread of its own reads copies, not the program's settings, which may be gone while it ends.
+// With a `stop` every call of the system is made through it, and the listing ends at once when it is
+// stopped, with nothing found (see platform/lean/WorkStop.h).
 ExitCleanup CacheFilesToCleanOnExit(const QString& projectCacheFolder, const Settings& rules,
-                                    const QString& tempCacheFolder);
-// Removes the emptied folder of a clean-up when nothing is left in it.
-void RemoveEmptiedFolder(const ExitCleanup& cleanup);
+                                    const QString& tempCacheFolder, lean::WorkStop* stop = nullptr);
+// Removes the emptied folder of a clean-up when nothing is left in it (through `stop`, when given).
+void RemoveEmptiedFolder(const ExitCleanup& cleanup, lean::WorkStop* stop = nullptr);
 
 }  // namespace tova

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -92,6 +94,21 @@ bool CacheRemoval::unlisted() const {
     return false;
 }
 
+CacheRemoval::FileIdentity CacheRemoval::identityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+QList<CacheRemoval::ListedFile> CacheRemoval::listFiles(const QString& folder, const QList<qint32>& notes) {
+    QList<ListedFile> files;
+    DeleteCacheFilesOfNotes(folder, notes, [&files](const QString& path) { files.append({path, identityOf(path)}); });
+    return files;
+}
+
+bool CacheRemoval::unchanged(const ListedFile& file) { return identityOf(file.path) == file.identity; }
+
 void CacheRemoval::listGiven(std::unique_lock<std::mutex>& guard) {
     for (;;) {
         const auto job = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.listed; });
@@ -100,9 +117,9 @@ void CacheRemoval::listGiven(std::unique_lock<std::mutex>& guard) {
         const QString folder = job->folder;
         const QList<qint32> notes = job->notes;
         guard.unlock();
-        QStringList files;
+        QList<ListedFile> files;
         try {
-            DeleteCacheFilesOfNotes(folder, notes, [&files](const QString& path) { files << path; });
+            files = listFiles(folder, notes);
         } catch (...) {
             // A folder that cannot be listed keeps its files, as a file in use does.
             files.clear();
@@ -135,13 +152,13 @@ bool CacheRemoval::held() const {
 QStringList CacheRemoval::filesOf(const QString& folder, qint32 index) const {
     const QString key = CacheFolderOrTemp(folder);
     const QString prefix = QString::number(index) + u'_';
-    QStringList files;
+    QList<ListedFile> listed;
     bool listNow = false;
     {
         std::unique_lock<std::mutex> guard(lock_);
-        auto take = [&](const QStringList& listed) {
-            for (const QString& path : listed)
-                if (PathText::filePart(path).startsWith(prefix)) files << path;
+        auto take = [&](const QList<ListedFile>& of) {
+            for (const ListedFile& file : of)
+                if (PathText::filePart(file.path).startsWith(prefix)) listed << file;
         };
         if (busy_ && jobFolder_ == key && !dropped_) take(jobPaths_);
         for (const Job& job : jobs_) {
@@ -153,7 +170,10 @@ QStringList CacheRemoval::filesOf(const QString& folder, qint32 index) const {
         }
     }
     // A job not listed yet lists what stands now: no render has made a file since its change, as a
-    // render's hold waits for the listing.
+    // render's hold waits for the listing. A listed file that no longer stands as it was is a render's.
+    QStringList files;
+    for (const ListedFile& file : listed)
+        if (unchanged(file)) files << file.path;
     if (listNow) DeleteCacheFilesOfNotes(key, {index}, [&files](const QString& path) { files << path; });
     files.removeDuplicates();
     return files;
@@ -181,7 +201,7 @@ void CacheRemoval::drop(const QString& folder) {
 }
 
 void CacheRemoval::removeAll(const Job& job) {
-    for (const QString& path : job.files) {
+    for (const ListedFile& file : job.files) {
         {
             std::unique_lock<std::mutex> guard(lock_);
             // Between two files: a job given meanwhile lists its files first; a reader holding the
@@ -208,7 +228,9 @@ void CacheRemoval::removeAll(const Job& job) {
                 r.changed_.notify_all();
             }
         } removed{*this};
-        remove_(path);
+        // No reader holds the queue from here until the removal has ended, so no render makes a file
+        // between the look and the removal.
+        if (unchanged(file)) remove_(file.path);
     }
 }
 

@@ -21,9 +21,12 @@ namespace tova {
 // folder (DeleteCacheFilesOfNotes), removed one by one. Jobs run in the order given. A job removes the
 // renderings that stood when its change was made: the thread lists each job's files as soon as it is
 // given, between two removals of an earlier job, not when its turn comes, so that a rendering made
-// after the change (by a render that held the queue meanwhile) is not among them. Until a job has
-// ended its notes count as removed (pending): the crossfade optimisation, which reads renderings,
-// leaves them out.
+// after the change (by a render that held the queue meanwhile) is not among them. A job knows each
+// file it listed by what the system tells of it (its device and file number, size, modification and
+// status-change times), not by its name alone: a render that removes a note's older renderings and
+// makes one again under a name a job listed (a change undone: its first name again) makes another
+// file, which that job leaves. Until a job has ended its notes count as removed (pending): the
+// crossfade optimisation, which reads renderings, leaves them out.
 //
 // A reader that needs the folder to stay as it is while it runs holds the queue (hold, release): the
 // thread ends the removal of the file it is at, lists the jobs given so far, and removes no other file
@@ -64,9 +67,10 @@ public:
     void hold();
     void release();
     bool held() const;
-    // The files the jobs given and not yet ended take of note `index` in `folder`: those they listed,
-    // and for a job not listed yet those standing now. What removing that note's renderings at once
-    // takes, and no rendering made after the change (a render's).
+    // The files the jobs given and not yet ended take of note `index` in `folder`: those they listed
+    // that still stand as they were listed, and for a job not listed yet those standing now. What
+    // removing that note's renderings at once takes, and no rendering made after the change (a
+    // render's, also one under a name a job listed).
     QStringList filesOf(const QString& folder, qint32 index) const;
     // Returns when every job given has ended (never while the caller holds the queue).
     void wait();
@@ -75,13 +79,31 @@ public:
     void drop(const QString& folder);
 
 private:
+    // What the system tells of a file. A file made since under the same name differs in one of them,
+    // whatever times its maker gives it: its status-change time is set when it is made.
+    struct FileIdentity {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // A file as a job listed it: its path on disk and what the system told of it then.
+    struct ListedFile {
+        QString path;
+        FileIdentity identity;
+    };
     struct Job {
         QString folder;  // the cache folder itself (the temporary one for an empty text)
         QList<qint32> notes;
         quint64 id = 0;
         bool listed = false;  // `files` holds the renderings that stood when the job was listed
-        QStringList files;
+        QList<ListedFile> files;
     };
+    // The files of `notes` in `folder` that stand now.
+    static QList<ListedFile> listFiles(const QString& folder, const QList<qint32>& notes);
+    static FileIdentity identityOf(const QString& path);
+    // Whether the file at a listed path is still the one listed.
+    static bool unchanged(const ListedFile& file);
     void run();
     void removeAll(const Job& job);
     void count(const Job& job, int by);
@@ -98,7 +120,7 @@ private:
     bool removing_ = false;  // ... and in the middle of removing one of its files
     bool dropped_ = false;   // ... which is dropped: no other file of it is removed
     QString jobFolder_;      // the job under way: its folder, notes, files listed (-1 until listed)
-    QStringList jobPaths_;   // ... and the files it listed
+    QList<ListedFile> jobPaths_;  // ... and the files it listed
     qsizetype jobNotes_ = 0;
     qsizetype jobFiles_ = -1;
     qsizetype jobRemoved_ = 0;

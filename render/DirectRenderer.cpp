@@ -53,11 +53,12 @@ QString sixDecimals(double v) { return Vb::Format(v, QStringLiteral("0.000###"))
 // The length text of tool 1: milliseconds with `OldTime` on, else the tick form with its correction.
 QString lengthText(const RenderNotePlan& n) {
     if (n.rest) {
-        const double ms = double(n.length) - double(n.nextPre) + double(n.nextOvl);
-        return settings().OldTime ? sixDecimals(ms) : TickLengthSpec(n.ticks, n.tempo, double(n.nextOvl) - double(n.nextPre));
+        const double ms = double(n.length) + double(n.toolShift) - double(n.nextPre) + double(n.nextOvl);
+        return settings().OldTime ? sixDecimals(ms)
+                                  : TickLengthSpec(n.fileTicks, n.tempo, double(n.nextOvl) - double(n.nextPre));
     }
-    return settings().OldTime ? sixDecimals(n.sounding)
-                              : TickLengthSpec(n.ticks, n.tempo, double(n.pre) - double(n.nextPre) + double(n.nextOvl));
+    return settings().OldTime ? sixDecimals(n.sounding + double(n.toolShift))
+                              : TickLengthSpec(n.fileTicks, n.tempo, double(n.pre) - double(n.nextPre) + double(n.nextOvl));
 }
 
 // A folder text without separator or drive mark is relative.

@@ -5,14 +5,17 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 namespace tova {
 
-// Shared by the object and its thread: the thread keeps it alive while it ends a file alone.
+// Shared by the object and its thread: the thread keeps it alive while it ends alone.
 struct ExitCacheCleanup::State {
     QString folder;
     RemoveFile remove;
@@ -20,21 +23,28 @@ struct ExitCacheCleanup::State {
     std::atomic<bool> listed{false};
     std::atomic<qint64> total{0};
     std::atomic<qint64> removed{0};
-    std::atomic<bool> stopped{false};
     std::atomic<bool> finished{false};
+    lean::WorkStop stop;
     std::thread thread;
 
     void run() {
-        const ExitCleanup cleanup = list(folder);
-        total = cleanup.files.size();
-        listed = true;
-        for (const QString& path : cleanup.files) {
-            if (stopped) break;
-            remove(path);
-            ++removed;
+        const ExitCleanup cleanup = list(folder, stop);
+        if (!stop.stopped()) {
+            total = cleanup.files.size();
+            listed = true;
+            for (const QString& path : cleanup.files) {
+                if (stop.stopped()) break;
+                stop.call([&] { remove(path); });
+                ++removed;
+            }
+            if (!stop.stopped()) RemoveEmptiedFolder(cleanup, &stop);
         }
-        if (!stopped) RemoveEmptiedFolder(cleanup);
+        end();
+    }
+    // The last the thread does with anything but this object.
+    void end() {
         finished = true;
+        stop.finish();
     }
 };
 
@@ -46,11 +56,14 @@ ExitCacheCleanup::ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile
     } else {
         // The rules and the temporary folder are read here, on the caller's thread: a stopped clean-up's
         // thread may still be listing while the program ends and its settings are gone.
-        state_->list = [rules = settings(), temp = TempCacheFolder()](const QString& folder) {
-            return CacheFilesToCleanOnExit(folder, rules, temp);
+        state_->list = [rules = settings(), temp = TempCacheFolder()](const QString& folder, lean::WorkStop& stop) {
+            return CacheFilesToCleanOnExit(folder, rules, temp, &stop);
         };
     }
-    state_->remove = remove ? std::move(remove) : RemoveFile([](const QString& path) { QFile::remove(path); });
+    // The system's own removal: no Qt object is made on the thread, and nothing is left to do once the
+    // system has answered. Failures (in use, gone) are ignored.
+    state_->remove = remove ? std::move(remove)
+                            : RemoveFile([](const QString& path) { ::unlink(QFile::encodeName(path).constData()); });
     try {
         state_->thread = std::thread([state = state_] {
             try {
@@ -58,7 +71,7 @@ ExitCacheCleanup::ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile
             } catch (...) {
                 // A file that cannot be listed or removed stays behind.
                 state->listed = true;
-                state->finished = true;
+                state->end();
             }
         });
         threaded_ = true;
@@ -69,10 +82,13 @@ ExitCacheCleanup::ExitCacheCleanup(const QString& projectCacheFolder, RemoveFile
 
 ExitCacheCleanup::~ExitCacheCleanup() {
     if (!threaded_) return;
-    if (state_->stopped)
-        state_->thread.detach();  // at most the file under way is left to it
-    else
+    if (!state_->stop.stopped()) {
         state_->thread.join();
+        return;
+    }
+    // Ended by the user: at most a call of the system it waits in is left to it.
+    while (!state_->stop.still()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state_->thread.detach();
 }
 
 bool ExitCacheCleanup::listed() const { return state_->listed; }
@@ -83,6 +99,6 @@ qint64 ExitCacheCleanup::removed() const { return state_->removed; }
 
 bool ExitCacheCleanup::finished() const { return state_->finished; }
 
-void ExitCacheCleanup::stop() { state_->stopped = true; }
+void ExitCacheCleanup::stop() { state_->stop.stop(); }
 
 }  // namespace tova

@@ -74,8 +74,8 @@ QString helperText() {
 
 }  // namespace
 
-QString TickLengthSpec(int32_t internalTicks, float tempo, double correction) {
-    return QString::number(internalTicks / 4) + u'@' + Vb::Format(double(tempo), QStringLiteral("0.00#")) +
+QString TickLengthSpec(int64_t fileTicks, float tempo, double correction) {
+    return QString::number(fileTicks) + u'@' + Vb::Format(double(tempo), QStringLiteral("0.00#")) +
            Vb::Format(correction, QStringLiteral("+.0##;-.0##"));
 }
 
@@ -179,8 +179,9 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
             const qint32 i = n.index;
             if (n.rest) {
                 if (n.tempo != n.tempoBefore) b.line(QStringLiteral("@set tempo=") + plain(n.tempo));
-                const QString lengthText = s.OldTime ? ms4(double(n.length) - double(n.nextPre) + double(n.nextOvl))
-                                               : TickLengthSpec(n.ticks, n.tempo, double(n.nextOvl) - double(n.nextPre));
+                const QString lengthText =
+                    s.OldTime ? ms4(double(n.length) + double(n.toolShift) - double(n.nextPre) + double(n.nextOvl))
+                              : TickLengthSpec(n.fileTicks, n.tempo, double(n.nextOvl) - double(n.nextPre));
                 b.line(QStringLiteral("\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 ") + lengthText + QStringLiteral(" 0 0"));
                 continue;
             }
@@ -206,15 +207,15 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
             // The tool call.
             if (!n.patch.isEmpty()) {
                 b.line(QStringLiteral("@\"%tool%\" \"%output%\" \"") + n.patchPath(song.ProjectPath) + QStringLiteral("\" %stp% ") +
-                       ms4(n.sounding) + QStringLiteral(" %env%"));
+                       ms4(n.sounding + double(n.toolShift)) + QStringLiteral(" %env%"));
             } else if (n.direct) {
                 b.line(QStringLiteral("@\"%tool%\" \"%output%\" \"%oto%\\") + n.name + n.sampleExt +
-                       QStringLiteral("\" ") + ms4(double(n.stp) + n.offset) + u' ' + ms4(n.sounding) +
+                       QStringLiteral("\" ") + ms4(double(n.stp) + n.offset) + u' ' + ms4(n.sounding + double(n.toolShift)) +
                        QStringLiteral(" %env%"));
             } else {
                 const QString lengthText =
-                    s.OldTime ? ms4(n.sounding)
-                              : TickLengthSpec(n.ticks, n.tempo, double(n.pre) - double(n.nextPre) + double(n.nextOvl));
+                    s.OldTime ? ms4(n.sounding + double(n.toolShift))
+                              : TickLengthSpec(n.fileTicks, n.tempo, double(n.pre) - double(n.nextPre) + double(n.nextOvl));
                 b.line(QStringLiteral("call %helper% \"%oto%\\") + n.name + n.sampleExt + QStringLiteral("\" ") +
                        n.noteName + u' ' + lengthText + u' ' + plain(n.pre) + u' ' + ms4(n.offset) + u' ' + plain(n.required) +
                        u' ' + ms4(n.consonant) + u' ' + ms4(n.cutoff) + u' ' + QString::number(i));

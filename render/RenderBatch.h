@@ -49,8 +49,8 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
                       QString& outputName, MissingSampleMarks* marks = nullptr,
                       MissingSamples* missing = nullptr);
 
-// The length of a note in the tick form: the internal length divided by 4 (fraction dropped), "@", the
-// tempo ("0.00#") and the correction in ms ("+.0##;-.0##").
-QString TickLengthSpec(int32_t internalTicks, float tempo, double correction);
+// The length of a note in the tick form: its length in whole file ticks (RenderNotePlan::fileTicks,
+// carried from the render's first note), "@", the tempo ("0.00#") and the correction in ms ("+.0##;-.0##").
+QString TickLengthSpec(int64_t fileTicks, float tempo, double correction);
 
 }  // namespace tova

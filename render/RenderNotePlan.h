@@ -13,8 +13,20 @@ struct RenderNotePlan {
     bool rest = false;
     float tempoBefore = 0;  // the tempo in force before the note
     float tempo = 0;        // the running tempo at the note (its own `tempo` option applied)
-    qint32 ticks = 0;       // the note's length in internal ticks
-    float length = 0;       // the note's length
+    // The note's length in internal ticks as the song's project file holds it: whole file ticks carried
+    // from the song's first note (song/FileLengths.h), the song's own length when that is whole ticks. Every
+    // time of the plan (and so every value tool 2 is given) is of this length, so a song renders the same
+    // before and after it is saved and opened again, and a note's rendering does not depend on where the
+    // render starts.
+    qint32 ticks = 0;
+    // The length tool 1 is given, in file ticks: whole file ticks carried from the render's first note,
+    // so that each note of the output starts and ends within half a file tick of where the song plays it,
+    // counted from the render's start. The same as `ticks` / 4 for a render from the song's first note.
+    qint64 fileTicks = 0;
+    // The ms by which tool 1's length (fileTicks) differs from `length`: added where tool 1 is given a
+    // length in ms (the old time form, `$patch` and `$direct` notes). 0 for a render from the first note.
+    float toolShift = 0;
+    float length = 0;       // the note's length (of `ticks`)
     float nextPre = 0;      // the next note's pre-utterance and overlap (0 after the last note)
     float nextOvl = 0;
 

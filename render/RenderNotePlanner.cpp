@@ -70,16 +70,69 @@ float RenderNotePlanner::NoteLengthMs(qint32 ticks, float tempo) {
     return float(Vb::Int(double(ticks) / double(tempo) * 31250.0 + 0.5) * 0.001);
 }
 
+namespace {
+
+float tempoBefore(const Song& song, qint32 first) {
+    float tempo = song.Tempo;
+    FindTempoAt(song, song.Tempo, first - 1, tempo);
+    return tempo;
+}
+
+// The song's lengths as its file holds them in place of its own for as long as it lives.
+class FiledLengths {
+public:
+    FiledLengths(QList<qint32>& song, QList<qint32>& filed) : song_(song), filed_(filed) { song_.swap(filed_); }
+    ~FiledLengths() { song_.swap(filed_); }
+    FiledLengths(const FiledLengths&) = delete;
+    FiledLengths& operator=(const FiledLengths&) = delete;
+
+private:
+    QList<qint32>& song_;
+    QList<qint32>& filed_;
+};
+
+}  // namespace
+
 RenderNotePlanner::RenderNotePlanner(Song& song, qint32 first, MissingSampleMarks* marks)
-    : song_(song), marks_(marks), timing_(song.Tempo) {
-    tempo_ = song.Tempo;
-    FindTempoAt(song, song.Tempo, first - 1, tempo_);
+    : song_(song),
+      marks_(marks),
+      timing_(song.Tempo),
+      tempo_(tempoBefore(song, first)),
+      songCarry_(song.Tempo),
+      rangeCarry_(tempo_) {
     nextTempo_ = tempo_;
     GetNoteTempo(song, first, nextTempo_);
-    prevLength_ = first <= 0 ? 0.0f : NoteLengthMs(song.Lengths.at(first - 1), tempo_);
+    // Shared with the song's own while they are whole file ticks: copied only when one is not.
+    fileLengths_ = song.Lengths;
+    carryTo(first - 1);
+    prevLength_ = first <= 0 ? 0.0f : NoteLengthMs(fileLengths_.at(first - 1), tempo_);
+}
+
+void RenderNotePlanner::carryTo(qint32 last) {
+    last = qMin(last, song_.lastNote());
+    for (; carried_ <= last; ++carried_) {
+        const qint32 own = song_.Lengths.at(carried_);
+        const qint64 filed = songCarry_.next(own, song_.NoteExt.at(carried_));
+        // A length of no whole tick (0 or less) stays as it is: no file holds it, and it moves nothing.
+        if (own >= 1 && filed * 4 != own) fileLengths_[carried_] = qint32(filed * 4);
+    }
 }
 
 RenderNotePlan RenderNotePlanner::Plan(qint32 i) {
+    carryTo(i + 2);
+    const qint32 own = song_.Lengths.at(i);
+    const qint64 toolTicks = rangeCarry_.next(own, song_.NoteExt.at(i));
+    RenderNotePlan p;
+    {
+        const FiledLengths filed(song_.Lengths, fileLengths_);
+        p = plan(i);
+    }
+    p.fileTicks = toolTicks;
+    if (p.ticks >= 1 && toolTicks * 4 != p.ticks) p.toolShift = NoteLengthMs(qint32(toolTicks * 4), p.tempo) - p.length;
+    return p;
+}
+
+RenderNotePlan RenderNotePlanner::plan(qint32 i) {
     const Settings& s = settings();
     Song& song = song_;
     const qint32 lastIndex = song.lastNote();

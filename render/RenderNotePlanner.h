@@ -2,8 +2,10 @@
 
 #include "render/RenderNotePlan.h"
 #include "render/RenderNoteTiming.h"
+#include "song/FileLengths.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,9 +19,15 @@ class Song;
 // fitted to the previous note, the required and sounding lengths, the envelope, the pitch curve, the
 // flags and the cache file name. The voice bank's oto table and prefix map must be loaded.
 //
+// A note is worked out with the song's lengths as its project file holds them (whole file ticks carried
+// from the song's first note, song/FileLengths.h), and tool 1's length of it carried from the first note
+// planned (RenderNotePlan::ticks and fileTicks). Planning a note up to note i costs one step a note from
+// the song's first note on, as finding the tempo in force there does.
+//
 // Planning a note changes the song the way rendering it does: with the song's mode-2 switch on its
 // mode-2 pitch curve is computed first, and its `expression` and `pitches` options are consumed; with
-// CheckVoiceFile on its missing-sample mark is cleared or set.
+// CheckVoiceFile on its missing-sample mark is cleared or set. The song's lengths are its own again
+// when Plan returns (while it works they are those of the file).
 class RenderNotePlanner {
 public:
     // A walk that starts at note `first`: the tempo in force before it and the length of the note
@@ -36,6 +44,11 @@ public:
     static float NoteLengthMs(qint32 ticks, float tempo);
 
 private:
+    // The plan of note i with the song's lengths those of its file.
+    RenderNotePlan plan(qint32 i);
+    // The file's lengths of the song's notes up to note `last` in `fileLengths_`.
+    void carryTo(qint32 last);
+
     // Whether a sample file of the voice folder exists (the name may hold a sub-folder written with
     // "\"). Each file is looked at once in a walk: the notes of a song use a few samples many times.
     bool sampleExists(const QString& voiceDir, const QString& name, const QString& extension);
@@ -52,6 +65,10 @@ private:
     float tempo_ = 0;
     float nextTempo_ = 0;
     float prevLength_ = 0;
+    QList<qint32> fileLengths_;  // the song's lengths, those before carried_ as its project file holds them
+    qint32 carried_ = 0;
+    FileLengths songCarry_;      // from the song's first note
+    FileLengths rangeCarry_;     // from the first note planned
     QHash<QString, bool> sampleFiles_;  // sample path -> exists, for this walk
     QHash<QString, QString> spelledExtensions_;  // sample path -> extension as on disk, for this walk (no record)
 };

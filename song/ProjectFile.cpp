@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/InPlaceRecovery.h"
 #include "platform/Vb.h"
+#include "song/FileLengths.h"
 #include "song/FreeText.h"
 #include "song/LyricText.h"
 #include "song/NoteExtension.h"
@@ -28,7 +29,7 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
 // The longest length (file units, exclusive) and lyric and flags texts that the reader accepts.
-constexpr double LengthLimit = 3456000;
+constexpr double LengthLimit = double(MaxFileLength) + 1;
 constexpr qsizetype LyricLimit = LyricTextLimit;
 constexpr qsizetype FlagsLimit = FlagsTextLimit;
 constexpr qsizetype LabelLimit = LabelTextLimit;
@@ -196,18 +197,23 @@ void commitSection(const QString& section, qint32& current, NoteArrays& notes, q
     ++current;
 }
 
+// A key as the load message shows it: a long one cut.
+QString shownKey(const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; }
+
+// The words for a key (or a section) that reading does not take in.
+QString notReadText(const QString& key) {
+    return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shownKey(key));
+}
+
 // The words of the load message for what reading a note section left out or changed: `each` is given
 // every text, with where in the section text the line that holds its value begins.
 template <class Each>
 void forEachLoss(const SectionLosses& lost, Each each) {
-    const auto shown = [](const QString& key) { return key.size() > 40 ? key.left(40) + u'…' : key; };
     const auto say = [&](const LostKeys& kind, const auto& message) {
         for (qsizetype i = 0; i < kind.keys.size(); ++i) each(message(kind.keys.at(i)), kind.at.at(i));
     };
-    say(lost.unrendered, [&](const QString& key) { return UnrenderedNoteVariableProblem(shown(key)); });
-    say(lost.unknown, [&](const QString& key) {
-        return QStringLiteral("「%1」は読み込めない項目のため、読み込みませんでした。").arg(shown(key));
-    });
+    say(lost.unrendered, [](const QString& key) { return UnrenderedNoteVariableProblem(shownKey(key)); });
+    say(lost.unknown, [](const QString& key) { return notReadText(key); });
     say(lost.refused, [](const QString& key) {
         return QStringLiteral("%1の値が読めないか範囲外のため、読み込みませんでした。").arg(key);
     });
@@ -309,45 +315,6 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
     return out;
 }
 
-namespace {
-
-// The file lengths of a song's entries, one after the other. A file holds whole file ticks, and a song
-// (an import keeps a MIDI file's time to the internal tick) need not: each entry is written from where
-// the file has it start to the file tick nearest to where the song ends it, so that every entry starts
-// and ends within half a file tick of where the song plays it; a length cut on its own would lose up to
-// three internal ticks, and the song would end the earlier the more entries it holds. The file's lead
-// over the song is carried as time: where the tempo changes it becomes ticks of the new tempo, as the
-// song plays them. A length of whole file ticks after entries that all were is written as it stands,
-// its ticks divided by 4, so a song made in the editor saves as it always did. An entry keeps at least
-// one file tick (a file holds no shorter one); a length of 0 or less, which no file holds, is written
-// divided by 4 as it stands and moves nothing.
-class FileLengths {
-public:
-    explicit FileLengths(float songTempo) : tempo_(songTempo > 0 ? songTempo : 120.0f) {}
-
-    qint64 next(qint32 length, const QString& ext) {
-        if (ext.contains(u"tempo=")) {
-            const double t = Vb::Val(GetNoteOption(ext, QStringLiteral("tempo")));
-            if (t > 0 && float(t) != tempo_) {
-                lead_ *= double(float(t)) / double(tempo_);
-                tempo_ = float(t);
-            }
-        }
-        if (length < 1) return length / 4;
-        const qint64 whole = length / 4;
-        qint64 ticks = qint64(std::floor((double(length) - lead_) / 4 + 0.5));
-        ticks = std::clamp<qint64>(ticks, 1, std::max<qint64>(qint64(LengthLimit) - 1, whole));
-        lead_ += double(ticks * 4 - length);
-        return ticks;
-    }
-
-private:
-    float tempo_;        // of the entry in hand, as the song plays it
-    double lead_ = 0;    // where the file ends the last entry written, less where the song does (internal ticks)
-};
-
-}  // namespace
-
 QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
     QString out;
     out.reserve(256 + qsizetype(notes.noteCount()) * 160);
@@ -373,7 +340,9 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
 }
 
 void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
-    const QByteArray bytes = Cp932::encodeAs(ProjectFileText(settings, notes), settings.Encoding);
+    // A length the file cannot hold would open as another: the save is refused before anything is written.
+    if (const qint32 i = FirstUnsavableLength(notes); i >= 0) throw ProjectLengthError(notes, i);
+    const QByteArray bytes = Cp932::encodeAsKeepingBytes(ProjectFileText(settings, notes), settings.Encoding);
     // Written whole under a temporary name beside the file, then put in its place; a failure says why
     // in words (a full disk, no right to write, ...), never as an unknown error.
     // What saves killed before left beside it goes first.
@@ -596,6 +565,13 @@ QString NoteExtAsRead(const QString& ext, QStringList* problems) {
 
 namespace {
 
+// A note's header as writers give it: "[#", the index in digits, "]".
+bool isNumberedHeader(QStringView line) {
+    if (line.size() < 4 || !line.endsWith(u']')) return false;
+    const QStringView digits = line.mid(2, line.size() - 3);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // ReadProjectText; `settingsTaken` false when the caller keeps none of the settings (an append): what
 // would change in them is then not said.
 qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, NoteArrays& notes,
@@ -606,7 +582,10 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     qsizetype pitchBudget = MaxPitchValuesPerFile;
     bool inSettings = true;
     bool pending = false;  // a note section has been started and not taken in yet
+    bool settingsSeen = false;  // a "[#SETTING]" line has been read
     QString section;
+    QStringView header;  // the header line of the pending section
+    qint64 headerLine = 0;
     QStringView key, value;
     bool hasEquals = false;
     const auto tell = [&](qint64 line, const QString& what) {
@@ -705,8 +684,17 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             else if (key == u"Mode2")
                 s.Mode2 = value == u"True";
         } else if (line == u"[#SETTING]") {
-            // A settings section between notes ends the note before it, which is kept.
-            if (pending && !inSettings) commit();
+            // A settings section between notes ends the note before it, which is kept. A section of the
+            // file's own before the song's settings (a version, a header: named, where a note section
+            // is numbered) holds no note; it is not read, and said.
+            if (pending && !inSettings) {
+                if (!settingsSeen && current == index && !isNumberedHeader(header)) {
+                    if (settingsTaken) tell(headerLine, notReadText(header.toString()));
+                } else {
+                    commit();
+                }
+            }
+            settingsSeen = true;
             pending = false;
             inSettings = true;
         } else if (line == u"[#TRACKEND]") {
@@ -718,6 +706,8 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             if (pending && !inSettings) commit();
             inSettings = false;
             section = line.toString() + OptionSeparator();
+            header = line;
+            headerLine = lineNumber;
             sectionStarts = {0};
             sectionLines = {lineNumber};
             pending = true;
@@ -740,7 +730,8 @@ qint32 readProjectFile(const QString& path, ProjectSettings& settings, qint32& i
                        QStringList* problems, bool settingsTaken) {
     bool clean = true;
     SettleInterruptedSave(FileSystem::resolve(path));
-    const QString text = Cp932::decodeMarked(FileSystem::readRegularFile(path), &clean, &settings.Encoding);
+    // Bytes that do not decode are kept, so that a save writes them back as they were.
+    const QString text = Cp932::decodeKeepingBytes(FileSystem::readRegularFile(path), &clean, &settings.Encoding);
     if (!clean && problems)
         *problems << QStringLiteral("文字コード（シフトJIS）として読めない部分があります。");
     return readProjectText(text, settings, index, notes, problems, settingsTaken);

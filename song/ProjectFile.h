@@ -11,23 +11,30 @@ namespace tova {
 
 // The project file (".tvx"): text in code page 932 (or, when it holds a character that code page lacks,
 // the whole text in UTF-8 after the byte-order mark EF BB BF), read as Cp932::encodingOf tells (UTF-8
-// without the mark too) and written back in the encoding it was read in (ProjectSettings::Encoding),
-// CR LF line ends, a "[#SETTING]" section, one section
-// per note headed "[#" index "]" (four digits at least) and "[#TRACKEND]". Inside a section every line
-// is key "=" value; only the text between the first and a second "=" is the value. Numbers use ".".
+// without the mark too) and written back in the encoding it was read in (ProjectSettings::Encoding);
+// bytes of a code page 932 file that the code page does not decode are kept in the text and written
+// back as they were (Cp932::decodeKeepingBytes, Cp932::encodeAsKeepingBytes). CR LF line ends, a
+// "[#SETTING]" section, one section per note headed "[#" index "]" (four digits at least) and
+// "[#TRACKEND]". Inside a section every line is key "=" value; only the text between the first and a
+// second "=" is the value. Numbers use ".".
 
-// The whole file text for these settings and notes.
+// The whole file text for these settings and notes. Each note's "Length=" is in whole file ticks,
+// carried from the first note as FileLengths gives them (song/FileLengths.h).
 QString ProjectFileText(const ProjectSettings& settings, const NoteArrays& notes);
-// Writes the project file. The text goes to a temporary file beside the target that then replaces it, so
-// a failed save leaves the old file as it was; failures raise FileError or IoError.
+// Writes the project file. A song with a length the file cannot hold (FirstUnsavableLength), which would
+// open as another, raises ProjectLengthError before anything is written. The text goes to a temporary
+// file beside the target that then replaces it, so a failed save leaves the old file as it was; failures
+// raise FileError or IoError.
 void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes);
 
 // Reads a project file. Settings that the file names overwrite those in `settings` (the mode-2 flag is
-// cleared first; a tempo of 0 afterwards becomes 120). Notes are stored from `index` on, the arrays being
-// sized to end with the last note read; on return `index` is the index after the last note read, which is
-// also the result. A file that cannot be opened raises FileError; a settings line that holds one of the
-// settings keys without "=" raises TovaError (the notes read so far stay); a negative index raises
-// InvalidCallError. Only a regular file is read (a pipe or device raises FileError without waiting).
+// cleared first; a tempo of 0 afterwards becomes 120). A section that other tools put before the song's
+// settings (a named one, such as a version, where a note's is numbered) holds no note and is not read,
+// and said. Notes are stored from `index` on, the arrays being sized to end with the last note read;
+// on return `index` is the index after the last note read, which is also the result. A file that
+// cannot be opened raises FileError; a settings line that holds one of the settings keys without "="
+// raises TovaError (the notes read so far stay); a negative index raises InvalidCallError. Only a
+// regular file is read (a pipe or device raises FileError without waiting).
 // What a hostile or damaged file can claim is bounded: a settings value is kept up to 4096 characters
 // (the flags up to 1024), a note's pitch list up to what the note can use (PitchValuesForLength) and
 // all pitch lists of the file together up to MaxPitchValuesPerFile. The song's tempo is taken as

@@ -30,14 +30,14 @@ NoteArrays song(qint32 count) {
 }
 
 QString exchangeText(qint32 count) {
-    return BuildPluginExchangeText(song(count), 0, count - 1, 120.0f, QStringLiteral("/voice"), QStringLiteral("/cache"));
+    return BuildPluginExchangeText(song(count), 120.0f, 0, count - 1, 120.0f, QStringLiteral("/voice"), QStringLiteral("/cache"));
 }
 
 void BM_PluginTextMade(benchmark::State& state) {
     const NoteArrays notes = song(qint32(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            BuildPluginExchangeText(notes, 0, notes.noteCount() - 1, 120.0f, QStringLiteral("/v"), QStringLiteral("/c")));
+            BuildPluginExchangeText(notes, 120.0f, 0, notes.noteCount() - 1, 120.0f, QStringLiteral("/v"), QStringLiteral("/c")));
 }
 
 void BM_PluginFileWrittenAndRead(benchmark::State& state) {
@@ -74,7 +74,7 @@ void BM_PluginReplyApplied(benchmark::State& state) {
         NoteArrays notes = original;
         state.ResumeTiming();
         qint32 last = count - 1;
-        ApplyPluginReply(SanitizePluginReply(reply), 0, last, notes);
+        ApplyPluginReply(SanitizePluginReply(reply), 0, last, notes, 120.0f);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -181,5 +182,31 @@ void BM_ExitCleanupOf100000Renderings(benchmark::State& state) {
     state.SetLabel(threaded ? "on its own thread" : "on the window's thread");
 }
 BENCHMARK(BM_ExitCleanupOf100000Renderings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The same clean-up stopped by the user while it still lists the folder, the argument's milliseconds
+// after its start: the time from the stop until the clean-up lets the exit go on (its thread has ended
+// or waits on the disk), which is what the exit waits for once the user has stopped it.
+void BM_ExitCleanupStoppedWhileListing(benchmark::State& state) {
+    application();
+    bench::SongRenderFixture f(100000, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().CacheDeleteOnUnload = true;
+    f.song.CacheDir = f.cache;
+    if (!fillCache(f, 0, 100000)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cleanup = std::make_unique<ExitCacheCleanup>(f.song.CacheDir);
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+        const bool listing = !cleanup->listed();
+        state.ResumeTiming();
+        cleanup->stop();
+        cleanup.reset();
+        if (!listing) state.SkipWithError("the listing had ended before the stop");
+    }
+    if (QDir(f.cache).entryList(QDir::Files).size() != 100000) state.SkipWithError("files removed");
+}
+BENCHMARK(BM_ExitCleanupStoppedWhileListing)->Arg(5)->Arg(50)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond)->Iterations(20)->UseRealTime();
 
 }  // namespace

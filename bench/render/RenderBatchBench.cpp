@@ -1,5 +1,6 @@
 // Writing the render batch of a long song: every note's timing, sample lookup and lines, with the cache
-// names on; and the same with the mode-2 pitch curves computed while writing.
+// names on; the same with the mode-2 pitch curves computed while writing, and of a song whose lengths
+// are not whole file ticks.
 #include "core/Processes.h"
 #include "core/Settings.h"
 #include "platform/Cp932.h"
@@ -27,7 +28,8 @@ struct GeneratedSong {
     QTemporaryDir dir;
     Song song;
 
-    explicit GeneratedSong(int count) {
+    // `imported`: lengths between file ticks, as an import leaves them (each a tick or three longer).
+    explicit GeneratedSong(int count, bool imported = false) {
         const QString bank = dir.path() + QStringLiteral("/bank");
         QDir().mkpath(bank);
         QString oto;
@@ -52,7 +54,7 @@ struct GeneratedSong {
         song.ProjectFlags = QStringLiteral("g-3");
         song.resizeNotes(count);
         for (int i = 0; i < count; ++i) {
-            song.Lengths[i] = 480 * (1 + i % 4);
+            song.Lengths[i] = 480 * (1 + i % 4) + (imported ? 1 + i % 3 : 0);
             song.NoteNums[i] = 30 + i % 24;
             if (i % 8 == 7) {
                 song.Lyrics[i] = QStringLiteral("R");
@@ -72,8 +74,8 @@ struct GeneratedSong {
     }
 };
 
-void writeBatch(benchmark::State& state, bool mode2) {
-    GeneratedSong generated(int(state.range(0)));
+void writeBatch(benchmark::State& state, bool mode2, bool imported = false) {
+    GeneratedSong generated(int(state.range(0)), imported);
     settings().CacheEnable = true;
     settings().OldTime = false;
     settings().Mode2 = mode2;
@@ -96,6 +98,11 @@ BENCHMARK(BM_WriteRenderBatch)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_WriteRenderBatchMode2(benchmark::State& state) { writeBatch(state, true); }
 BENCHMARK(BM_WriteRenderBatchMode2)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same song with lengths between file ticks: the notes are worked out at the lengths its project
+// file holds, carried from the first note.
+void BM_WriteRenderBatchOfAnImport(benchmark::State& state) { writeBatch(state, false, true); }
+BENCHMARK(BM_WriteRenderBatchOfAnImport)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Mode-2 pitch preparation of a small file that asks for the most: 64 notes of the longest length a
 // project file holds, each with points and a vibrato. What is computed is bounded by what the render can

@@ -194,7 +194,7 @@ BENCHMARK(BM_LookAtARenderedCacheFolder)
 // The pitch editor's look-up of its note's rendering in a long song: the note worked out as a render
 // works it out (on a copy of the song) for the name it renders to now, then its file of that name.
 // The song's length is what this measures: the folder holds the note's rendering alone.
-void BM_FindTheCurrentRenderingOfANote(benchmark::State& state) {
+void findTheCurrentRendering(benchmark::State& state, bool imported) {
     ScopedFakePorts ports;
     QTemporaryDir dir;
     const int notes = int(state.range(0));
@@ -202,7 +202,7 @@ void BM_FindTheCurrentRenderingOfANote(benchmark::State& state) {
     song.resizeNotes(notes);
     for (int i = 0; i < notes; ++i) {
         song.Lyrics[i] = QStringLiteral("a");
-        song.Lengths[i] = 480;
+        song.Lengths[i] = imported ? 481 + i % 3 : 480;
         song.NoteNums[i] = 36 + i % 24;
         song.NoteExt[i] = QStringLiteral("::100\t100\t0\t\t\tenv=0 5 35 0 100 100 0");
     }
@@ -219,6 +219,10 @@ void BM_FindTheCurrentRenderingOfANote(benchmark::State& state) {
     if (!right) state.SkipWithError("the rendering was not found");
     state.SetLabel(std::to_string(notes) + " notes");
 }
+void BM_FindTheCurrentRenderingOfANote(benchmark::State& state) { findTheCurrentRendering(state, false); }
 BENCHMARK(BM_FindTheCurrentRenderingOfANote)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same in a song whose lengths are not whole file ticks (an import's).
+void BM_FindTheCurrentRenderingOfANoteOfAnImport(benchmark::State& state) { findTheCurrentRendering(state, true); }
+BENCHMARK(BM_FindTheCurrentRenderingOfANoteOfAnImport)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -237,8 +237,9 @@ private:
     // A change on the tick where a sounding note ends, that the last rest could take (takeRestChange),
     // waits for the events after the note's end as well: when the note that starts there states its
     // tempo as its own text, the change is that note's, unless the change after it can be the note's
-    // own event (noteOwnsNextChange); else (another note, a later event, the end of the track) it is
-    // the rest's.
+    // own event (noteOwnsNextChange); else (another note, the end of the track on that tick) it is the
+    // last rest's. When the next event comes later, a rest starts on the change's tick, and the change
+    // is that rest's.
     void applyTempoChanges(bool atNoteOn, qint64 nextEntry = -1, bool noteClaims = false, bool trackEnd = false) {
         while (tempoIndex_ < tempos_.size()) {
             qint32 tick = 0, us = 0;
@@ -255,7 +256,9 @@ private:
             const bool notesOwn = tick == time_ && noteClaims && noteStates(us);
             if (held && !pending_) {
                 heldChange_ = -1;
-                if ((!notesOwn || noteOwnsNextChange(nextEntry >= 0 ? nextEntry : textNumber_)) &&
+                // Events that come later than the note's end leave a rest that starts on the change's
+                // tick: the change is that rest's (where the program's own export writes it), below.
+                if (tick == time_ && (!notesOwn || noteOwnsNextChange(nextEntry >= 0 ? nextEntry : textNumber_)) &&
                     takeRestChange(tick, us, SmfTempoBpm(us, problems_))) {
                     ++tempoIndex_;
                     continue;

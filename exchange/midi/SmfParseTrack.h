@@ -28,7 +28,8 @@ class SmfFile;
 // export's notice, the export's own tempo events are read where the export meant them, as far as its
 // rounding can place them past their entry: a note's that carries that tempo as its own text starts at
 // the note, and a rest's, where the rest is the one rest between two notes numbered two entries apart,
-// starts at the rest.
+// starts at the rest. A change on the tick where a note ends and a rest starts is that rest's (where
+// the program's own export writes it).
 //
 // `channel` 1..16 takes only that MIDI channel's events, 0 all channels. Each entry written grows the
 // four arrays to its index + 1. Returns the count after the track (also in `count`), or -1 when the file

@@ -9,12 +9,15 @@
 #include "platform/PathText.h"
 #include "platform/SystemPaths.h"
 #include "platform/Vb.h"
+#include "song/FileLengths.h"
+#include "song/LyricText.h"
 #include "song/NoteExtension.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tova {
 
@@ -62,7 +65,19 @@ QString fourDigits(qint32 i) { return QStringLiteral("%1").arg(i, 4, 10, QChar(u
 
 }  // namespace
 
-qint64 SmfFileTick(qint64 position) { return qint64(std::floor((double(position) + 2.0) / 4.0)); }
+QList<qint64> SmfEntryTicks(float tempo, const NoteArrays& notes) {
+    const qint32 count = notes.noteCount();
+    QList<qint64> start(count + 1, 0);
+    // A MIDI or VSQ file holds entries longer than a project file does.
+    FileLengths lengths(tempo, std::numeric_limits<qint64>::max());
+    for (qint32 i = 0; i < count; ++i) {
+        // A rest without a tempo event is only the time between notes.
+        const QString ext = notes.NoteExt.value(i);
+        const bool timeOnly = IsRestLyric(notes.Lyrics.value(i)) && SmfOptionTempo(ext) <= 0;
+        start[i + 1] = start[i] + std::max<qint64>(lengths.next(notes.Lengths.value(i), ext, timeOnly), 0);
+    }
+    return start;
+}
 
 double SmfOptionTempo(const QString& ext) {
     const qsizetype at = ext.indexOf(QStringLiteral("tempo="));
@@ -109,14 +124,7 @@ QByteArray SmfFileBytes(float tempo, const QStringList& headerLines, const NoteA
     const bool tm = mode == u"TM";
     const bool aq = mode == u"AQ";
 
-    // Start tick of every note in the voice track: the sum of the lengths before it (a negative length
-    // counts as none), in file ticks.
-    QList<qint64> start(count + 1, 0);
-    qint64 position = 0;
-    for (qint32 i = 0; i < count; ++i) {
-        position += std::max<qint32>(notes.Lengths.value(i), 0);
-        start[i + 1] = SmfFileTick(position);
-    }
+    const QList<qint64> start = SmfEntryTicks(tempo, notes);
 
     // ---- track 1: the conductor ----
     QByteArray conductor;

@@ -21,9 +21,10 @@ namespace tova {
 // 0..16383; velocities are the intensity held within 1..127 (0 or none gives 100).
 //
 // A sung note whose MIDI note number (note number + 24) lies outside 0..127 cannot be written: the
-// whole export is refused with SmfNoteRangeError (naming the note) and nothing is written. Positions,
-// not lengths, are rounded to file ticks, so every event lies within half a tick of where the song has
-// it. The conductor's tempo events fall on the very ticks at which their notes start in the voice track.
+// whole export is refused with SmfNoteRangeError (naming the note) and nothing is written. Every entry
+// starts on the file tick nearest to where the song plays it (SmfEntryTicks), in time: within half a
+// tick of it. The conductor's tempo events fall on the very ticks at which their entries start in the
+// voice track.
 
 // The lines of an export configuration file (CP932, lines of TAB-separated fields: the number sent,
 // an unused field, a lyric prefix); empty when the file does not exist.
@@ -60,10 +61,14 @@ void WriteSmfFile(float tempo, const QStringList& headerLines, const NoteArrays&
 // IoError when writing fails; an existing file is left as it was on failure.
 void SaveExchangeFile(const QString& path, const QByteArray& bytes);
 
-// The file tick (480 a beat) nearest to an internal position (1920 a beat), halves up. Positions, not
-// lengths, are rounded: every event lies within half a file tick of where the song has it, however many
-// lengths fall between the file's ticks, and a length of at least one file tick keeps at least one.
-qint64 SmfFileTick(qint64 position);
+// The file tick (480 a beat) at which each entry starts, then the song's end: the entries' lengths in
+// whole file ticks as every writer of them takes them (FileLengths, the lead carried as time from the
+// song's tempo `tempo` on), so that every entry starts and ends within half a file tick of where the song
+// plays it, at the tempo in force, however many tempo changes and lengths between the file's ticks come
+// before it. A note, or a rest with a tempo event, of some length keeps at least one tick; a rest
+// without one (no event of its own, only the time between notes) shorter than half a tick may take none,
+// and an entry of no length (or less) takes none.
+QList<qint64> SmfEntryTicks(float tempo, const NoteArrays& notes);
 
 // The tempo of the first "tempo=" of an extension string (its leading number), cut to hundredths; 0
 // when there is none or it is not positive.

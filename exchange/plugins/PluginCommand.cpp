@@ -20,7 +20,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 PluginCommand::PluginCommand(Song& song, PluginWaitPort& wait) : song_(song), wait_(wait) {}
 
 QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last, float tempo) {
-    const QString text = BuildPluginExchangeText(song_, first, last, tempo, song_.VoiceDir, song_.CacheDir);
+    const QString text = BuildPluginExchangeText(song_, song_.Tempo, first, last, tempo, song_.VoiceDir, song_.CacheDir);
     // The plug-in is given the cache folder and may read renderings there: no removal of a changed
     // note's renderings takes a file from under it while it runs.
     const PluginRun run = [&] {
@@ -43,7 +43,7 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
             return QString();
     }
     QStringList unrendered, held;
-    ApplyPluginReply(SanitizePluginReply(run.text), first, last, song_, &unrendered, &held);
+    ApplyPluginReply(SanitizePluginReply(run.text), first, last, song_, song_.Tempo, &unrendered, &held);
     // What the reply's values became and what of it the render will not carry, said in one message.
     QStringList said;
     // A tempo held to a song's range, with the value returned and the value used.

@@ -1,6 +1,8 @@
 #include "exchange/plugins/PluginExchange.h"
 
 #include "platform/Vb.h"
+#include "render/NoteRenderParams.h"
+#include "song/FileLengths.h"
 #include "song/NoteArrays.h"
 #include "song/ProjectFile.h"
 
@@ -17,16 +19,27 @@ struct Note {
     QString lyric;
     qint32 noteNum = 0;
     QString ext;
+    qint64 sent = -1;  // the "Length=" sent for the note, -1 for a note that was not sent
 };
 
-Note noteAt(const NoteArrays& notes, qint32 i) {
-    return Note{notes.Lengths.value(i), notes.Lyrics.value(i), notes.NoteNums.value(i), notes.NoteExt.value(i)};
+Note noteAt(const NoteArrays& notes, qint32 i, const PluginSentLengths& sent) {
+    return Note{notes.Lengths.value(i), notes.Lyrics.value(i), notes.NoteNums.value(i), notes.NoteExt.value(i),
+                sent.of(i)};
 }
 
 void parseInto(const QString& piece, Note& n, QStringList* unrendered, QStringList* held) {
+    const qint32 own = n.length;
     // A plug-in's tempo is an import's: one beyond what a project carries is held to it, and said.
     ParseNoteSection(piece, n.length, n.lyric, n.noteNum, n.ext, unrendered, held, NoteTempoRule::AsImport);
+    // The length sent, returned as it was, is the note's own: the file's whole ticks need not hold it.
+    if (n.sent >= 0 && qint64(n.length) == n.sent * 4) n.length = own;
     if (n.length < 1) n.length = 60;
+}
+
+// A note section whose "Length=" is `fileTicks` (FormatNoteSection writes a length divided by 4).
+QString sentSection(const QString& header, qint64 fileTicks, const NoteArrays& notes, qint32 i) {
+    return FormatNoteSection(header, qint32(fileTicks * 4), notes.Lyrics.value(i), notes.NoteNums.value(i),
+                             notes.NoteExt.value(i));
 }
 
 bool isNumberedPiece(const QString& piece) {
@@ -54,10 +67,25 @@ QStringList replySections(const QString& reply) {
 
 }  // namespace
 
-QString BuildPluginExchangeText(const NoteArrays& notes, qint32 first, qint32 last, float tempo,
+PluginSentLengths PluginExchangeLengths(const NoteArrays& notes, float songTempo, qint32 first, qint32 last) {
+    PluginSentLengths sent;
+    const qint32 count = notes.noteCount();
+    const qint64 from = std::max<qint64>(qint64(first) - 1, 0), to = std::min<qint64>(qint64(last) + 1, count - 1);
+    sent.from = qint32(from);
+    if (from > to) return sent;
+    float tempo = songTempo;
+    FindTempoAt(notes, songTempo, qint32(from) - 1, tempo);
+    FileLengths lengths(tempo);
+    sent.lengths.reserve(to - from + 1);
+    for (qint64 i = from; i <= to; ++i) sent.lengths << lengths.next(notes.Lengths.value(i), notes.NoteExt.value(i));
+    return sent;
+}
+
+QString BuildPluginExchangeText(const NoteArrays& notes, float songTempo, qint32 first, qint32 last, float tempo,
                                 const QString& voiceDir, const QString& cacheDir) {
     const qint32 count = notes.noteCount();
     const qint64 from = std::max<qint64>(qint64(first) - 1, 0), to = std::min<qint64>(qint64(last) + 1, count - 1);
+    const PluginSentLengths sent = PluginExchangeLengths(notes, songTempo, first, last);
     // The text is made in one buffer of about its size: a section holds its note's texts and some 150
     // characters of keys, numbers and line ends.
     qsizetype size = 256 + voiceDir.size() + cacheDir.size();
@@ -68,15 +96,10 @@ QString BuildPluginExchangeText(const NoteArrays& notes, qint32 first, qint32 la
     text += QStringLiteral("Tempo=") + Vb::Format(double(tempo), QStringLiteral("0.00")) + kCrLf;
     text += QStringLiteral("VoiceDir=") + voiceDir + kCrLf;
     text += QStringLiteral("CacheDir=") + cacheDir + kCrLf;
-    if (first > 0 && first - 1 < count)
-        text += FormatNoteSection(QStringLiteral("PREV"), notes.Lengths.value(first - 1), notes.Lyrics.value(first - 1),
-                                  notes.NoteNums.value(first - 1), notes.NoteExt.value(first - 1));
+    if (first > 0 && first - 1 < count) text += sentSection(QStringLiteral("PREV"), sent.of(first - 1), notes, first - 1);
     for (qint32 i = std::max(first, 0); i <= last && i < count; ++i)
-        text += FormatNoteSection(QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')), notes.Lengths.value(i),
-                                  notes.Lyrics.value(i), notes.NoteNums.value(i), notes.NoteExt.value(i));
-    if (last + 1 < count && last + 1 >= 0)
-        text += FormatNoteSection(QStringLiteral("NEXT"), notes.Lengths.value(last + 1), notes.Lyrics.value(last + 1),
-                                  notes.NoteNums.value(last + 1), notes.NoteExt.value(last + 1));
+        text += sentSection(QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')), sent.of(i), notes, i);
+    if (last + 1 < count && last + 1 >= 0) text += sentSection(QStringLiteral("NEXT"), sent.of(last + 1), notes, last + 1);
     return text;
 }
 
@@ -91,17 +114,18 @@ QString SanitizePluginReply(const QString& reply) {
     return out;
 }
 
-void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArrays& notes, QStringList* unrendered,
-                      QStringList* held) {
+void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArrays& notes, float songTempo,
+                      QStringList* unrendered, QStringList* held) {
     // The song is split at the cursor: `done` holds the notes from `first` up to the cursor, `rest` the
     // notes from the cursor on. Every rule works at the cursor or at the note after the selection,
     // which is never before it, so one pass with a deque keeps each step cheap.
     const qint32 count = notes.noteCount();
     first = std::clamp(first, 0, count);
+    const PluginSentLengths sent = PluginExchangeLengths(notes, songTempo, first, last);
     std::vector<Note> done;
     std::deque<Note> rest;
-    for (qint32 i = first; i < count; ++i) rest.push_back(noteAt(notes, i));
-    Note prev = first > 0 ? noteAt(notes, first - 1) : Note();
+    for (qint32 i = first; i < count; ++i) rest.push_back(noteAt(notes, i, sent));
+    Note prev = first > 0 ? noteAt(notes, first - 1, sent) : Note();
     bool prevChanged = false;
     qint64 lastNote = last;  // 64-bit: many sections cannot overflow it
     auto cursor = [&] { return qint64(first) + qint64(done.size()); };
@@ -127,6 +151,7 @@ void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArra
             if (cursor() <= lastIndex() + 1) {
                 Note n = rest.empty() ? Note() : rest.front();
                 n.ext.clear();
+                n.sent = -1;  // a new note: its length is as written
                 ++lastNote;
                 parseInto(piece, n, unrendered, held);
                 done.push_back(n);
@@ -134,9 +159,10 @@ void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArra
         } else if (isNumberedPiece(piece)) {
             if (cursor() <= lastIndex()) {
                 Note n = rest.front();
-                if (cursor() == lastNote + 1)
+                if (cursor() == lastNote + 1) {
                     ++lastNote;  // a new note after the selection, starting as a copy of the one there
-                else
+                    n.sent = -1;
+                } else
                     rest.pop_front();
                 parseInto(piece, n, unrendered, held);
                 done.push_back(n);
@@ -148,7 +174,7 @@ void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArra
     const qint64 total = qint64(first) + qint64(done.size()) + qint64(rest.size());
     out.resizeNotes(qint32(total));
     for (qint32 i = 0; i < first; ++i) {
-        const Note n = i == first - 1 && prevChanged ? prev : noteAt(notes, i);
+        const Note n = i == first - 1 && prevChanged ? prev : noteAt(notes, i, sent);
         out.Lengths[i] = n.length;
         out.Lyrics[i] = n.lyric;
         out.NoteNums[i] = n.noteNum;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,9 @@ struct NoteArrays;
 // Sent (CR LF lines): "[#SETTING]", "Tempo=" (the tempo at the first selected note, "0.00"),
 // "VoiceDir=", "CacheDir="; the note before the selection as section "PREV" (unless the selection
 // starts at note 0); each selected note as a section named by its index in four digits; the note after
-// the selection as "NEXT" (when there is one). No "[#TRACKEND]".
+// the selection as "NEXT" (when there is one). No "[#TRACKEND]". Each section's "Length=" is in whole
+// file ticks carried from the first section sent (song/FileLengths.h), so every note sent starts and
+// ends within half a file tick of where the song plays it.
 //
 // Returned: the text cut at every "[#" that begins a line (one inside a value is text), the pieces
 // handled in order from a cursor at the first selected note: "DELETE" deletes the note at the cursor,
@@ -21,21 +24,35 @@ struct NoteArrays;
 // inserts one past the selection's end); each of the last two moves the cursor on. Anything else is
 // skipped.
 
-QString BuildPluginExchangeText(const NoteArrays& notes, qint32 first, qint32 last, float tempo,
+// `songTempo` is the song's own tempo (before any note's), from which the tempo in force before the
+// first section sent is found.
+QString BuildPluginExchangeText(const NoteArrays& notes, float songTempo, qint32 first, qint32 last, float tempo,
                                 const QString& voiceDir, const QString& cacheDir);
+
+// The "Length=" the exchange text gives the notes from..to it sends (the note before the selection when
+// there is one, the selected notes, the note after them when there is one), in that order.
+struct PluginSentLengths {
+    qint32 from = 0;
+    QList<qint64> lengths;
+    // What was sent for note i, or -1 when it was not sent.
+    qint64 of(qint32 i) const { return i >= from && i - from < lengths.size() ? lengths.at(i - from) : -1; }
+};
+PluginSentLengths PluginExchangeLengths(const NoteArrays& notes, float songTempo, qint32 first, qint32 last);
 
 // A returned text made safe to apply: every control character other than CR and LF is removed (a TAB
 // inside a lyric or flags would split the note's fields).
 QString SanitizePluginReply(const QString& reply);
 
-// Applies a returned text to the notes (the selection first..last, first <= last). On return `last` is
-// the index of the last note of the changed range (first - 1 when every note was deleted). Works in
-// one pass over the song whatever the number of sections. A note left without a length gets 60 ticks,
-// as a project file's note does. Every "@" and "$" option with a value is taken whatever its name; the
+// Applies a returned text to the notes (the selection first..last, first <= last; `songTempo` as for
+// BuildPluginExchangeText). On return `last` is the index of the last note of the changed range (first -
+// 1 when every note was deleted). Works in one pass over the song whatever the number of sections. A
+// note sent whose returned "Length=" is the one sent for it keeps its own length (internal ticks, which
+// the file's whole ticks need not hold), so a reply that changes a lyric moves no note; any other length
+// is taken as written. A note left without a length gets 60 ticks, as a project file's note does. Every "@" and "$" option with a value is taken whatever its name; the
 // key of a variable the render will not carry (song/ReservedNoteVariables.h) is added to `unrendered`
 // when given. A note's tempo beyond what a song takes is held to it and said in `held` (when given),
 // with the values found and used.
-void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArrays& notes,
+void ApplyPluginReply(const QString& reply, qint32 first, qint32& last, NoteArrays& notes, float songTempo,
                       QStringList* unrendered = nullptr, QStringList* held = nullptr);
 
 }  // namespace tova

@@ -41,10 +41,6 @@ const QString& phoneticTable() {
 
 QString fourDigits(qint64 n) { return QStringLiteral("%1").arg(n, 4, 10, QChar(u'0')); }
 
-// The file tick of an internal position after the lead-in. Positions, not lengths, are rounded, so that
-// every event lies within half a file tick of where the song has it.
-qint64 fileTick(qint64 position) { return LeadIn + SmfFileTick(position); }
-
 void appendText(QByteArray& buffer, const QString& text) {
     SmfEncodeVarLen(buffer, 0);
     SmfAppendMetaEvent(buffer, 0x03, text);
@@ -77,15 +73,14 @@ void AppendVsqTextEvents(QByteArray& track, const QByteArray& text) {
     }
 }
 
-QString VsqSequenceText(const NoteArrays& notes) {
+QString VsqSequenceText(float tempo, const NoteArrays& notes) {
     const qint32 count = notes.noteCount();
+    const QList<qint64> ticks = SmfEntryTicks(tempo, notes);
     QString events, records, handles;
-    qint64 position = 0;
     qint64 tick = LeadIn;
     qint32 record = 1;
     for (qint32 i = 0; i < count; ++i) {
         const QString& lyric = notes.Lyrics.at(i);
-        const qint32 length = notes.Lengths.value(i);
         if (!IsRestLyric(lyric)) {
             const qint32 noteNum = notes.NoteNums.value(i) + 24;
             if (noteNum < 0 || noteNum > 127) throw SmfNoteRangeError(i);
@@ -95,7 +90,7 @@ QString VsqSequenceText(const NoteArrays& notes) {
             if (dynamics.isEmpty()) dynamics = QStringLiteral("100");
             else if (Vb::Val(dynamics) > 127) dynamics = QStringLiteral("127");
             records += QStringLiteral("[ID#") + id + QStringLiteral("]\nType=Anote\nLength=") +
-                       Vb::DoubleText(double(length) / 4.0) + QStringLiteral("\nNote#=") + QString::number(noteNum) +
+                       QString::number(ticks[i + 1] - ticks[i]) + QStringLiteral("\nNote#=") + QString::number(noteNum) +
                        QStringLiteral("\nDynamics=") + dynamics +
                        QStringLiteral("\nPMBendDepth=10\nPMBendLength=5\nPMbPortamentoUse=0\nDEMdecGainRate=0\n"
                                       "DEMaccent=0\nLyricHandle=h#") +
@@ -104,8 +99,7 @@ QString VsqSequenceText(const NoteArrays& notes) {
                        LyricToVsqPhonetic(lyric) + QStringLiteral("\",0.000000,64,0,0\n");
             ++record;
         }
-        position += length;
-        tick = fileTick(position);
+        tick = LeadIn + ticks[i + 1];
     }
     const QString head = QStringLiteral(
         "[Common]\nVersion=DSB301\nName=メイン\nColor=181,162,123\nDynamicsMode=1\nPlayMode=1\n[Master]\n"
@@ -161,9 +155,11 @@ QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextIn
     SmfAppendBytes(master, QByteArray("\x00\xFF\x51\x03", 4));
     SmfAppendBE24(master, SmfTempoValue(double(tempo)));
     SmfAppendBytes(master, QByteArray("\x00\xFF\x58\x04\x04\x02\x18\x08", 8));
-    qint64 position = 0, tick = LeadIn, last = 0;
-    for (qint32 i = 0; i < notes.NoteExt.size(); ++i) {
+    const QList<qint64> ticks = SmfEntryTicks(tempo, notes);
+    qint64 last = 0;
+    for (qint32 i = 0; i < notes.noteCount(); ++i) {
         const double t = SmfOptionTempo(notes.NoteExt.at(i));
+        const qint64 tick = LeadIn + ticks[i];
         if (t > 0) {
             if (tick - last > 0x0FFFFFFF || tick < last) throw SmfFormatError();
             SmfEncodeVarLen(master, qint32(tick - last));
@@ -171,14 +167,12 @@ QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextIn
             SmfAppendBE24(master, SmfTempoValue(t));
             last = tick;
         }
-        position += notes.Lengths.value(i);
-        tick = fileTick(position);
     }
     SmfAppendBytes(master, QByteArray("\x00\xFF\x2F\x00", 4));
 
     // ---- the voice track: the sequence text cut into "DM:" events ----
     bool exact = true;
-    const QByteArray text = VsqSequenceBytes(VsqSequenceText(notes), &exact);
+    const QByteArray text = VsqSequenceBytes(VsqSequenceText(tempo, notes), &exact);
     for (qint32 i = 0; !exact && inUtf8 && i < notes.noteCount(); ++i)
         if (!IsRestLyric(notes.Lyrics.at(i)) && !Cp932::canEncode(notes.Lyrics.at(i)))
             inUtf8->append({i, notes.Lyrics.at(i)});

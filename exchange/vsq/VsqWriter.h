@@ -15,17 +15,20 @@ namespace tova {
 // mark, VsqSequenceBytes), cut into text events "DM:nnnn:" of at most 119 text bytes each.
 //
 // The voice track begins after one 4/4 measure of lead-in (tick 1920, "PreMeasure=1"); the master
-// track's tempo events for notes with a `tempo` option carry the same lead-in, so each tempo change
-// falls on its note's tick. Rests write no record. Positions, not lengths, are rounded to file ticks,
-// so every event lies within half a tick of where the song has it. A sung note whose file note number
-// (note number + 24) lies outside 0..127 cannot be written: the export is refused with
-// SmfNoteRangeError (naming the note) and nothing is written.
+// track's tempo events for entries with a `tempo` option carry the same lead-in, so each tempo change
+// falls on its entry's tick. Rests write no record. Every entry starts on the file tick nearest to where
+// the song plays it, in time (SmfEntryTicks), and a note's `Length` is its whole file ticks up to the
+// next entry's tick: the reader ends a note at the next event only when its `Length` comes within a
+// tick of it, and else starts a rest where the `Length` ends, so a length of its own (120.25 for 481
+// internal ticks) would add rests of what the time carried moved and start rests off the ticks of their
+// tempo changes. A sung note whose file note number (note number + 24) lies outside 0..127 cannot be
+// written: the export is refused with SmfNoteRangeError (naming the note) and nothing is written.
 
 // The phonetic symbols of a lyric from the built-in kana table ("a" when the lyric is not a key).
 QString LyricToVsqPhonetic(const QString& lyric);
 
 // The sequence text of the voice track (before conversion to the code page).
-QString VsqSequenceText(const NoteArrays& notes);
+QString VsqSequenceText(float tempo, const NoteArrays& notes);
 // Appends the text events that carry `text`: each "DM:", its number in four (or more) digits, ":" and
 // the next 119 bytes of the text (the last event the rest), with delta time 0.
 void AppendVsqTextEvents(QByteArray& track, const QByteArray& text);

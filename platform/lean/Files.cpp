@@ -3,6 +3,7 @@
 #include "platform/lean/InPlaceJournal.h"
 #include "platform/lean/OwnedLocale.h"
 #include "platform/lean/Utf.h"
+#include "platform/lean/WorkStop.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -102,12 +103,13 @@ bool matchName(const std::u16string& n, const std::u16string& p) {
     return j == p.size();
 }
 
-// Whether a folder entry is a folder (a link counts as what it points to).
-bool isFolderEntry(int folder, const dirent& entry) {
+// Whether a folder entry is a folder (a link counts as what it points to); a look at the entry goes
+// through `stop` when there is one.
+bool isFolderEntry(int folder, const dirent& entry, WorkStop* stop = nullptr) {
     if (entry.d_type == DT_DIR) return true;
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
     struct stat st {};
-    return ::fstatat(folder, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return systemCall(stop, [&] { return ::fstatat(folder, entry.d_name, &st, 0); }) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The entry of a folder whose name equals `name` without regard to case, the first in
@@ -146,12 +148,18 @@ int Files::compareFolded(std::string_view a, std::string_view b) {
     return x.compare(y);
 }
 
-void Files::sortFolded(std::vector<std::string>& names) {
+namespace {
+
+// Files::sortFolded; false, the names as they were, when `stop` ends it first.
+bool sortFoldedUnlessStopped(std::vector<std::string>& names, const WorkStop* stop) {
     // Each name is folded once: folding inside the comparison would fold every name log n times, and a
     // folder of tens of thousands of samples is listed several times when a bank is opened.
     std::vector<std::u32string> keys;
     keys.reserve(names.size());
-    for (const std::string& n : names) keys.push_back(folded(n));
+    for (const std::string& n : names) {
+        if (stopped(stop)) return false;
+        keys.push_back(folded(n));
+    }
     std::vector<std::size_t> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -162,7 +170,12 @@ void Files::sortFolded(std::vector<std::string>& names) {
     sorted.reserve(names.size());
     for (const std::size_t i : order) sorted.push_back(std::move(names[i]));
     names.swap(sorted);
+    return true;
 }
+
+}  // namespace
+
+void Files::sortFolded(std::vector<std::string>& names) { sortFoldedUnlessStopped(names, nullptr); }
 
 bool Files::isFolder(const std::string& path) {
     struct stat st {};
@@ -191,35 +204,49 @@ namespace {
 
 // Opens a folder for listing as Files::resolve finds it: a folder there as written resolves to itself,
 // so it is opened without a look first; only a path that is not there so, or that holds "\", is
-// resolved.
-DIR* openListing(const std::string& folder) {
+// resolved. Each opening goes through `stop` when there is one; nothing is open once it has stopped.
+DIR* openListing(const std::string& folder, WorkStop* stop = nullptr) {
+    const auto open = [stop](const std::string& path) {
+        DIR* d = systemCall(stop, [&path] { return ::opendir(path.c_str()); });
+        if (d && stopped(stop)) {
+            ::closedir(d);
+            return static_cast<DIR*>(nullptr);
+        }
+        return d;
+    };
     const std::string path = folder.empty() ? "." : folder;
-    if (path.find('\\') != std::string::npos) return ::opendir(Files::resolve(path).c_str());
-    DIR* d = ::opendir(path.c_str());
-    if (d || (errno != ENOENT && errno != ENOTDIR)) return d;
+    if (path.find('\\') != std::string::npos) return open(Files::resolve(path));
+    DIR* d = open(path);
+    if (d || stopped(stop) || (errno != ENOENT && errno != ENOTDIR)) return d;
     const std::string resolved = Files::resolve(path);
-    return resolved == path ? nullptr : ::opendir(resolved.c_str());
+    return resolved == path ? nullptr : open(resolved);
 }
 
 }  // namespace
 
-std::vector<std::string> Files::list(const std::string& folder, std::string_view pattern, bool withFolders) {
+std::vector<std::string> Files::list(const std::string& folder, std::string_view pattern, bool withFolders,
+                                     WorkStop* stop) {
     std::vector<std::string> out;
-    DIR* d = openListing(folder);
+    DIR* d = openListing(folder, stop);
     if (!d) return out;
     const std::u16string p = toUtf16(pattern);
-    // The folder is read once; only entries whose kind the folder does not tell are looked at.
-    while (const dirent* entry = ::readdir(d)) {
+    // The folder is read once; only entries whose kind the folder does not tell are looked at. A stop
+    // is seen after every entry read or looked at.
+    for (;;) {
+        const dirent* entry = systemCall(stop, [d] { return ::readdir(d); });
+        if (!entry || stopped(stop)) break;
         if (entry->d_name[0] == '.') continue;  // hidden on this system, and "." and ".."
         if (!wildcardMatch16(entry->d_name, p)) continue;
-        if (!withFolders && isFolderEntry(::dirfd(d), *entry)) continue;
-        out.emplace_back(entry->d_name);
+        const bool folderEntry = !withFolders && isFolderEntry(::dirfd(d), *entry, stop);
+        if (stopped(stop)) break;
+        if (!folderEntry) out.emplace_back(entry->d_name);
     }
     ::closedir(d);
+    if (stopped(stop)) return {};
     if (withFolders && pattern.find('*') != std::string_view::npos)
         for (const char* dot : {".", ".."})
             if (wildcardMatch(dot, pattern)) out.emplace_back(dot);
-    sortFolded(out);
+    if (!sortFoldedUnlessStopped(out, stop)) return {};
     return out;
 }
 

@@ -9,6 +9,8 @@
 
 namespace tova::lean {
 
+class WorkStop;
+
 // The file-system layer of the tools, without Qt: paths are UTF-8 bytes as the system takes them.
 // Names from voice banks and projects made on Windows hold "\" and spell letter case loosely;
 // `resolve` gives the path that exists on disk, as tova::FileSystem does for the editor.
@@ -110,8 +112,10 @@ public:
     static bool wildcardMatch(std::string_view name, std::string_view pattern);
     // Entry names of a folder (resolved) that match the pattern, sorted without regard to case.
     // `withFolders` includes sub-folders (and "." and ".." when a pattern with "*" matches them).
-    // Hidden entries (names starting with ".") are left out otherwise.
-    static std::vector<std::string> list(const std::string& folder, std::string_view pattern, bool withFolders);
+    // Hidden entries (names starting with ".") are left out otherwise. With a `stop`, each call of the
+    // system is made through it and the listing ends at once when it is stopped, giving no names.
+    static std::vector<std::string> list(const std::string& folder, std::string_view pattern, bool withFolders,
+                                         WorkStop* stop = nullptr);
     // The entries of a folder (resolved) that list(folder, "*.*", true) gives, without "." and "..",
     // each with whether it is a folder or a link to one, from one read of the folder: only links and
     // entries of a kind the folder does not tell are looked at.

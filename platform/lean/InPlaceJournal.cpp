@@ -596,16 +596,40 @@ bool peekRecord(const std::string& file, Record& r) {
 // Where settles put a kept content the user is told to find: "kept" in the journal folder.
 std::string keptFolder(const std::string& folder) { return folder + "/kept"; }
 
-// A kept content a settle has already put in the kept folder (the user not told yet, as the program
-// was stopped first): the first file there of the record's new size and digest. Its path ("" when
-// none), and its bytes in `bytes`.
-std::string findKept(const std::string& folder, const Record& r, std::string& bytes) {
+// A name and its extension, as a free name is numbered between them: the extension from the last "."
+// on, none for a name without one or starting with its only one.
+std::pair<std::string, std::string> stemAndExtension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string::npos) return {name, std::string()};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+// Whether `name` is `first` or one of its numbered forms, "<stem> (<n>)<extension>" (moveToFreeName).
+bool numberedFrom(const std::string& name, const std::string& first) {
+    if (name == first) return true;
+    const auto [stem, extension] = stemAndExtension(first);
+    const std::string head = stem + " (", tail = ")" + extension;
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 || !name.ends_with(tail))
+        return false;
+    const std::string number = name.substr(head.size(), name.size() - head.size() - tail.size());
+    return number.size() <= 4 && number[0] >= '1' && number[0] <= '9' &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A kept content a settle has already put aside (the user not told yet, as the program was stopped
+// first): the first file of the record's new size and digest under a name a settle gives its content
+// (keepAside: its file's name in the kept folder, or the record's own, numbered or not). A content
+// of the same bytes that another file's stopped save meant to write is that file's, and told under
+// its name. Its path ("" when none), and its bytes in `bytes`.
+std::string findKept(const std::string& folder, const std::string& base, const Record& r, std::string& bytes) {
+    const std::string name = fileNameOf(r.path), shorter = base + stemAndExtension(name).second;
     std::vector<std::string> files;
     for (const std::string& dir : {keptFolder(folder), folder}) {
         std::vector<std::string> names = namesIn(dir);
         std::sort(names.begin(), names.end());
-        for (const std::string& name : names)
-            if (dir != folder || endsWith(name, kAside)) files.push_back(dir + "/" + name);
+        for (const std::string& n : names)
+            if (dir == folder ? numberedFrom(n, base + kAside) : numberedFrom(n, name) || numberedFrom(n, shorter))
+                files.push_back(dir + "/" + n);
     }
     for (const std::string& file : files) {
         struct stat st {};
@@ -628,9 +652,7 @@ std::string findKept(const std::string& folder, const Record& r, std::string& by
 std::string moveToFreeName(const std::string& copy, const std::string& dir, std::string name, const std::string& shorter,
                            bool numbered = true) {
     for (int n = 1; n < (numbered ? 10000 : 2); ++n) {
-        const std::size_t dot = name.rfind('.');
-        const std::string stem = dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
-        const std::string extension = name.substr(stem.size());
+        const auto [stem, extension] = stemAndExtension(name);
         const std::string target = dir + "/" + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
         int moved = ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -662,8 +684,7 @@ std::string keepAside(const std::string& folder, const std::string& base, const 
                       const std::string& own = std::string()) {
     const std::string copy = folder + "/" + base + kCopy, dir = keptFolder(folder);
     const std::string name = own.empty() ? fileNameOf(r.path) : own + kCopy, aside = (own.empty() ? base : own) + kAside;
-    const std::size_t dot = name.rfind('.');
-    const std::string extension = dot == 0 || dot == std::string::npos ? std::string() : name.substr(dot);
+    const std::string extension = stemAndExtension(name).second;
     std::string target;
     if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST)
         target = moveToFreeName(copy, dir, name, own.empty() ? base + extension : name, own.empty());
@@ -752,7 +773,7 @@ Look lookAt(const std::string& folder, const std::string& base, const Record& r,
     l.freshKnown = read && std::int64_t(l.fresh.size()) == r.newSize &&
                    InPlaceJournal::digest(l.fresh.data(), l.fresh.size()) == r.newDigest;
     if (copy < 0 && copyError == ENOENT) {
-        l.keptAt = findKept(folder, r, l.fresh);
+        l.keptAt = findKept(folder, base, r, l.fresh);
         l.freshKnown = !l.keptAt.empty();
     }
     // A kept content that is gone (or not the one the record names) never comes back; one that could
@@ -984,6 +1005,9 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 // kept in notes until told (writeNotes); it receives why a note could not be written (0 when each was).
 // `hold`: the base name of a record whose descriptor, still locked, is handed in `held` (-1 when this
 // settle did not open it), so that a save takes that record's place with no other program between.
+// `anew`: the base names of the files that save writes anew; one of them holding its old content, or
+// left part written without its kept content, is told as replaced (it will not hold what it holds now
+// when the words are shown).
 //
 // The rule: a kept content goes only once its file holds it, or once the user has been told where it
 // now is. A file that holds exactly its old content is left as it is, and its kept content is put in
@@ -994,7 +1018,7 @@ std::vector<InPlaceJournal::Settled> unlockable(const std::string& folder, const
 std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, const std::string& name, bool* busy,
                                                   const std::string& at = std::string(), bool byContent = false,
                                                   int* noted = nullptr, const std::string& hold = std::string(),
-                                                  int* held = nullptr) {
+                                                  int* held = nullptr, const std::vector<std::string>& anew = {}) {
     using Settled = InPlaceJournal::Settled;
     bool taken = false, noLock = false;
     if (held) *held = -1;
@@ -1109,6 +1133,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             report(e || closed ? Settled::Kind::Failed : Settled::Kind::Finished, e ? e : closed);
             resolved[i] = !(e || closed);
         };
+        const bool savedAnew = std::find(anew.begin(), anew.end(), o.name) != anew.end();
         const auto putAside = [&](Settled::Kind kind) {
             int aside = 0;
             s.kept = l.keptAt.empty() ? keepAside(folder, o.name, r, aside) : l.keptAt;
@@ -1128,7 +1153,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             // The record stays until the user has been told where the content is (acknowledge).
             s.record = folder + "/" + o.name + kRecord;
             s.set = r.set;
-            report(kind);
+            report(kind == Settled::Kind::Old && savedAnew ? Settled::Kind::Replaced : kind);
         };
         switch (l.state) {
         case State::New:
@@ -1163,7 +1188,7 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
             finish();
             break;
         case State::Lost:
-            report(Settled::Kind::Lost);
+            report(savedAnew ? Settled::Kind::Replaced : Settled::Kind::Lost);
             resolved[i] = true;
             break;
         case State::Changed:
@@ -1287,10 +1312,13 @@ int supersede(const std::string& folder, const std::string& base, const std::str
             if (s.asideError != 0) s.keptFolder = keptFolder(folder);
             if (const int e = note(s)) return e;
         }
-    } else if (const std::string aside = parsed ? findKept(folder, r, kept) : std::string();
+    } else if (const std::string aside = parsed && std::none_of(told.begin(), told.end(),
+                                                                 [&](const InPlaceJournal::Settled& t) { return t.record == record; })
+                                             ? findKept(folder, base, r, kept)
+                                             : std::string();
                !aside.empty() && std::none_of(told.begin(), told.end(), [&](const InPlaceJournal::Settled& t) { return t.kept == aside; })) {
         // Put aside already, by a save killed before it told it (its settle tells what it put aside
-        // itself): told now, before the record that finds it goes.
+        // itself, and then this record's content is told): told now, before the record that finds it goes.
         InPlaceJournal::Settled s;
         s.kind = InPlaceJournal::Settled::Kind::Replaced;
         s.path = path;
@@ -1300,6 +1328,41 @@ int supersede(const std::string& folder, const std::string& base, const std::str
     forget(folder, base);
     ::close(fd);
     return 0;
+}
+
+// What settles tell, as it stands when told. The words of a note or of a settle a save made meanwhile
+// were written when that settle was made: a content they name under the journal's own name may have
+// gone since, moved aside or written into its file by a later settle (which tells where it is now, or
+// that it was written: the file was found), or removed by hand. Such words are not told, and their
+// notes go; only a file still waiting (for its folder, to be found, or for locks), whose record stands
+// and is named by nothing else told, is told to wait with its content gone.
+std::vector<InPlaceJournal::Settled> asTheyStand(std::vector<InPlaceJournal::Settled> told) {
+    using Settled = InPlaceJournal::Settled;
+    std::vector<std::string> folders;  // looked up only once a content named is not found
+    std::vector<Settled> gone;
+    for (std::size_t i = 0; i < told.size();) {
+        Settled& s = told[i];
+        const std::size_t slash = s.kept.rfind('/');
+        struct stat st {};
+        const bool found = slash == std::string::npos || !endsWith(s.kept, kCopy) || ::lstat(s.kept.c_str(), &st) == 0 || errno != ENOENT;
+        if (!found && folders.empty()) folders = trustedFolders();
+        if (found || std::find(folders.begin(), folders.end(), s.kept.substr(0, slash)) == folders.end()) {
+            ++i;
+            continue;
+        }
+        const std::string record = s.kept.substr(0, s.kept.size() - kCopy.size()) + kRecord;
+        const bool toldElse = std::any_of(told.begin(), told.end(), [&](const Settled& t) { return t.record == record; });
+        const bool waits = s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting || s.kind == Settled::Kind::Unlocked;
+        if (waits && !toldElse && ::lstat(record.c_str(), &st) == 0) {
+            s.kept.clear();
+            ++i;
+            continue;
+        }
+        gone.push_back(std::move(s));
+        told.erase(told.begin() + std::ptrdiff_t(i));
+    }
+    InPlaceJournal::acknowledge(gone);
+    return told;
 }
 
 }  // namespace
@@ -1405,16 +1468,21 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
     // A failure in the journal folder: said as such, not as one of the file saved.
     const auto failHere = [&](int number) { return fail((number ? number : EIO) | Files::kInJournalFolder); };
     std::vector<Member> members;
-    std::vector<std::string> own;  // each target's own path
+    std::vector<std::string> own;    // each target's own path
+    std::vector<std::string> bases;  // and its records' name
     for (const Target& t : targets) {
         struct stat st {};
         if (::fstat(t.fd, &st) != 0) return fail(errno);
         if (!S_ISREG(st.st_mode)) return fail(EINVAL);
         members.push_back({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
         own.push_back(ownPath(t.path, members.back()));
+        bases.push_back(baseName(members.back().device, members.back().inode));
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
         // An earlier save of this file that was interrupted is settled before a new one begins, with
         // the file where it is now.
-        const std::string base = baseName(members.back().device, members.back().inode);
+        const std::string& base = bases[i];
         for (const std::string& f : trustedFolders()) {
             // Its record, or, where a save of a set was stopped while its records took their names,
             // the record of another file of that set.
@@ -1433,7 +1501,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
             bool busy = false;
             int unnoted = 0, locked = -1;
             std::vector<Settled> settled =
-                settleRecord(f, record, &busy, record == base ? own.back() : std::string(), false, &unnoted, base, &locked);
+                settleRecord(f, record, &busy, record == base ? own[i] : std::string(), false, &unnoted, base, &locked, bases);
             if (busy) return fail(Files::kSaveRunning);
             // A record of this file that stays (see supersede): this save takes its place. Not when the
             // words of a settle whose record stays could not be noted: the records stand as they are, to
@@ -1442,7 +1510,7 @@ bool InPlaceJournal::keep(const std::vector<Target>& targets, bool syncToDisk) {
                 return s.note.empty() && (!s.record.empty() || s.kind == Settled::Kind::Missing || s.kind == Settled::Kind::Waiting);
             });
             const int refused = untold                                                   ? unnoted | Files::kInJournalFolder
-                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own.back().empty() ? t.path : own.back(), settled, std::exchange(locked, -1))
+                                : ::lstat((f + "/" + base + kRecord).c_str(), &rec) == 0 ? supersede(f, base, own[i].empty() ? t.path : own[i], settled, std::exchange(locked, -1))
                                                                                          : 0;
             if (locked >= 0) ::close(locked);
             {
@@ -1552,7 +1620,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::takeSettledMeanwhile() {
 std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& path) {
     std::vector<Settled> out = takeSettledMeanwhile();
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return asTheyStand(std::move(out));
     const Member file{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
     const std::string base = baseName(file.device, file.inode), own = ownPath(path, file);
     bool found = false;
@@ -1563,7 +1631,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
         // The file is settled where it was found, which may be elsewhere than its record says.
         for (Settled& s : settleRecord(f, base, nullptr, own)) out.push_back(std::move(s));
     }
-    if (found || own.empty()) return out;
+    if (found || own.empty()) return asTheyStand(std::move(out));
     // A disk back at another place under another device number: a record whose file was not found
     // (the user was told it waits) and that names a file of this name is this file's when the file
     // holds what its save can have left.
@@ -1589,10 +1657,10 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settle(const std::string& p
                 !(oldBlocks || (kept && (now == fresh || leftBySave(r, now, fresh)))))
                 continue;
             for (Settled& s : settleRecord(f, name, nullptr, own, true)) out.push_back(std::move(s));
-            return out;
+            return asTheyStand(std::move(out));
         }
     }
-    return out;
+    return asTheyStand(std::move(out));
 }
 
 void InPlaceJournal::acknowledge(const std::vector<Settled>& told) {
@@ -1678,7 +1746,7 @@ std::vector<InPlaceJournal::Settled> InPlaceJournal::settleAll() {
             removeUnheld(f + "/" + name);
         }
     }
-    return out;
+    return asTheyStand(std::move(out));
 }
 
 }  // namespace tova::lean

@@ -36,12 +36,18 @@ namespace tova::lean {
 // The words of a settle a save makes wait in a note ("<n>.told") until a program has told them, so that
 // a program that ends without telling them leaves them to the next start (a save whose note cannot be
 // written leaves the records as they stand, and is refused); a program showing a note holds it until it
-// has, so that no other start shows it too. Only where the other files of its set show that the save had
-// begun to change them, in its order, and had not reached this one yet is a file of old content finished
-// with them. A file no longer found (renamed, moved, another file put at its name, its folder or disk
-// away) keeps its record until it is found: opened where it is now (by its device and inode, or, on a
-// disk back at another place under another device number, by its name and content, a content the save
-// had changed), or its folder back; that is said once. A record is only read from the journal folder itself: a real folder (no
+// has, so that no other start shows it too. Such words say what is true when they are shown: the file
+// being saved, found holding its old content (or part written, its kept content gone), is told as
+// replaced; words naming a content under the journal's own name that has gone by then (moved or written
+// by a later settle, which tells its own words, or removed by hand) are not shown, save that a file
+// still waiting is told to have lost it. A content put aside is found again only under a name a settle
+// gives it (its file's name, numbered, or its record's own), so that each is told under its own file's
+// name. Only where the other files of its set show that the save had begun to change them, in its
+// order, and had not reached this one yet is a file of old content finished with them. A file no longer
+// found (renamed, moved, another file put at its name, its folder or disk away) keeps its record until
+// it is found: opened where it is now (by its device and inode, or, on a disk back at another place
+// under another device number, by its name and content, a content the save had changed), or its folder
+// back; that is said once. A record is only read from the journal folder itself: a real folder (no
 // link) owned by the user and closed to everyone else, and only records that are regular files owned
 // by the user; a save in progress (its writer holds a lock on each of its files) is left alone, and so
 // is every record where the system gives no lock (a running save cannot be told from a stopped one
@@ -75,6 +81,7 @@ public:
             Lost,      // the kept new content is gone: the file cannot be finished, and stays as it is
             Unlocked,  // no lock can be had in the journal folder: left alone until one can (said once)
             Replaced,  // the file is being saved anew before the interrupted save was written: its content `kept`
+                       // ("" when it was gone)
             Unreadable // the record cannot be read (`path` is the record's): no file touched, its content `kept`
         };
         Kind kind = Kind::Finished;

@@ -266,7 +266,9 @@ TEST_F(NotePropertyTest, OkChecksTheFieldsInOrder) {
     EXPECT_EQ(d.txtOffset.text, QString());  // not a number: emptied
 }
 
-TEST_F(NotePropertyTest, LengthsAreQuarteredAndALengthThatOverflowsIsRefused) {
+// A length the project file cannot hold (its reader takes less than 3456000) is refused at the longest
+// it holds, so the dialog never gives a note a length that a save would refuse; that one is taken.
+TEST_F(NotePropertyTest, LengthsAreQuarteredAndALengthTheFileCannotHoldIsRefused) {
     const NoteArrays notes = makeNotes({{"あ", 48, 1923, ""}});
     NotePropertyDialog d = open(notes, 0, 0);
     EXPECT_EQ(d.txtLeng.text, QStringLiteral("480"));
@@ -278,15 +280,24 @@ TEST_F(NotePropertyTest, LengthsAreQuarteredAndALengthThatOverflowsIsRefused) {
     d.ApplyToNotes(0, 0, out);
     EXPECT_EQ(out.Lengths[0], 50);
 
+    for (const char* typed : {"3456000", "4000480", "3455999.875", "536870911", "536870912"}) {
+        SCOPED_TRACE(typed);
+        NotePropertyDialog e = open(notes, 0, 0);
+        e.fieldChanged(e.txtLeng, QString::fromLatin1(typed));
+        e.OKButton_Click();
+        EXPECT_FALSE(e.hidden);
+        EXPECT_EQ(e.txtLeng.text, QStringLiteral("3455999"));
+        e.OKButton_Click();
+        ASSERT_TRUE(e.Result);
+        e.ApplyToNotes(0, 0, out);
+        EXPECT_EQ(out.Lengths[0], 13823996);
+    }
     NotePropertyDialog e = open(notes, 0, 0);
-    e.fieldChanged(e.txtLeng, QStringLiteral("536870912"));  // x 4 = 2^31
-    e.OKButton_Click();
-    EXPECT_FALSE(e.hidden);
-    EXPECT_EQ(e.txtLeng.text, QString::number(NotePropertyDialog::MaxLength));
+    e.fieldChanged(e.txtLeng, QStringLiteral("3455999.75"));  // x 4 = 13823999: whole ticks 3455999
     e.OKButton_Click();
     ASSERT_TRUE(e.Result);
     e.ApplyToNotes(0, 0, out);
-    EXPECT_EQ(out.Lengths[0], 2147483644);
+    EXPECT_EQ(out.Lengths[0], 13823999);
 
     // A range beyond 16-bit note indexes.
     NoteArrays many;
@@ -297,6 +308,36 @@ TEST_F(NotePropertyTest, LengthsAreQuarteredAndALengthThatOverflowsIsRefused) {
     f.ApplyToNotes(39998, 39999, many);
     EXPECT_EQ(NoteExtField(many.NoteExt[39999], ExtIntensity), QStringLiteral("60"));
     EXPECT_EQ(NoteExtField(many.NoteExt[39997], ExtIntensity), QString());
+}
+
+// Notes whose lengths lie between project ticks (an import's) show their whole ticks; OK with that
+// length as shown keeps each note's own length, so the song after them does not move. A length typed
+// is taken as typed.
+TEST_F(NotePropertyTest, ALengthLeftAsShownKeepsTheNotesOwn) {
+    const NoteArrays notes = makeNotes({{"あ", 48, 1530, ""}, {"か", 48, 1529, ""}, {"さ", 48, 1531, ""}});
+    const struct {
+        qint32 first, last;
+        const char* typed;  // nullptr: the length left as shown
+        QList<qint32> lengths;
+    } cases[] = {
+        {0, 0, nullptr, {1530, 1529, 1531}},
+        {0, 2, nullptr, {1530, 1529, 1531}},
+        {0, 2, "382", {1530, 1529, 1531}},
+        {0, 2, "383", {1532, 1532, 1532}},
+        {1, 1, "382.25", {1530, 1529, 1531}},
+        {1, 1, "382.5", {1530, 1530, 1531}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " " << (c.typed ? c.typed : "as shown"));
+        NotePropertyDialog d = open(notes, c.first, c.last);
+        EXPECT_EQ(d.txtLeng.text, QStringLiteral("382"));
+        if (c.typed) d.fieldChanged(d.txtLeng, QString::fromLatin1(c.typed));
+        d.OKButton_Click();
+        ASSERT_TRUE(d.Result);
+        NoteArrays out = notes;
+        d.ApplyToNotes(c.first, c.last, out);
+        EXPECT_EQ(out.Lengths, c.lengths);
+    }
 }
 
 TEST_F(NotePropertyTest, ScrollBarsFollowTheTypedValue) {

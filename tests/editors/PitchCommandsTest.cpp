@@ -17,6 +17,7 @@
 #include "song/NoteExtension.h"
 #include "support/LostRemovals.h"
 #include "support/SlowDisk.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,35 +142,44 @@ TEST_F(PitchCommandsTest, ThePitchEditorNeverShowsARenderingBeingRemoved) {
 
 // A note changed, its removal queued behind a slow disk, then rendered anew (its rendering of the name
 // it has now): the pitch editor finishes the note's removal of the renderings that stood at the change
-// and shows the new one.
+// and shows the new one, also when the new one has the name of one the change listed (a change undone
+// and rendered again: the render removed the note's rendering and made it anew).
 TEST_F(PitchCommandsTest, ThePitchEditorKeepsTheRenderingMadeSinceTheChange) {
-    QTemporaryDir dir;
-    test::SlowDisk disk;
-    RenderCache cache(disk.remover());
-    c.cacheInUse = &cache;
-    c.s.CacheDir = dir.path();
-    ResetPrefixMap();
-    const QString old = dir.filePath(CacheFileName(3, c.s.Lyrics[3], NoteNumToName(c.s.NoteNums[3]), 550.0f, QStringLiteral("0123abcd")));
-    for (const QString& path : {old, dir.filePath(CacheFileName(0, c.s.Lyrics[0], NoteNumToName(c.s.NoteNums[0]), 550.0f,
-                                                                QStringLiteral("0123abcd")))}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const bool sameName : {false, true}) {
+        SCOPED_TRACE(sameName ? "made again under a name listed" : "made under a new name");
+        QTemporaryDir dir;
+        test::SlowDisk disk;
+        RenderCache cache(disk.remover());
+        c.cacheInUse = &cache;
+        c.s.CacheDir = dir.path();
+        ResetPrefixMap();
+        const QString now = dir.filePath(CurrentCacheFileNames(c.s, 3, 3).value(3));
+        const QString old = sameName ? now
+                                     : dir.filePath(CacheFileName(3, c.s.Lyrics[3], NoteNumToName(c.s.NoteNums[3]),
+                                                                  550.0f, QStringLiteral("0123abcd")));
+        for (const QString& path : {old, dir.filePath(CacheFileName(0, c.s.Lyrics[0], NoteNumToName(c.s.NoteNums[0]),
+                                                                    550.0f, QStringLiteral("0123abcd")))}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        cache.DeleteCacheFilesOfNotes(dir.path(), {0, 3});
+        ASSERT_TRUE(disk.removing());  // the job has listed its files and the disk is at note 0's
+        if (sameName) QFile::remove(old);  // as the render removes the note's older renderings
+        QFile rendered(now);
+        ASSERT_TRUE(rendered.open(QIODevice::WriteOnly));
+        ASSERT_EQ(rendered.write("rendered since"), 14);
+        rendered.close();
+        dialogs.change = false;
+        dialogs.renderingsSeen.clear();
+        run(3, 3, false);
+        ASSERT_EQ(dialogs.renderingsSeen.size(), 1);
+        EXPECT_EQ(QFileInfo(dialogs.renderingsSeen[0]).fileName(), QFileInfo(now).fileName());
+        if (!sameName) EXPECT_FALSE(QFile::exists(old));
+        disk.open();
+        cache.WaitForDeletions();
+        EXPECT_EQ(test::readFile(now), QByteArray("rendered since"));
+        c.cacheInUse = &c.cache;
     }
-    cache.DeleteCacheFilesOfNotes(dir.path(), {0, 3});
-    ASSERT_TRUE(disk.removing());  // the job has listed its files and the disk is at note 0's
-    const QString now = dir.filePath(CurrentCacheFileNames(c.s, 3, 3).value(3));
-    QFile rendered(now);
-    ASSERT_TRUE(rendered.open(QIODevice::WriteOnly));
-    rendered.close();
-    dialogs.change = false;
-    run(3, 3, false);
-    ASSERT_EQ(dialogs.renderingsSeen.size(), 1);
-    EXPECT_EQ(QFileInfo(dialogs.renderingsSeen[0]).fileName(), QFileInfo(now).fileName());
-    EXPECT_FALSE(QFile::exists(old));
-    disk.open();
-    cache.WaitForDeletions();
-    EXPECT_TRUE(QFile::exists(now));
-    c.cacheInUse = &c.cache;
 }
 
 // While a render holds the removals (a render batch the user stopped waiting for still runs), the pitch

@@ -1,8 +1,9 @@
 // Songs through MIDI and VSQ files and back. MIDI files of several divisions, with tempo changes on
 // rests and inside them, notes of no length, lyrics of control characters and short rests, are
 // imported, exported and imported again: every note starts where the file and the song have it (within
-// half a tick), the second import gives the same notes, rests, lyrics and tempos, and the exports read
-// the same in a small MIDI reader of this test's own, written apart from the program's reader.
+// half a tick, in time), the second import gives the same notes, rests, lyrics and tempos, and the
+// exports read the same in a small MIDI reader of this test's own, written apart from the program's
+// reader.
 #include "core/Settings.h"
 #include "exchange/midi/SmfReader.h"
 #include "exchange/midi/SmfWriter.h"
@@ -11,6 +12,7 @@
 #include "platform/Cp932.h"
 #include "platform/FakePorts.h"
 #include "song/NoteExtension.h"
+#include "MadeSongs.h"
 #include "NoteFixtures.h"
 #include "SmfBuilder.h"
 #include "SmfFixtures.h"
@@ -153,6 +155,13 @@ QList<qint32> sungIndexes(const NoteArrays& n) {
 // Tempos are kept to hundredths of a beat a minute: over a song, a few hundredths of a millisecond a second.
 double secondsTolerance(double s) { return 0.001 + s * 2e-4; }
 
+// Half a tick of a file of 480 ticks a beat, in seconds, at the tempo of the entry before entry `i`
+// (where a file of whole ticks can start entry `i`), and what the whole microseconds of the file's
+// tempo events can move it by (a millionth).
+double halfTickAfter(const QList<Timed>& t, qint32 i) {
+    return i == 0 ? 1e-9 : 30.0 / 480.0 / t[i - 1].tempo + t[i].second * 1e-6;
+}
+
 // ---- the source files ----
 
 struct SourceNote {
@@ -278,18 +287,18 @@ TEST(ExchangeRoundTrip, MidiFilesKeepTheirTimeThroughImportAndExport) {
             }
             EXPECT_NEAR(double(ta.last().start), source.end * 1920.0 / division, 0.5) << "the song's end";
 
-            // The export, read by the test's own reader: every note within half a tick of the song's.
+            // The export, read by the test's own reader: every note within half a tick of where the song
+            // plays it, in time, at the tempo of the entry before it.
             const QByteArray exported = SmfFileBytes(tempoA, {}, a, QString(), {});
             const PeerFile out = peerRead(exported);
             ASSERT_EQ(out.notes.size(), sungA.size());
             for (qsizetype k = 0; k < sungA.size(); ++k) {
                 const qint32 i = sungA[k];
                 SCOPED_TRACE(testing::Message() << "exported note " << i);
-                EXPECT_LE(std::abs(double(out.notes[k].tick) * 4 - double(ta[i].start)), 2.0);
-                EXPECT_NEAR(peerSeconds(out, out.notes[k].tick), ta[i].second, secondsTolerance(ta[i].second) + 0.0021);
+                EXPECT_NEAR(peerSeconds(out, out.notes[k].tick), ta[i].second, halfTickAfter(ta, i));
                 EXPECT_EQ(out.notes[k].lyric, Cp932::encode(a.Lyrics[i]));
             }
-            EXPECT_LE(std::abs(double(out.end) * 4 - double(ta.last().start)), 2.0) << "the song's end";
+            EXPECT_NEAR(peerSeconds(out, out.end), ta.last().second, halfTickAfter(ta, a.noteCount())) << "the song's end";
             // The variants for other players put their notes on the same ticks.
             for (const char* mode : {"TM", "AQ"}) {
                 const PeerFile variant = peerRead(SmfFileBytes(tempoA, {}, a, QString::fromLatin1(mode), {}));
@@ -306,7 +315,7 @@ TEST(ExchangeRoundTrip, MidiFilesKeepTheirTimeThroughImportAndExport) {
             const QList<Timed> tb = timing(b, tempoB);
             for (qint32 i = 0; i <= a.noteCount(); ++i) {
                 SCOPED_TRACE(testing::Message() << "element " << i);
-                EXPECT_LE(std::abs(tb[i].start - ta[i].start), 2);
+                EXPECT_NEAR(tb[i].second, ta[i].second, halfTickAfter(ta, i));
                 if (i == a.noteCount()) break;  // the song's end
                 EXPECT_EQ(IsRestLyric(b.Lyrics[i]), IsRestLyric(a.Lyrics[i]));
                 if (!IsRestLyric(a.Lyrics[i])) EXPECT_EQ(b.Lyrics[i], a.Lyrics[i]);
@@ -465,6 +474,176 @@ TEST(ExchangeRoundTrip, ATempoChangeOnANoteAfterARestStaysOnItsNote) {
             SCOPED_TRACE(testing::Message() << "entry " << i);
             EXPECT_NEAR(tb[i].second, ts[i].second, 0.002);
             EXPECT_DOUBLE_EQ(tb[i].tempo, ts[i].tempo);
+        }
+    }
+}
+
+namespace {
+
+enum class Form { MidiImport, Wsq, Vsq };
+
+const char* formName(Form f) { return f == Form::MidiImport ? "MIDI import" : f == Form::Wsq ? ".wsq" : "VSQ"; }
+
+// The song exported in a form and read back: its entries, and the tempo they play at from the start.
+NoteArrays throughForm(const NoteArrays& song, Form form, float& tempo) {
+    NoteArrays back;
+    tempo = 120.0f;
+    if (form == Form::Vsq) {
+        Bytes in(VsqFileBytes(120.0f, song));
+        qint16 track = 2;
+        EXPECT_GT(ReadVsqFile(in, tempo, back, track), 0);
+        return back;
+    }
+    Bytes in(SmfFileBytes(120.0f, {QStringLiteral("@set tempo=120.00")}, song, QString(), {}));
+    if (form == Form::MidiImport) {
+        qint32 count = 0;
+        EXPECT_GT(ImportSmfTrack(in, 2, count, tempo, back), 0);
+    } else {
+        // A ".wsq" is opened as a project: its tempo is the header line's, its notes' tempos a project's.
+        float fileTempo = 0;
+        QStringList texts;
+        EXPECT_GT(ReadSmfFile(fileTempo, texts, back, in, 0, nullptr, NoteTempoRule::AsProject), 0);
+    }
+    return back;
+}
+
+QList<test::NoteSpec> repeated(int count, const QList<test::NoteSpec>& pattern) {
+    QList<test::NoteSpec> out;
+    for (int i = 0; i < count; ++i) out.append(pattern[i % pattern.size()]);
+    return out;
+}
+
+}  // namespace
+
+// Songs as an import leaves them (lengths that are not whole file ticks, tempo changes on notes and on
+// rests, notes with and without texts of their own) through the plain MIDI export, read back by the
+// import and opened as a ".wsq", and through the VSQ export: every entry comes back, of the same kind,
+// at the tempo it played at, starting within half a file tick of where it played, in time, at the tempo
+// of the entry before it (so within 2 ms wherever half a tick is shorter). A file places its tempo
+// changes in ticks: rounded in beats, each change would move every later entry by what the rounding
+// left at it, times the difference of the two tempos.
+TEST(ExchangeRoundTrip, EveryEntryComesBackWithinHalfATickOfWhereItPlayed) {
+    DefaultSettings restore;
+    ScopedFakePorts ports;
+    using test::made::withTempo;
+    const QString note = test::made::Imported, offsetZero = test::made::OffsetZero, bare = test::made::Bare,
+                  rest = test::made::Rest;
+    // 120 notes of lengths between the file's ticks, so that a rest's change found past the rest could
+    // have been put there by an older export's rounding, then the entries given and 8 notes more.
+    const auto afterManyNotes = [&](const QList<test::NoteSpec>& middle, const QString& ext) {
+        QList<test::NoteSpec> entries = repeated(120, {{QStringLiteral("か"), 481, 48, ext},
+                                                       {QStringLiteral("き"), 483, 50, ext},
+                                                       {QStringLiteral("く"), 485, 52, ext}});
+        entries += middle;
+        entries += repeated(8, {{QStringLiteral("さ"), 477, 48, ext}, {QStringLiteral("し"), 479, 50, ext}});
+        return test::notesOf(entries);
+    };
+    const struct {
+        const char* name;
+        NoteArrays song;
+    } rows[] = {
+        {"a rest without a tempo, a short note, then a rest of its own tempo",
+         afterManyNotes({{"R", 203, 36, rest},
+                         {QStringLiteral("あ"), 37, 48, note},
+                         {"R", 90, 36, withTempo(rest, "200.00")},
+                         {QStringLiteral("い"), 481, 50, note}},
+                        note)},
+        {"the same, the notes' only text offset=0",
+         afterManyNotes({{"R", 161, 36, rest},
+                         {QStringLiteral("あ"), 48, 48, offsetZero},
+                         {"R", 118, 36, withTempo(rest, "75.00")},
+                         {QStringLiteral("い"), 483, 50, offsetZero}},
+                        offsetZero)},
+        {"the same, the notes without a text",
+         afterManyNotes({{"R", 203, 36, rest},
+                         {QStringLiteral("あ"), 37, 48, bare},
+                         {"R", 90, 36, withTempo(rest, "200.00")},
+                         {QStringLiteral("い"), 481, 50, bare}},
+                        bare)},
+        {"rests of their own tempos around a short note, then a note of its own",
+         afterManyNotes({{"R", 203, 36, withTempo(rest, "90.00")},
+                         {QStringLiteral("あ"), 37, 48, note},
+                         {"R", 90, 36, withTempo(rest, "150.00")},
+                         {QStringLiteral("い"), 481, 50, withTempo(note, "60.00")}},
+                        note)},
+        {"a tempo change on every note, lengths between the file's ticks",
+         test::notesOf(repeated(300, {{QStringLiteral("あ"), 481, 48, withTempo(note, "50.00")},
+                                      {QStringLiteral("い"), 478, 50, withTempo(note, "300.00")},
+                                      {QStringLiteral("う"), 483, 52, withTempo(note, "97.13")},
+                                      {"R", 242, 36, withTempo(rest, "240.00")},
+                                      {QStringLiteral("え"), 486, 53, withTempo(offsetZero, "60.00")}}))},
+        {"tempo changes on notes and rests, whole file ticks",
+         test::notesOf(repeated(300, {{QStringLiteral("あ"), 480, 48, withTempo(note, "50.00")},
+                                      {QStringLiteral("い"), 240, 50, note},
+                                      {"R", 960, 36, withTempo(rest, "300.00")},
+                                      {QStringLiteral("う"), 124, 52, withTempo(bare, "97.13")}}))},
+        {"made at 96 ticks a beat", test::madeSong(1, 96, 300)},
+        {"made at 192 ticks a beat", test::madeSong(2, 192, 300)},
+        {"made at 384 ticks a beat", test::madeSong(3, 384, 300)},
+        {"made at 960 ticks a beat", test::madeSong(4, 960, 300)},
+        {"made at 1000 ticks a beat", test::madeSong(5, 1000, 300)},
+    };
+    for (const auto& row : rows) {
+        const QList<double> played = test::entryTimes(row.song, 120.0f);
+        const QList<float> tempos = test::entryTempos(row.song, 120.0f);
+        for (const Form form : {Form::MidiImport, Form::Wsq, Form::Vsq}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", " << formName(form));
+            float tempo = 0;
+            const NoteArrays back = throughForm(row.song, form, tempo);
+            // The VSQ file's one measure of lead-in comes back as a rest of its own.
+            const qint32 shift = form == Form::Vsq ? 1 : 0;
+            ASSERT_EQ(back.noteCount(), row.song.noteCount() + shift);
+            const QList<double> times = test::entryTimes(back, tempo);
+            const QList<float> backTempos = test::entryTempos(back, tempo);
+            int wrong = 0;
+            for (qint32 j = 0; j <= row.song.noteCount() && wrong < 5; ++j) {
+                const double moved = times[j + shift] - times[shift] - played[j];
+                const double halfTick = j == 0 ? 0 : 30000.0 / 480.0 / double(tempos[j - 1]);
+                const bool sameKind = j == row.song.noteCount() ||
+                                      IsRestLyric(back.Lyrics[j + shift]) == IsRestLyric(row.song.Lyrics[j]);
+                const bool sameTempo = j == row.song.noteCount() || backTempos[j + shift] == tempos[j];
+                if (std::abs(moved) <= halfTick + 1e-3 && sameKind && sameTempo) continue;
+                ++wrong;
+                ADD_FAILURE() << "entry " << j << " (" << row.song.Lyrics.value(j).toStdString() << ", tempo "
+                              << tempos.value(j) << ") starts " << moved << " ms from where it played; half a tick "
+                              << halfTick << " ms; read back " << back.Lyrics.value(j + shift).toStdString()
+                              << " at tempo " << backTempos.value(j + shift);
+            }
+        }
+    }
+}
+
+// A rest of a tick and a half with a tempo of its own, after a slow note whose end the file places up to
+// half a tick (at 50 bpm) from the song's: at the rest's faster tempo that is more than the rest lasts,
+// yet the rest keeps a tick of the MIDI file and its tempo event, and comes back with its tempo; the
+// entries after it come back within a tick of where they played. (A VSQ file's gap of one tick lengthens
+// the note before it, as rounding leaves such gaps in files from elsewhere.)
+TEST(ExchangeRoundTrip, AShortRestWithATempoOfItsOwnKeepsItsTick) {
+    DefaultSettings restore;
+    ScopedFakePorts ports;
+    using test::made::withTempo;
+    for (qint32 slow = 477; slow <= 484; ++slow) {
+        SCOPED_TRACE(testing::Message() << "after a note of " << slow);
+        const NoteArrays s = test::notesOf({{QStringLiteral("あ"), slow, 48, withTempo(test::made::Imported, "50.00")},
+                                            {"R", 6, 36, withTempo(test::made::Rest, "125.00")},
+                                            {QStringLiteral("い"), 480, 50, withTempo(test::made::Imported, "160.00")},
+                                            {QStringLiteral("う"), 480, 52, test::made::Imported}});
+        const QList<double> played = test::entryTimes(s, 120.0f);
+        const QList<float> tempos = test::entryTempos(s, 120.0f);
+        for (const Form form : {Form::MidiImport, Form::Wsq}) {
+            SCOPED_TRACE(formName(form));
+            float tempo = 0;
+            const NoteArrays back = throughForm(s, form, tempo);
+            ASSERT_EQ(back.noteCount(), s.noteCount());
+            const QList<double> times = test::entryTimes(back, tempo);
+            const QList<float> backTempos = test::entryTempos(back, tempo);
+            for (qint32 j = 0; j < s.noteCount(); ++j) {
+                SCOPED_TRACE(testing::Message() << "entry " << j);
+                EXPECT_EQ(IsRestLyric(back.Lyrics[j]), IsRestLyric(s.Lyrics[j]));
+                EXPECT_EQ(backTempos[j], tempos[j]);
+                const double tick = j == 0 ? 1e-9 : 60000.0 / 480.0 / double(tempos[j - 1]);
+                EXPECT_NEAR(times[j], played[j], tick);
+            }
         }
     }
 }

@@ -79,18 +79,12 @@ QList<LaidOutEntry> changeSong(qint32 length, int before, bool restBefore) {
 }
 
 // The internal length of every entry as the file holds it: the export's layout cuts each length to
-// file ticks; the program's own export rounds positions.
+// file ticks; the program's own export starts each entry where the song plays it.
 QList<qint32> lengthsAsWritten(const QList<LaidOutEntry>& song, bool programsOwn) {
     QList<qint32> out;
-    qint64 position = 0;
-    for (const LaidOutEntry& e : song) {
-        if (programsOwn) {
-            out.append(qint32(4 * (SmfFileTick(position + e.length) - SmfFileTick(position))));
-            position += e.length;
-        } else {
-            out.append(e.length / 4 * 4);
-        }
-    }
+    const QList<qint64> ticks = programTicks(song);
+    for (qsizetype i = 0; i < song.size(); ++i)
+        out.append(programsOwn ? qint32(4 * (ticks[i + 1] - ticks[i])) : song[i].length / 4 * 4);
     return out;
 }
 
@@ -324,18 +318,19 @@ namespace {
 // writes it (`programsOwn`: as the program's own export does), by the file's tempo events.
 QList<double> fileNoteTimes(const QList<LaidOutEntry>& song, bool programsOwn) {
     QList<QPair<qint64, double>> tempos = {{0, 500000}};  // tick, microseconds
+    const QList<qint64> programs = programTicks(song);
     double since = 0;
-    qint64 lastTempo = 0, position = 0;
-    for (const LaidOutEntry& e : song) {
+    qint64 lastTempo = 0;
+    for (qsizetype i = 0; i < song.size(); ++i) {
+        const LaidOutEntry& e = song[i];
         if (!e.tempo.isEmpty()) {
             const double t = std::floor(QString::fromLatin1(e.tempo).toDouble() * 100) / 100;
-            const qint64 tick = programsOwn ? SmfFileTick(position) : lastTempo + qint64(std::nearbyint(since));
+            const qint64 tick = programsOwn ? programs[i] : lastTempo + qint64(std::nearbyint(since));
             tempos.append({tick, std::floor(60000000.0 / t)});
             lastTempo = tick;
             since = 0;
         }
         since += double(e.length) / 4;
-        position += e.length;
     }
     const auto ms = [&](qint64 tick) {
         double out = 0, us = 500000;
@@ -350,11 +345,9 @@ QList<double> fileNoteTimes(const QList<LaidOutEntry>& song, bool programsOwn) {
     };
     QList<double> out;
     qint64 tick = 0;
-    position = 0;
-    for (const LaidOutEntry& e : song) {
-        if (!e.lyric.isEmpty()) out.append(ms(programsOwn ? SmfFileTick(position) : tick));
-        tick += e.length / 4;
-        position += e.length;
+    for (qsizetype i = 0; i < song.size(); ++i) {
+        if (!song[i].lyric.isEmpty()) out.append(ms(programsOwn ? programs[i] : tick));
+        tick += song[i].length / 4;
     }
     return out;
 }

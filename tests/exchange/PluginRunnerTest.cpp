@@ -282,7 +282,7 @@ TEST_F(PluginRunner, MalformedRepliesAreAppliedSafelyOrRefused) {
 // A reply that gives the notes back as they were, in another form (LF line ends, only the settings
 // section, settings changed), changes nothing: no undo step, and the song stays unmodified.
 TEST_F(PluginRunner, AReplyThatChangesNoNoteAddsNoStep) {
-    const QString sent = BuildPluginExchangeText(song, 1, 2, 120.0f, song.VoiceDir, song.CacheDir);
+    const QString sent = BuildPluginExchangeText(song, song.Tempo, 1, 2, 120.0f, song.VoiceDir, song.CacheDir);
     const struct {
         const char* what;
         QString reply;
@@ -525,7 +525,7 @@ TEST(PluginExchange, ManySectionsApplyInOnePass) {
     QString reply;
     for (int i = 0; i < 200000; ++i) reply += u"[#INSERT]\r\nLyric=x\r\n"_s;
     qint32 last = 1;
-    ApplyPluginReply(reply, 1, last, song);
+    ApplyPluginReply(reply, 1, last, song, song.Tempo);
     EXPECT_EQ(song.noteCount(), 200003);
     EXPECT_EQ(last, 200001);
     EXPECT_EQ(song.Lyrics[200001], u"1"_s);
@@ -541,7 +541,7 @@ TEST(PluginExchange, ManyOptionLinesOnANoteAreAllKept) {
     QString reply = u"[#0000]\r\n"_s;
     for (int i = 0; i < 20000; ++i) reply += u"@k%1=v%2\r\n"_s.arg(i % 15000).arg(i);
     qint32 last = 0;
-    ApplyPluginReply(reply, 0, last, song);
+    ApplyPluginReply(reply, 0, last, song, song.Tempo);
     ASSERT_EQ(song.noteCount(), 2);
     const QStringList entries = NoteExtField(song.NoteExt[0], ExtOptions).split(u"\\n"_s);
     ASSERT_EQ(entries.size(), 15000);
@@ -563,7 +563,7 @@ TEST(PluginExchange, RepliesKeepEveryOptionByteForByte) {
         QStringList refused;
         qint32 last = 0;
         ApplyPluginReply(u"[#0000]\r\nLyric=x\r\n@mine=1\r\n"_s + entry + u"\r\n$direct=1\r\n[#NEXT]\r\n@own=2\r\n"_s, 0,
-                         last, song, &refused);
+                         last, song, song.Tempo, &refused);
         ASSERT_EQ(song.noteCount(), 2);
         EXPECT_EQ(NoteExtField(song.NoteExt[0], ExtOptions), u"@mine=1\\n"_s + entry + u"\\n$direct=1"_s);
         EXPECT_EQ(NoteExtField(song.NoteExt[1], ExtOptions), u"@own=2"_s);
@@ -588,14 +588,14 @@ TEST(PluginExchange, SectionHeadersInsideValuesSplitNothing) {
     for (const auto& [first, last] : {std::pair{0, 1}, std::pair{1, 2}}) {
         SCOPED_TRACE(first);
         Song s = song;
-        QString reply = BuildPluginExchangeText(s, first, last, 120.0f, QString(), QString());
+        QString reply = BuildPluginExchangeText(s, s.Tempo, first, last, 120.0f, QString(), QString());
         // The plug-in changes the modulation of the first selected note.
         const QString header = u"[#%1]"_s.arg(first, 4, 10, QChar(u'0'));
         const qsizetype at = reply.indexOf(u"Moduration=0"_s, reply.indexOf(u"\r\n"_s + header));
         ASSERT_GE(at, 0);
         reply.replace(at, 12, u"Moduration=7"_s);
         qint32 newLast = last;
-        ApplyPluginReply(reply, first, newLast, s);
+        ApplyPluginReply(reply, first, newLast, s, s.Tempo);
         EXPECT_EQ(newLast, last);
         Notes expected = before;
         expected.ext[first] = u"10:5:100\t100\t7\t\tg-3\tlabel=L[#INSERT]%1\\n@x=[#NEXT]"_s.arg(first);

@@ -338,10 +338,10 @@ TEST(VsqTextEncoding, EveryTextCodePage932HoldsReadsRightInCodePage932AndEveryLy
         EXPECT_TRUE(utf8 == lacking);
 
         const QByteArray sequence = vsqSequence(vsq);
-        const QStringList written = VsqSequenceText(song).split(u'\n');
+        const QStringList written = VsqSequenceText(120.0f, song).split(u'\n');
         const QStringList inCp932 = Cp932::decode(sequence).split(u'\n');
         ASSERT_EQ(inCp932.size(), written.size());
-        if (lacking.isEmpty()) EXPECT_EQ(sequence, Cp932::encode(VsqSequenceText(song)));
+        if (lacking.isEmpty()) EXPECT_EQ(sequence, Cp932::encode(VsqSequenceText(120.0f, song)));
         for (qsizetype i = 0; i < written.size(); ++i) {
             if (Cp932::canEncode(written[i])) {
                 EXPECT_EQ(inCp932[i].toStdString(), written[i].toStdString());

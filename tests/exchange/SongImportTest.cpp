@@ -485,3 +485,34 @@ TEST(SongImport, AppendingNothingRecordsNoStep) {
         EXPECT_EQ(r.window.noteDraws >= 1, c.marked);
     }
 }
+
+// A MIDI file's entry longer than a project file holds (3455999 file ticks, an hour at 120 beats a
+// minute; its reader refuses more) is cut into entries it holds: a rest of two hours into rests, a sung
+// note into the note at that length and a rest for the rest of its time, which is said. The song plays
+// in the same time, and saved and opened again it is the same song.
+TEST(SongImport, AnEntryLongerThanAProjectFileHoldsIsCutIntoEntriesItHolds) {
+    Rig r;
+    Track conductor;
+    conductor.name("Control").tempo(500000).end();
+    Track voice;
+    voice.name("Voice A").lyric(Sa).on(0, 60).off(480, 60);
+    voice.lyric(Ku, 6912100).on(0, 62).off(3456001, 62).end();
+    r.import.ImportMidiOrVsq(r.file("long.mid", file(1, 480, {conductor, voice})));
+    const Song& song = r.song();
+    EXPECT_EQ(song.Lyrics, QStringList({"さ", "R", "R", "R", "く", "R"}));
+    EXPECT_EQ(song.Lengths, QList<qint32>({1920, 13823996, 13823996, 408, 13823996, 8}));
+    EXPECT_EQ(song.NoteNums[5], song.NoteNums[4]);
+    ASSERT_EQ(r.ports.messageBox.shown.size(), 1);
+    EXPECT_TRUE(r.ports.messageBox.shown[0].text.contains(
+        QStringLiteral("5番目の音符（歌詞「く」）は長さ3456001がプロジェクトファイルに書ける長さ（3455999まで）を超えるため")))
+        << r.ports.messageBox.shown[0].text.toStdString();
+
+    const QString path = r.dir.filePath(QStringLiteral("long.tvx"));
+    WriteProjectFile(path, song.projectSettings(), song);
+    ProjectSettings settings;
+    NoteArrays opened;
+    qint32 index = 0;
+    ReadProjectFile(path, settings, index, opened);
+    EXPECT_EQ(opened.Lengths, song.Lengths);
+    EXPECT_EQ(opened.Lyrics, song.Lyrics);
+}

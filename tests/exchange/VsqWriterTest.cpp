@@ -48,24 +48,25 @@ TEST(VsqWriter, SequenceTextOfOneNote) {
                              "[ID#0001]\nType=Anote\nLength=480\nNote#=72\nDynamics=100\nPMBendDepth=10\n"
                              "PMBendLength=5\nPMbPortamentoUse=0\nDEMdecGainRate=0\nDEMaccent=0\nLyricHandle=h#0001\n" +
                              QString::fromUtf8(SingerHandle) + QString::fromUtf8("[h#0001]\nL0=\"あ\",\"a\",0.000000,64,0,0\n");
-    EXPECT_EQ(VsqSequenceText(song({{QStringLiteral("あ"), 1920, 48, QString()}})), expected);
+    EXPECT_EQ(VsqSequenceText(120.0f, song({{QStringLiteral("あ"), 1920, 48, QString()}})), expected);
 }
 
 TEST(VsqWriter, RecordsOfSeveralNotes) {
-    // A rest first moves the note; rests take no record number; 481 internal ticks are 120.25.
-    const QString text = VsqSequenceText(song({{"R", 960, 36, ""},
+    // A rest first moves the note; rests take no record number; a note of 481 internal ticks lasts to
+    // the file tick nearest to where it ends, 120 ticks on (the rest after it begins there).
+    const QString text = VsqSequenceText(120.0f, song({{"R", 960, 36, ""},
                                                {QStringLiteral("ん"), 481, 36, "\t150"},
                                                {"  r", 4, 36, ""},
                                                {QStringLiteral("?か→"), 480, 0, "\t90"}}));
     EXPECT_TRUE(text.contains("[EventList]\n0=ID#0000\n2160=ID#0001\n2281=ID#0002\n2401=EOS\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("[ID#0001]\nType=Anote\nLength=120.25\nNote#=60\nDynamics=127\n"));
+    EXPECT_TRUE(text.contains("[ID#0001]\nType=Anote\nLength=120\nNote#=60\nDynamics=127\n"));
     EXPECT_TRUE(text.contains("[ID#0002]\nType=Anote\nLength=120\nNote#=24\nDynamics=90\n"));
     EXPECT_TRUE(text.contains(QStringLiteral("[h#0001]\nL0=\"ん\",\"N\",0.000000,64,0,0\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("[h#0002]\nL0=\"?か→\",\"a\",0.000000,64,0,0\n")));
 
     // An empty song: the head, the end line after the rests (480.5 file ticks, rounded up) and the
     // singer records.
-    const QString empty = VsqSequenceText(song({{"R", 1922, 36, ""}}));
+    const QString empty = VsqSequenceText(120.0f, song({{"R", 1922, 36, ""}}));
     EXPECT_EQ(empty, QString::fromUtf8(FixedHead) + "2401=EOS\n" + QString::fromUtf8(SingerRecords) +
                          QString::fromUtf8(SingerHandle));
 }
@@ -111,7 +112,7 @@ TEST(VsqWriter, FileLayoutAndTempoEventsOnTheirNotes) {
     EXPECT_TRUE(voice.endsWith(closing));
     int total = 0;
     for (int s : textEventSizes(voice)) total += s;
-    EXPECT_EQ(total, Cp932::encode(VsqSequenceText(n)).size());
+    EXPECT_EQ(total, Cp932::encode(VsqSequenceText(120.0f, n)).size());
 }
 
 TEST(VsqWriter, PhoneticSymbols) {

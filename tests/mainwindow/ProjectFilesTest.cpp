@@ -86,7 +86,7 @@ struct FilesRig {
 
     explicit FilesRig(ArchiveInstallerPort* installer = nullptr, NoteDrawingPort* drawing = nullptr,
                       std::function<void(const QString& path)> removeCacheFile = {},
-                      std::function<ExitCleanup(const QString& folder)> listCacheFiles = {})
+                      ExitCacheCleanup::ListFiles listCacheFiles = {})
         : files(services(installer, std::move(removeCacheFile), std::move(listCacheFiles))) {
         if (drawing) rig.ports.noteDrawing = drawing;
         makeProgram(rig.path(u"catena"_s));
@@ -102,7 +102,7 @@ struct FilesRig {
         rig.modal.messageBox.shown.clear();
     }
     ProjectFiles::Services services(ArchiveInstallerPort* installer, std::function<void(const QString& path)> remove,
-                                    std::function<ExitCleanup(const QString& folder)> list) {
+                                    ExitCacheCleanup::ListFiles list) {
         ProjectFiles::Services s;
         s.removeCacheFile = std::move(remove);
         s.listCacheFilesAtExit = std::move(list);
@@ -448,6 +448,37 @@ TEST(ProjectFiles, AProjectIsSavedInTheEncodingItWasOpenedIn) {
     EXPECT_TRUE(fresh.contains(Cp932::encode(u"\r\nProjectName=新しい歌\r\n"_s))) << fresh.toStdString();
 }
 
+// A file another tool wrote, beginning with a version section and holding bytes code page 932 does not
+// define, opens with its own notes and unmodified, the message naming the section and the bytes; saved
+// after an edit it is code page 932 with those bytes as they were, without the section.
+TEST(ProjectFiles, AFileFromAnotherToolOpensWithItsNotesAndKeepsItsBytes) {
+    FilesRig r;
+    Song& s = r.song();
+    const QByteArray body =
+        "[#SETTING]\r\nTempo=120.00\r\nTracks=1\r\nProjectName=\x83\x65\x85\x40\r\nVoiceDir=%VOICE%cantu\r\n"
+        "OutFile=song.wav\r\nCacheDir=song.cache\r\nTool1=catena\r\nTool2=vorsa\r\n"
+        "[#0000]\r\nLength=480\r\nLyric=\x82\xf2\r\nNoteNum=60\r\n"
+        "[#0001]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=62\r\n[#TRACKEND]\r\n";
+    const QString path = r.work + u"/song.tvx"_s;
+    writeFile(path, "[#VERSION]\r\nFormat=1.2\r\n" + body);
+    ASSERT_TRUE(r.files.OpenFileByType(r.w(), path));
+    EXPECT_EQ(s.noteCount(), 2);
+    EXPECT_EQ(s.Lyrics.value(1), u"あ"_s);
+    EXPECT_EQ(s.Lengths.mid(0, 2), QList<qint32>({1920, 1920}));
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_TRUE(r.box().lastText().contains(u"文字コード（シフトJIS）として読めない部分があります。"_s));
+    EXPECT_TRUE(r.box().lastText().contains(u"1行目: 「[#VERSION]」は読み込めない項目のため、読み込みませんでした。"_s))
+        << r.box().lastText().toStdString();
+    EXPECT_FALSE(s.IsModified);
+
+    s.NoteNums[1] = 37;
+    s.SetModified(true);
+    ASSERT_TRUE(r.files.SaveProject(r.w()));
+    QByteArray edited = body;
+    edited.replace("NoteNum=62", "NoteNum=61");
+    EXPECT_EQ(readFile(path), edited);
+}
+
 // A save the system refuses for a reason the user can act on (a full disk, a name too long) is said as
 // a warning under the program's own title, with the file and the reason, not as an unexpected failure;
 // the old file stays, the project stays modified and keeps its name and cache folder.
@@ -485,6 +516,26 @@ TEST(ProjectFiles, ASaveTheSystemRefusesIsAWarning) {
     EXPECT_EQ(r.song().CacheDir, cache);
     EXPECT_TRUE(r.song().IsModified);
     EXPECT_EQ(r.caption(), caption);
+}
+
+// A song with a note longer than a project file holds (a length typed before the note dialog held it to
+// the file's, an hour-long rest) is not saved: the file would open with that note 15 ticks long. The
+// save says which note and why, the old file stays, the project stays modified.
+TEST(ProjectFiles, ASongTheFileCannotHoldIsNotSaved) {
+    FilesRig r;
+    const QString path = r.writeFixture(u"song.tvx"_s);
+    r.files.OpenFileByType(r.w(), path);
+    const QByteArray before = readFile(path);
+    r.song().Lengths[2] = 4000480 * 4;
+    r.song().SetModified(true);
+    r.box().shown.clear();
+    r.rig.form->controlAs<QAction>(u"mnSave"_s)->trigger();
+    ASSERT_EQ(r.box().shown.size(), 1);
+    EXPECT_EQ(r.box().shown[0].text, u"3番目の音符（歌詞「か」）の長さ4000480は、プロジェクトファイルに書ける長さ（3455999まで）を"
+                                     u"超えています。音符を短くするか分けてから保存してください。"_s);
+    EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(r.song().IsModified);
 }
 
 // Where Save writes: the project's own file only when it is a project file (in any letter case) or a
@@ -981,22 +1032,26 @@ TEST(ProjectFiles, UnloadCleansTheCacheWhileTheWindowAnswersAndItsStopEndsIt) {
 
 // While the clean-up at exit lists the cache folder the window takes no input (the exit asks nothing
 // about an edit made then); a listing that goes on shows the progress window, and its stop ends the
-// clean-up and the exit at once, the listing left to end alone with nothing removed after it.
+// listing, the clean-up and the exit at once, with nothing removed.
 TEST(ProjectFiles, UnloadTakesNoInputWhileTheCacheIsListedAndItsStopEndsTheListing) {
     enum class User { Waits, Stops };
     for (const User user : {User::Waits, User::Stops}) {
         SCOPED_TRACE(int(user));
         std::atomic<int> removed{0};
-        std::atomic<bool> listing{false}, gate{false}, listed{false};
+        std::atomic<bool> listing{false}, gate{false}, listed{false}, endedByStop{false};
         FilesRig r(
             nullptr, nullptr,
             [&](const QString& path) {
                 QFile::remove(path);
                 ++removed;
             },
-            [&](const QString& folder) {
+            [&](const QString& folder, lean::WorkStop& stop) {
                 listing = true;
-                while (!gate) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                while (!gate && !stop.stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (stop.stopped()) {
+                    endedByStop = true;
+                    return ExitCleanup{};
+                }
                 ExitCleanup found = CacheFilesToCleanOnExit(folder);
                 listed = true;
                 return found;
@@ -1029,9 +1084,8 @@ TEST(ProjectFiles, UnloadTakesNoInputWhileTheCacheIsListedAndItsStopEndsTheListi
         events.start(5);
         EXPECT_TRUE(r.rig.form->close());
         events.stop();
-        const bool listedAtClose = listed;
+        const bool listedAtClose = listed, endedAtClose = endedByStop;
         gate = true;
-        for (int n = 0; n < 1000 && !listed; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_FALSE(inputDuringListing);
         EXPECT_TRUE(liveUnderProgress);
         EXPECT_EQ(progress.calls, (QStringList{u"Start 0 0 200 1"_s, u"Finish"_s}));
@@ -1040,8 +1094,8 @@ TEST(ProjectFiles, UnloadTakesNoInputWhileTheCacheIsListedAndItsStopEndsTheListi
             EXPECT_EQ(progress.maximum, 20);
             EXPECT_EQ(removed, 20);
         } else {
-            EXPECT_FALSE(listedAtClose);  // the exit did not wait for the listing
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(listedAtClose);
+            EXPECT_TRUE(endedAtClose);  // the listing ended at the stop, before the exit did
             EXPECT_EQ(removed, 0);
             EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 20);
         }

@@ -126,6 +126,63 @@ TEST(Cp932, InvalidOrCutOffBytesDecodeToReplacementAndReportIt) {
     }
 }
 
+// A file read to be written back keeps the bytes code page 932 does not decode, each as the character
+// U+EF00 plus the byte, and writes them back as they were; an edit that puts a byte after a kept lead
+// byte that would pair with it writes the whole text in UTF-8 after the mark, as a character the code
+// page lacks does. UTF-8 text keeps nothing: it holds no byte of code page 932. Every other reader and
+// writer takes a kept byte for a character the code page lacks.
+TEST(Cp932, BytesThatDoNotDecodeAreKeptForWritingBack) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } kept[] = {
+        {"a pair of an undefined row", "\x85\x40", u"\uEF85@"_s},
+        {"an undefined pair before half-width katakana", "\x82\xf2,\x85\xb1", u"\uEF82\uEFF2,\uEF85\uFF71"_s},
+        {"a lead byte before CR LF", "\x83\x5c\x81\r\n", u"ソ\uEF81\r\n"_s},
+        {"a cut-off lead byte", "a\xfc", u"a\uEFFC"_s},
+        {"single bytes", "\x80\xa0\xfd\xfe\xff", u"\uEF80\uEFA0\uEFFD\uEFFE\uEFFF"_s},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        bool clean = true;
+        Cp932::TextEncoding encoding = Cp932::TextEncoding::Utf8;
+        EXPECT_EQ(Cp932::decodeKeepingBytes(c.bytes, &clean, &encoding), c.text);
+        EXPECT_FALSE(clean);
+        EXPECT_EQ(encoding, Cp932::TextEncoding::Cp932);
+        EXPECT_EQ(Cp932::encodeAsKeepingBytes(c.text, encoding), c.bytes);
+        EXPECT_EQ(Cp932::encodeMarked(c.text), Cp932::utf8Mark() + c.text.toUtf8());
+    }
+    bool clean = false;
+    EXPECT_EQ(Cp932::decodeKeepingBytes(Cp932::encode(u"あ表"_s), &clean), u"あ表"_s);
+    EXPECT_TRUE(clean);
+    EXPECT_EQ(Cp932::decodeKeepingBytes(Cp932::utf8Mark() + "a\x85", &clean), u"a\uFFFD"_s);
+    EXPECT_FALSE(clean);
+
+    const struct {
+        const char* name;
+        QString text;
+        Cp932::TextEncoding encoding;
+        QByteArray bytes;
+    } written[] = {
+        {"a byte after a lead it does not pair with", u"\uEF85a"_s, Cp932::TextEncoding::Cp932, "\x85" "a"},
+        {"a byte after a single byte", u"\uEFFD@\uEFFF\uEF80@"_s, Cp932::TextEncoding::Cp932, "\xfd@\xff\x80@"},
+        {"a byte after a lead it pairs with", u"\uEF82a"_s, Cp932::TextEncoding::Cp932,
+         "\xef\xbb\xbf\xee\xbe\x82" "a"},
+        {"a character the code page lacks", u"ゔ\uEF85"_s, Cp932::TextEncoding::Cp932,
+         "\xef\xbb\xbf\xe3\x82\x94\xee\xbe\x85"},
+        {"bytes that read as UTF-8", u"\uEFEB\uEF80\uEF80"_s, Cp932::TextEncoding::Cp932,
+         "\xef\xbb\xbf\xee\xbf\xab\xee\xbe\x80\xee\xbe\x80"},
+        {"UTF-8 text", u"\uEF85"_s, Cp932::TextEncoding::Utf8, "\xee\xbe\x85"},
+    };
+    for (const auto& c : written) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = Cp932::encodeAsKeepingBytes(c.text, c.encoding);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(Cp932::decodeKeepingBytes(bytes), c.text);
+    }
+}
+
 // Our files and tool arguments: CP932 when the code page holds everything, else UTF-8 after EF BB BF.
 TEST(Cp932, MarkedTextKeepsCp932AndSwitchesWholeTextToUtf8) {
     const struct { const char* name; QString text; QByteArray bytes; } cases[] = {

@@ -122,6 +122,102 @@ QString removable(const QString& kept) {
     return u"\n「"_s + QFileInfo(kept).path() + u"」に置いた内容は、要らなくなったら削除してかまいません。"_s;
 }
 
+// A file of a test whose save was stopped: what it held before, what the stopped save meant to write,
+// and what a save wrote over it since ("" when none did).
+struct Stopped {
+    QByteArray old, fresh, later;
+};
+
+// Reads a message of a start line by line against the files as they stand (called the moment it is
+// shown): each file is named once, with a line that it holds what it says (its content from before the
+// stopped save, the stopped save's content written whole, or the content saved anew) or that its folder
+// is away; each place a line names holds the content the stopped save of that file meant to write, and
+// no other line names it; a folder said to have refused a content does not hold it; the closing line
+// names the folder the places told lie in. Every file not said to be finished has its place told, or is
+// said to have lost it. Answers what is not true, one a line ("" when all is).
+std::string untrueLines(const QString& text, const std::map<QString, Stopped>& files) {
+    static const QRegularExpression place(u"「([^」]*)」に(?:残してあります|あります)。$"_s);
+    static const QRegularExpression refused(u"^保存しようとした内容を置くフォルダ「([^」]*)」に移せませんでした。"_s);
+    static const QRegularExpression removable(u"^「([^」]*)」に置いた内容は、要らなくなったら削除してかまいません。$"_s);
+    QStringList wrong, named, places;
+    QString file, refusing;
+    std::map<QString, bool> told;
+    for (const QString& line : text.split(u'\n')) {
+        const qsizetype colon = line.indexOf(u": "_s);
+        if (line.startsWith(u'/') && colon > 0) {
+            file = line.left(colon);
+            refusing.clear();
+            const auto it = files.find(file);
+            if (it == files.end()) {
+                wrong << u"a file the test did not stop a save of: "_s + line;
+                continue;
+            }
+            if (named.contains(file)) wrong << u"named again: "_s + line;
+            named << file;
+            const Stopped& s = it->second;
+            const QString said = line.mid(colon + 2);
+            const QByteArray now = readFile(file);
+            bool holds = false;
+            if (said.startsWith(u"保存が中断される前の内容のままのため、"_s)) holds = now == s.old;
+            else if (said.startsWith(u"同じファイルを新たに保存するため、"_s)) holds = !s.later.isEmpty() && now == s.later;
+            else if (said.startsWith(u"中断された保存を最後まで書き込みました。"_s))
+                told[file] = holds = now == s.fresh || (!s.later.isEmpty() && now == s.later);
+            else if (said.startsWith(u"ファイルのあるフォルダが見つからないため、"_s)) holds = !QFileInfo::exists(QFileInfo(file).path());
+            else wrong << u"a line the test does not know: "_s + line;
+            if (!holds) wrong << line + u" (the file holds %1 bytes)"_s.arg(now.size());
+            continue;
+        }
+        if (const QRegularExpressionMatch m = removable.match(line); m.hasMatch()) {
+            const QString folder = m.captured(1);
+            if (!QFileInfo(folder).isDir() || !std::any_of(places.begin(), places.end(), [&](const QString& p) {
+                    return QFileInfo(p).path() == folder;
+                }))
+                wrong << u"no content told lies in the folder named: "_s + line;
+            continue;
+        }
+        if (const QRegularExpressionMatch m = refused.match(line); m.hasMatch()) {
+            refusing = m.captured(1);
+            continue;
+        }
+        if (const QRegularExpressionMatch m = place.match(line); m.hasMatch() && files.count(file)) {
+            const QString at = m.captured(1);
+            if (readFile(at) != files.at(file).fresh) wrong << file + u": "_s + line + u" (holds %1 bytes)"_s.arg(readFile(at).size());
+            if (places.contains(at)) wrong << file + u": a place named again: "_s + line;
+            if (!refusing.isEmpty() && QFileInfo(at).path() == refusing) wrong << file + u": in the folder said to refuse it: "_s + line;
+            places << at;
+            told[file] = true;
+            continue;
+        }
+        if (line == u"中断された保存の控えもなくなっています。"_s && files.count(file)) {
+            told[file] = true;
+            continue;
+        }
+        if (line.startsWith(u"フォルダが戻ったときに、"_s)) continue;  // what is done once it is back
+        wrong << u"a line the test does not know: "_s + line;
+    }
+    for (const auto& [path, s] : files) {
+        if (!named.contains(path)) wrong << u"not named: "_s + path;
+        else if (!told[path]) wrong << u"its stopped save's content not told: "_s + path;
+    }
+    return wrong.join(u'\n').toStdString();
+}
+
+// A message box that reads each message against the files the moment it is shown (untrueLines).
+class CheckedMessageBox : public FakeMessageBox {
+public:
+    explicit CheckedMessageBox(const std::map<QString, Stopped>& files) : files_(files) { Ports::setMessageBox(this); }
+    ~CheckedMessageBox() override { Ports::setMessageBox(nullptr); }
+    MsgResult show(const MessageRequest& request) override {
+        const std::string untrue = untrueLines(request.text, files_);
+        if (!untrue.empty()) wrong += untrue + "\nin: " + request.text.toStdString() + '\n';
+        return FakeMessageBox::show(request);
+    }
+    std::string wrong;
+
+private:
+    const std::map<QString, Stopped>& files_;
+};
+
 // Has the records in the journal folder name their files' device by another number, as the records of
 // a disk or share do once it is mounted again under another device number (plugged in after another
 // one, mounted in another order at a restart).
@@ -611,24 +707,45 @@ TEST(InPlaceJournal, AFileHoldingItsOldContentIsLeftAndItsNewContentKeptForTheUs
 }
 
 // A settle stopped after it put a kept content aside and before the user was told (the program killed
-// with the message up): the next settle tells where it is, once, and keeps no second copy.
+// with the message up): the next settle tells where it is, once, and keeps no second copy. Two files
+// whose stopped saves meant to write the same bytes are each told at their own content's place.
 TEST(InPlaceJournal, AKeptContentIsToldAgainUntilTheUserHasBeenTold) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n');
-    OwnJournalFolder journal;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"song.tvx"_s);
-    writeFile(path, old);
-    ASSERT_TRUE(keepAndStop({path}, {fresh}));
-    const std::vector<Journal::Settled> untold = Journal::settleAll();  // not acknowledged: never shown
-    ASSERT_EQ(untold.size(), 1u);
-    ScopedFakePorts ports;
-    SettleInterruptedSaves();
-    SettleInterruptedSaves();
-    const QString kept = journal.folder() + u"/kept/song.tvx"_s;
-    EXPECT_EQ(texts(ports.messageBox), (leftOld(path, kept) + removable(kept)).toStdString());
-    EXPECT_EQ(QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files), QStringList{u"song.tvx"_s});
-    EXPECT_EQ(readFile(path), old);
-    EXPECT_EQ(journal.entries(), QStringList());
+    const struct {
+        const char* what;
+        QStringList names;
+    } rows[] = {
+        {"one file", {u"song.tvx"_s}},
+        {"two files whose stopped saves meant to write the same bytes", {u"take2.tvx"_s, u"song.tvx"_s}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnJournalFolder journal;
+        QTemporaryDir dir;
+        std::map<QString, Stopped> files;
+        for (const QString& name : row.names) {
+            const QString path = dir.filePath(name);
+            writeFile(path, old);
+            ASSERT_TRUE(keepAndStop({path}, {fresh}));
+            files[path] = {old, fresh, {}};
+        }
+        const std::vector<Journal::Settled> untold = Journal::settleAll();  // not acknowledged: never shown
+        ASSERT_EQ(untold.size(), std::size_t(row.names.size()));
+        CheckedMessageBox box(files);
+        SettleInterruptedSaves();
+        SettleInterruptedSaves();
+        ASSERT_EQ(box.shown.size(), 1) << texts(box);
+        EXPECT_EQ(box.wrong, "");
+        if (row.names.size() == 1) {
+            const QString kept = journal.folder() + u"/kept/song.tvx"_s;
+            EXPECT_EQ(texts(box), (leftOld(dir.filePath(u"song.tvx"_s), kept) + removable(kept)).toStdString());
+        }
+        QStringList keptNames = QDir(journal.folder() + u"/kept"_s).entryList(QDir::Files), names = row.names;
+        names.sort();
+        EXPECT_EQ(keptNames, names);
+        for (const auto& [path, s] : files) EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(journal.entries(), QStringList());
+    }
 }
 
 // A file the user made read-only after a stopped save: one that holds exactly its old content is left
@@ -1356,12 +1473,12 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    | set killed while its records took names   | set stands, else removed at the start             |                                               |                             |
 // | <base>.rec + <base>.new            | a save killed after its records stood; a  | finished, or left with the content put aside      | settled first; a record still standing has    | each settle; waiting and    |
 // |                                    | settle that left it (set waiting for a    | (kept/ or <base>.kept), or waiting for its file   | its content put aside and told, then goes;    | no-lock said once (.wait);  |
-// |                                    | file, the file not writable, no lock, or  | (not at its name nor in its folder, another file  | where it cannot move the save is refused,     | a failure at every start    |
-// |                                    | the journal folder refusing the move)     | at its name or none: said once), or failed (said  | nothing touched; so too where the note of a   |                             |
-// |                                    |                                           | at every start); an opening finishes the file     | settle whose record stays cannot be written   |                             |
+// |                                    | file, the file not writable, no lock, or  | (not at its name nor in its folder, another file  | where it cannot move the save is refused,     | a failure at every start;   |
+// |                                    | the journal folder refusing the move)     | at its name or none: said once), or failed (said  | nothing touched; so too where the note of a   | by a save's settle: the     |
+// |                                    |                                           | at every start); an opening finishes the file     | settle whose record stays cannot be written   | file saved told as replaced |
 // |                                    |                                           | where it is opened, by its device and inode       | (the records stay, the next start tells them) |                             |
-// | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest), the record | told through a note, the record goes          | once shown                  |
-// |                                    |                                           | goes once told                                    |                                               |                             |
+// | <base>.rec, content put aside      | a settle stopped before the user was told | told again (found by size and digest under a      | told through a note, the record goes          | once shown                  |
+// |                                    |                                           | name of its own), the record goes once told       |                                               |                             |
 // | <base>.rec unreadable              | a power cut after a save without sync     | its content put in kept/ (or the journal folder)  | settled first as at a start                   | once shown                  |
 // |                                    |                                           | under a name of the record's own, never numbered  |                                               |                             |
 // |                                    |                                           | (found there again after a start stopped before   |                                               |                             |
@@ -1369,10 +1486,14 @@ bool saveInPlace(const QString& path, const QByteArray& bytes) {
 // |                                    |                                           | once told                                         |                                               |                             |
 // | <base>.wait                        | a record said once to wait (by a save:    | goes with its record                              | goes with its record                          | (the mark that it was)      |
 // |                                    | only once its note is written)            |                                                   |                                               |                             |
-// | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown                  |
-// |                                    |                                           | it (its writer, or a start showing it: held until |                                               |                             |
+// | <n>.told                           | a settle made by a save, not yet shown    | shown and removed unless a running program holds  | -                                             | once shown, each line true  |
+// |                                    |                                           | it (its writer, or a start showing it: held until |                                               | when shown                  |
 // |                                    |                                           | shown); one cut short by a kill removed (its      |                                               |                             |
-// |                                    |                                           | records still stood then)                         |                                               |                             |
+// |                                    |                                           | records still stood then); one naming a content   |                                               |                             |
+// |                                    |                                           | under the journal's name gone since (moved or     |                                               |                             |
+// |                                    |                                           | written by a later settle, which tells it, or     |                                               |                             |
+// |                                    |                                           | removed) not shown but removed, save that a file  |                                               |                             |
+// |                                    |                                           | still waiting is said to have lost it             |                                               |                             |
 // | kept/<name>, <base>.kept (and, for | a settle or a save putting a content aside| never removed by the program                      | never opened                                  | named; kept/ "may delete"   |
 // | an unreadable record, the names of |                                           |                                                   |                                               |                             |
 // | its own: <base>-<n>.new, .kept)    |                                           |                                                   |                                               |                             |
@@ -1436,55 +1557,102 @@ TEST(InPlaceJournal, AContentToldOfOutlivesALaterSaveOfTheSameFile) {
 // A save of a file whose stopped save another program settles (two programs on one project, or two
 // writing their settings at their end, one of them killed): the program that settled ends without
 // showing anything, and the next start tells where the stopped save's content is, once for each file of
-// its set, whether the kept folder took the contents or not.
+// its set, whether the kept folder took the contents or not. Each line of the message is true the moment
+// it is shown: a file saved anew since is not said to hold what it held before (its content from before
+// the stopped save, or that save's half); a content the saving program's settle named under the
+// journal's own name is told where it is when the start shows it (moved to the kept folder by the start
+// itself, or gone); two files whose stopped saves meant to write the same bytes are each told once,
+// under their own names.
 TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
-    const QByteArray otherFresh = content(5000, 'x');
+    const QByteArray otherFresh = content(5000, 'x'), otherLater = "user saved again\n";
+    const QString replaced = u"同じファイルを新たに保存するため、中断された保存は書き込んでいません。"_s;
+    const QString leftAsItWas = u"保存が中断される前の内容のままのため、そのままにしました。"_s;
+    enum Other {
+        None,       // the file alone
+        InTheSet,   // stopped in a set with another file left as it was
+        AwayBack,   // the same, the other file's folder away while the save settles the set, back at the start
+        AwayStill,  // the same, its folder still away at the start and its kept content removed by hand since
+        SameBytes   // another file whose own stopped save meant to write the same bytes, saved again too
+    };
     struct Row {
         const char* what;
         QByteArray left;  // what the stopped save left in the file
-        QString said;
-        bool set;          // stopped in a set with another file left as it was
-        bool keptRefused;  // "kept" is a plain file: the contents stay in the journal folder
+        QString said;     // what the start says of the file first
+        Other other = None;
+        bool keptRefused = false;   // "kept" is a plain file: the contents stay in the journal folder
+        bool nothingMoves = false;  // the saving program can move no content (its renames fail): its save is refused
+        bool copyGone = false;      // the stopped save's kept content removed by hand before the save
     } rows[] = {
-        {"a file the stopped save had not changed", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s, false, false},
-        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s, false, false},
-        {"a set left as it was, the kept folder refusing", old, u"保存が中断される前の内容のままのため、そのままにしました。"_s, true, true},
+        {"a file the stopped save had not changed", old, replaced},
+        {"a file the stopped save wrote half", halfSavedOf(old, fresh), u"中断された保存を最後まで書き込みました。"_s},
+        {"a file the stopped save wrote half, its kept content removed since", halfSavedOf(old, fresh), replaced, None, false, false, true},
+        {"a set left as it was, the kept folder refusing", old, replaced, InTheSet, true},
+        {"a file left as it was whose content neither the kept folder nor the journal folder took as the save settled it", old,
+         leftAsItWas, None, false, true},
+        {"a set left as it was, the other file's folder away as the save settled it and back at the start", old, replaced, AwayBack},
+        {"a set left as it was, the other file's folder still away at the start, its kept content removed since", old, replaced,
+         AwayStill},
+        {"two files whose stopped saves meant to write the same bytes, each saved again", old, replaced, SameBytes},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"other.ini"_s);
+        // The other file's name sorts after the first's, as the kept folder lists them.
+        const QString path = dir.filePath(u"setting.ini"_s), other = dir.filePath(u"user/user.ini"_s);
+        const QString away = dir.filePath(u"away"_s);
+        const bool set = row.other == InTheSet || row.other == AwayBack || row.other == AwayStill;
         writeFile(other, old);
         writeFile(path, old);
-        ASSERT_TRUE(row.set ? keepAndStop({path, other}, {fresh, otherFresh}) : keepAndStop({path}, {fresh}));
+        if (set) ASSERT_TRUE(keepAndStop({path, other}, {fresh, otherFresh}));
+        else ASSERT_TRUE(keepAndStop({path}, {fresh}));
+        if (row.other == SameBytes) ASSERT_TRUE(keepAndStop({other}, {fresh}));
         if (row.left != old) overwriteInPlace(path, row.left);
         if (row.keptRefused) writeFile(journal.folder() + u"/kept"_s, "not a folder");
+        const QString copyOfPath = journal.folder() + u'/' + recordOf(path).chopped(4) + u".new"_s;
+        const QString copyOfOther = journal.folder() + u'/' + recordOf(other).chopped(4) + u".new"_s;
+        if (row.copyGone) ASSERT_TRUE(QFile::remove(copyOfPath));
+        if (row.other == AwayBack || row.other == AwayStill) ASSERT_TRUE(QDir().rename(QFileInfo(other).path(), away));
         const pid_t running = ::fork();
-        if (running == 0) ::_exit(saveInPlace(path, later) ? 0 : 1);  // ends without opening a file
+        if (running == 0) {
+            // Every rename fails with a device error (a content put aside is moved by one).
+            struct sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+            if (row.nothingMoves &&
+                (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0))
+                ::_exit(2);
+            const bool saved = saveInPlace(path, later) && (row.other != SameBytes || saveInPlace(other, otherLater));
+            ::_exit(saved == !row.nothingMoves ? 0 : 1);  // ends without opening a file
+        }
         int status = -1;
         ::waitpid(running, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(readFile(path), later);
-        ScopedFakePorts ports;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (row.other == AwayBack) ASSERT_TRUE(QDir().rename(away, QFileInfo(other).path()));
+        if (row.other == AwayStill) ASSERT_TRUE(QFile::remove(copyOfOther));
+        EXPECT_EQ(readFile(path), row.nothingMoves ? row.left : later);
+        // The files the start tells of, as they stand.
+        std::map<QString, Stopped> files{{path, {old, fresh, row.nothingMoves ? QByteArray() : later}}};
+        if (set) files[other] = {old, otherFresh, {}};
+        if (row.other == SameBytes) files[other] = {old, fresh, otherLater};
+        CheckedMessageBox box(files);
         SettleInterruptedSaves();  // the next start
         SettleInterruptedSaves();  // and the one after it: told once
-        ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
-        const QString text = ports.messageBox.lastText();
-        const QStringList parts = byFile(text);
-        // Each file once, its content where it is said to be.
-        for (const auto& [file, bytes] : {std::pair{path, fresh}, std::pair{other, otherFresh}}) {
-            const QStringList about = parts.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(file + u": "_s)));
-            ASSERT_EQ(about.size(), file == path || row.set ? 1 : 0) << text.toStdString();
-            for (const QString& part : about)
-                for (const QString& place : toldPlaces(part)) EXPECT_EQ(readFile(place), bytes) << place.toStdString();
-        }
-        const QString about = parts.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(path + u": "_s))).value(0);
-        EXPECT_TRUE(about.startsWith(path + u": "_s + row.said)) << text.toStdString();
-        EXPECT_EQ(toldPlaces(about).isEmpty(), row.left != old) << text.toStdString();
+        ASSERT_EQ(box.shown.size(), 1) << texts(box);
+        EXPECT_EQ(box.wrong, "");
+        const QString text = box.lastText();
+        EXPECT_TRUE(text.startsWith(path + u": "_s + row.said) || text.contains(u'\n' + path + u": "_s + row.said)) << text.toStdString();
         // No record, content under the journal's name or note is left (nothing at all where the kept
-        // folder took the contents).
+        // folder took the contents), but for a file still waiting for its folder.
+        if (row.other == AwayStill) {
+            EXPECT_TRUE(journal.entries().contains(recordOf(away + u"/user.ini"_s))) << journal.entries().join(u' ').toStdString();
+            continue;
+        }
         if (!row.keptRefused) EXPECT_EQ(journal.entries(), QStringList());
         for (const QString& e : journal.entries())
             for (const QString& end : {u".rec"_s, u".new"_s, u".told"_s, u".wait"_s}) EXPECT_FALSE(e.endsWith(end)) << e.toStdString();
@@ -1494,6 +1662,7 @@ TEST(InPlaceJournal, ASettleMadeByAnotherProgramsSaveIsToldAtTheNextStart) {
 // A save of a file whose stopped save it settles keeps that record locked from its settle until its own
 // record takes the place: another program's start looking at the record in between (its lock taken as
 // the save would take it again) neither has the save refused as one running nor tells the content too.
+// The program tells it once, the file as saved anew.
 TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
     const QByteArray old = content(3 * 4096 + 100, 'o'), fresh = content(2 * 4096 + 9, 'n'), later = "saved again\n";
     OwnJournalFolder journal;
@@ -1514,13 +1683,13 @@ TEST(InPlaceJournal, ASaveOverAStoppedOneHoldsItsRecordUntilItTakesItsPlace) {
     if (start >= 0) ::close(start);
     EXPECT_TRUE(saved);
     EXPECT_EQ(readFile(path), later);
-    ScopedFakePorts ports;
+    const std::map<QString, Stopped> files{{path, {old, fresh, later}}};
+    CheckedMessageBox box(files);
     SettleInterruptedSave(path);  // the program tells what its save settled
     SettleInterruptedSaves();
-    ASSERT_EQ(ports.messageBox.shown.size(), 1) << texts(ports.messageBox);
-    const QStringList places = toldPlaces(ports.messageBox.lastText());
-    ASSERT_EQ(places.size(), 1) << texts(ports.messageBox);
-    EXPECT_EQ(readFile(places[0]), fresh);
+    ASSERT_EQ(box.shown.size(), 1) << texts(box);
+    EXPECT_EQ(box.wrong, "");
+    EXPECT_EQ(toldPlaces(box.lastText()).size(), 1) << texts(box);
 }
 
 // The words a save's settle left for the next start are shown by one program: a second program starting
@@ -1806,7 +1975,9 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
         {"settled by the save, the file written half", halfSavedOf(old, fresh), [](const QString&, const QString&) {}, false,
          {fresh, later}},
     };
-    for (const Row& row : rows) {
+    // Each row in a process of its own, all at once.
+    inChildProcesses(std::size(rows), [&](std::size_t r) {
+        const Row& row = rows[r];
         SCOPED_TRACE(row.what);
         OwnJournalFolder journal;
         QTemporaryDir dir;
@@ -1914,12 +2085,12 @@ TEST(InPlaceJournal, AKillAtAnySystemCallOfASaveOverAStoppedOneLosesNothingTold)
         // The save of the first row finds no record left (its start told it and it went): no note.
         EXPECT_EQ(states.empty(), !toldBefore.empty()) << states.size() << " states with a note";
         EXPECT_EQ(wrong.size(), 0) << wrong.mid(0, 12).join(u'\n').toStdString();
-    }
+    });
 }
 
 // What a settle tells is read whole in the message box: with a file and a kept content in a user's
-// home (a long folder name in Japanese), no line is so long that the box shortens it, and each path
-// stands whole.
+// home (a long folder name in Japanese), no line is so long that the box shortens it, each path stands
+// whole, and a place is said only where there is one (a content gone is said to be gone).
 TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
     const std::string file = onDisk(u"/home/yamada-taro/音源/歌声ライブラリ/とても長い名前の音源フォルダ/oto.ini"_s);
     const std::string kept = onDisk(u"/home/yamada-taro/.cache/tova/saving/kept/oto (2).ini"_s);
@@ -1935,7 +2106,8 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         {Kind::Missing, waiting, 0, EEXIST},
         {Kind::Old, kept, 0},         {Kind::Old, waiting, ENOSPC}, {Kind::Waiting, waiting, 0},
         {Kind::Waiting, {}, 0},       {Kind::Lost, {}, 0},       {Kind::Unlocked, waiting, 0},
-        {Kind::Replaced, kept, 0},    {Kind::Replaced, waiting, EACCES}, {Kind::Unreadable, kept, 0},
+        {Kind::Unlocked, {}, 0},      {Kind::Replaced, kept, 0},  {Kind::Replaced, waiting, EACCES},
+        {Kind::Replaced, {}, 0},      {Kind::Unreadable, kept, 0},
     };
     for (const auto& row : rows) {
         Journal::Settled s;
@@ -1950,6 +2122,8 @@ TEST(InPlaceJournal, EveryWordOfWhatASettleTellsFitsTheMessageBox) {
         EXPECT_EQ(BoundedMessageText(text), text);
         EXPECT_TRUE(text.startsWith(QFile::decodeName(QByteArray::fromStdString(file)) + u": "_s));
         if (!row.kept.empty()) EXPECT_TRUE(text.contains(u"「"_s + QFile::decodeName(QByteArray::fromStdString(row.kept)) + u"」"_s));
+        // A place is said only where there is one.
+        EXPECT_FALSE(text.contains(QRegularExpression(u"[^」]に(?:残してあります|あります)"_s)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "VoiceBankFixture.h"
 
 #include "core/Settings.h"
+#include "platform/Cp932.h"
 #include "platform/FakePorts.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,16 @@ TEST_F(AliasLookupTest, PrefixMapNeverSetUpAsksNothingOfTheTable) {
     ClearOtoTable();  // a reset counts as set up
     EXPECT_EQ(ApplyPrefixMap(36, u"あ"_qs), u"あ"_qs);
     EXPECT_EQ(ports.messageBox.shown.size(), 2);
+}
+
+// A lyric holding bytes its project's code page 932 does not define (kept so that the project is
+// written back as it was) finds the sample whose alias has them, as a lyric of them always did.
+TEST_F(AliasLookupTest, ALyricWithUndecodableBytesFindsItsSample) {
+    put(u"jis/oto.ini"_qs, "vu.wav=\x82\xf2,1,2,3,40,20\r\na.wav=\x82\xa0,1,2,3,40,20\r\n");
+    LoadOtoIni(file(u"jis"_qs));
+    QString name = Cp932::decodeKeepingBytes("\x82\xf2");
+    EXPECT_EQ(FindOtoAlias(name).value(0), u"vu.wav"_qs);
+    EXPECT_EQ(name, u"vu"_qs);
 }
 
 TEST_F(AliasLookupTest, FindOtoAliasTable) {

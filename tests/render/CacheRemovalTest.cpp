@@ -176,6 +176,16 @@ protected:
         EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
         return output;
     }
+    // Renderings of `count` notes the song no longer has (1000 on), and their notes.
+    QList<qint32> goneRenderings(qint32 count) {
+        QList<qint32> notes;
+        for (qint32 i = 0; i < count; ++i) {
+            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            notes << 1000 + i;
+        }
+        return notes;
+    }
 };
 
 TEST_F(CacheRemovalRender, ARenderMeanwhileMakesTheWaveOfAnEmptyCache) {
@@ -239,14 +249,9 @@ TEST_F(CacheRemovalRender, ARenderHoldsTheQueueAndDoesNotWaitForIt) {
         // Renderings of notes the song no longer has, then those of every note (unchanged: the names
         // the render needs), queued behind a disk that holds the first removal.
         const qint32 gone = 300;
-        QList<qint32> goneNotes, all;
-        for (qint32 i = 0; i < gone; ++i) {
-            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            goneNotes << 1000 + i;
-        }
+        QList<qint32> all;
         for (qint32 i = 0; i < song.noteCount(); ++i) all << i;
-        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(gone));
         cache.DeleteCacheFilesOfNotes(song.CacheDir, all);
         ASSERT_TRUE(disk.removing());
         // Every note is appended from its rendering again, not taken from the previous output.
@@ -294,13 +299,7 @@ TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
 
         // The disk is at the renderings of notes the song no longer has; behind them, the change of note
         // 1 (a new velocity, so a new name) asks for its renderings to go.
-        QList<qint32> goneNotes;
-        for (qint32 i = 0; i < 3; ++i) {
-            QFile f(song.CacheDir + u'/' + CacheFileName(1000 + i, u"あ"_s, u"E4"_s, 550.0f, u"0123abcd"_s));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            goneNotes << 1000 + i;
-        }
-        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneNotes);
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(3));
         ASSERT_TRUE(disk.removing());
         const QString ext = song.NoteExt[1];
         QStringList timing = SplitNoteExt(ext);
@@ -327,6 +326,55 @@ TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
         for (const QString& name : before)
             if (!name.startsWith(u"1_"_s)) EXPECT_TRUE(after.contains(name)) << name.toStdString();
         song.NoteExt[1] = ext;
+        song.attach(nullptr, nullptr);
+    }
+}
+
+// A change of a rendered note, rendered, undone and rendered again while the queue waits behind a slow
+// removal: the second render makes the note's first rendering anew under the name the change's job
+// listed. The queue takes only the files that stood when each change was made, never one a render
+// made since under a name it listed, on every road.
+TEST_F(CacheRemovalRender, AQueuedRemovalLeavesARenderingMadeAgainUnderTheNameItListed) {
+    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+        SCOPED_TRACE(roadName(road));
+        // A removal begun waits until the end of the test, or until a render holds the queue (the
+        // render waits for the removal under way, which then ends, and no other begins meanwhile).
+        SlowDisk disk;
+        RenderCache cache(disk.remover());
+        disk.endRemovalWhen([&cache] { return cache.DeletionsHeld(); });
+        const QString output = renderFromEmptyCache(road, cache);
+        const QStringList first = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s));
+        ASSERT_EQ(first.size(), 1);
+        const QByteArray firstWave = readFile(output);
+
+        // The disk is at the renderings of notes the song no longer has.
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(3));
+        ASSERT_TRUE(disk.removing());
+
+        // A new velocity for note 1 (a new name), rendered; undone (the first name again), rendered.
+        song.BeginPropUndo(1, 1, u"ノートのプロパティ"_s);
+        QStringList fields = SplitNoteExt(song.NoteExt[1]);
+        fields[ExtTiming] = u"::140"_s;
+        song.NoteExt[1] = JoinNoteExt(fields);
+        ASSERT_TRUE(song.EndPropUndo());
+        cache.DeleteCacheFilesOfNotes(song.CacheDir, {1});
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        EXPECT_NE(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s)), first);
+        ASSERT_TRUE(song.Undo());
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        const QStringList rendered = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s));
+        EXPECT_EQ(rendered.filter(QRegularExpression(u"^1_"_s)), first);
+        EXPECT_TRUE(readFile(output) == firstWave);
+
+        // The queue runs: it takes the notes gone and the renderings of the change, not the render's.
+        disk.open();
+        cache.WaitForDeletions();
+        EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s)), rendered);
+        EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^100"_s)), QStringList());
+        // So the next render renders nothing again.
+        takeRendered();
+        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+        EXPECT_EQ(takeRendered(), QStringList());
         song.attach(nullptr, nullptr);
     }
 }

@@ -408,6 +408,52 @@ TEST(ProjectFile, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     }
 }
 
+// A save writes only lengths the file's reader takes back (less than 3456000 file ticks): a song with a
+// longer one (typed in the note dialog, an hour-long rest of an import) would open with that note 15
+// ticks long. It is refused before anything is written, naming the note; the old file stays as it was.
+// Up to the longest length a file holds, the song saves and reads back whole.
+TEST(ProjectFile, ALengthTheFileCannotHoldIsRefusedBeforeTheSave) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"long.tvx"_s);
+    const ProjectSettings s = savedProject(path);
+    const QByteArray before = test::readFile(path);
+    const struct {
+        qint32 length;  // internal ticks
+        qint32 opened;  // as the file reads back (the note after it takes what it lost back); 0: refused
+        qint32 next;
+    } cases[] = {
+        {13823996, 13823996, 480}, {13823999, 13823996, 484}, {13824000, 0, 0}, {16001920, 0, 0}, {2147483644, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        NoteArrays notes;
+        notes.resizeNotes(3);
+        notes.Lyrics = {u"あ"_s, u"か"_s, u"R"_s};
+        notes.Lengths = {480, c.length, 480};
+        QString said;
+        try {
+            WriteProjectFile(path, s, notes);
+        } catch (const TovaError& e) {
+            said = e.description();
+        }
+        if (c.opened == 0) {
+            EXPECT_TRUE(said.startsWith(u"2番目の音符（歌詞「か」）の長さ%1は、プロジェクトファイルに書ける長さ（3455999まで）"
+                                        u"を超えています。"_s.arg(c.length / 4)))
+                << said.toStdString();
+            EXPECT_EQ(test::readFile(path), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"long.tvx"_s});
+            continue;
+        }
+        EXPECT_EQ(said, QString());
+        ProjectSettings reread;
+        NoteArrays opened;
+        qint32 index = 0;
+        ReadProjectFile(path, reread, index, opened);
+        EXPECT_EQ(opened.Lengths, QList<qint32>({480, c.opened, c.next}));
+        test::writeFile(path, before);
+    }
+}
+
 TEST(ProjectFile, EmptySongStaysEmpty) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"empty.tvx"_s);

@@ -225,6 +225,50 @@ TEST_F(RecoveryCopy, HoldsTheLastStepWhenTheSongGoesAway) {
     EXPECT_EQ(readFile(path), last);
 }
 
+// A song opened from a code page 932 file holding bytes the code page does not define keeps them
+// through edits, undo and redo: its recovery copy is the file with only the edited note changed, the
+// file itself after the undo, and reads back as the song.
+TEST(RecoveryCopyOfAnOpenedFile, KeepsTheBytesCodePage932DoesNotDefine) {
+    const QByteArray file =
+        "[#SETTING]\r\nTempo=120.00\r\nTracks=1\r\nProjectName=\x83\x65\x85\x40\r\nVoiceDir=\r\nOutFile=\r\n"
+        "CacheDir=\r\nTool1=\r\nTool2=\r\n[#0000]\r\nLength=480\r\nLyric=\x82\xf2\r\nNoteNum=60\r\n"
+        "[#0001]\r\nLength=480\r\nLyric=\x82\xa0\xfd\r\nNoteNum=60\r\n[#TRACKEND]\r\n";
+    QTemporaryDir dir;
+    const QString opened = dir.filePath(u"song.tvx"_s);
+    writeFile(opened, file);
+    Song song;
+    song.makeEmpty();
+    ProjectSettings settings;
+    qint32 index = 0;
+    ReadProjectFile(opened, settings, index, song);
+    song.setProjectSettings(settings);
+    song.ResetUndoHistory();
+    song.TempFolder = dir.path();
+    const QString path = song.RecoveryFilePath();
+
+    song.BeginPropUndo(1, 1, u"プロパティ"_s);
+    song.NoteNums[1] = 37;
+    song.EndPropUndo();
+    song.WaitForRecoveryFile();
+    QByteArray edited = file;
+    edited.replace("\xfd\r\nNoteNum=60", "\xfd\r\nNoteNum=61");
+    EXPECT_EQ(readFile(path), edited);
+    ASSERT_TRUE(song.Undo());
+    song.WaitForRecoveryFile();
+    EXPECT_EQ(readFile(path), file);
+    ASSERT_TRUE(song.Redo());
+    song.WaitForRecoveryFile();
+    EXPECT_EQ(readFile(path), edited);
+
+    NoteArrays recovered;
+    ProjectSettings recoveredSettings;
+    index = 0;
+    ReadProjectFile(path, recoveredSettings, index, recovered);
+    EXPECT_EQ(recovered.Lyrics, song.Lyrics);
+    EXPECT_EQ(recovered.NoteNums, song.NoteNums);
+    EXPECT_EQ(recoveredSettings.ProjectName, song.ProjectName);
+}
+
 // A recovery copy that the disk does not take (here a file-size limit, in a child process) is said
 // once, in words: the file and the reason. Further failures are not said until a copy has been written
 // again; a failure after that is said again.
@@ -270,6 +314,38 @@ TEST(RecoveryCopyFailure, IsSaidOnceUntilACopyIsWrittenAgain) {
                   c.expect(host.recoveryFailures.size() == 2, "said " + said());
               }),
               "");
+}
+
+// An edit that gives a note a length the project file cannot hold leaves the copy of the step before it,
+// which opens as the song did then (a copy with that length would open with the note 15 ticks long), and
+// is said once, naming the note. The next step the file holds is written again.
+TEST(RecoveryCopyFailure, ALengthTheFileCannotHoldKeepsTheCopyBeforeIt) {
+    QTemporaryDir temp;
+    Song song;
+    FakeSongHost host(song);
+    song.attach(&host, nullptr);
+    fillSong(song, 3);
+    song.ResetUndoHistory();
+    song.TempFolder = temp.path();
+    const QString path = song.RecoveryFilePath();
+    const auto step = [&](qint32 length) {
+        song.BeginPropUndo(1, 1, u"プロパティ"_s);
+        song.Lengths[1] = length;
+        song.EndPropUndo();
+        song.WaitForRecoveryFile();
+        QCoreApplication::processEvents();
+    };
+    step(1920);
+    const QByteArray kept = readFile(path);
+    ASSERT_EQ(kept, copyBytes(song));
+    step(4000480 * 4);
+    step(4000481 * 4);
+    EXPECT_EQ(readFile(path), kept);
+    ASSERT_EQ(host.recoveryFailures.size(), 1);
+    EXPECT_TRUE(host.recoveryFailures[0].contains(u"2番目の音符（歌詞「%1」）の長さ4000480は"_s.arg(song.Lyrics[1])))
+        << host.recoveryFailures[0].toStdString();
+    step(960);
+    EXPECT_EQ(readFile(path), copyBytes(song));
 }
 
 // Holds the address space of this process to what it uses now and a little more: a new thread (which

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace tova::test {
 
@@ -20,10 +21,25 @@ public:
             std::unique_lock<std::mutex> guard(lock_);
             ++started_;
             changed_.notify_all();
-            if (!changed_.wait_for(guard, std::chrono::seconds(10), [this] { return open_; })) open_ = true;
+            const auto late = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            // What ends a removal may change without a word: it is asked every millisecond.
+            const auto step = ends_ ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10000);
+            while (!open_ && !(ends_ && ends_())) {
+                if (std::chrono::steady_clock::now() >= late) {
+                    open_ = true;
+                    break;
+                }
+                changed_.wait_for(guard, step);
+            }
             guard.unlock();
             QFile::remove(path);
         };
+    }
+    // Each removal also ends, the gate left shut, as soon as `ends` answers true (a render holding the
+    // queue: it waits for the removal under way, and no other begins until it has ended).
+    void endRemovalWhen(std::function<bool()> ends) {
+        std::unique_lock<std::mutex> guard(lock_);
+        ends_ = std::move(ends);
     }
     void open() {
         std::unique_lock<std::mutex> guard(lock_);
@@ -47,6 +63,7 @@ private:
     std::condition_variable changed_;
     bool open_ = false;
     int started_ = 0;
+    std::function<bool()> ends_;
 };
 
 }  // namespace tova::test
