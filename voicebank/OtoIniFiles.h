@@ -86,8 +86,8 @@ struct OtoSaveResult {
 //
 // Nothing is written when `base` is empty (NoFolder), when a text to be written cannot be held by its
 // file's encoding or would break its line (a "=" anywhere, a "," in a value, a line break), when an
-// edited line (or a line a copy writes a value of) had bytes that did not decode (or a file that must
-// become UTF-8 has one), when a file changed on disk since it was read and the user
+// edited line had bytes that did not decode (or a file that must become UTF-8 has one, or a copy's line
+// would hold a character read from such bytes), when a file changed on disk since it was read and the user
 // does not want it overwritten (asked through the message box), or when any file cannot be written
 // (Refused, with the message). The files are replaced as a set (FileSetCommit): all or none.
 OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QString& target,
