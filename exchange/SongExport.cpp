@@ -47,8 +47,8 @@ bool refusedShown(const NoteArrays& notes, Body body) {
 
 // Says which texts went into the file in UTF-8, as code page 932 cannot hold them: each note by its
 // number and lyric (as the roll shows it), each text of the song as written (the first ten, then how
-// many more).
-void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& texts, bool wholeFile) {
+// many more). `lyrics`: the texts are lyrics (of a VSQ file).
+void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& texts, bool lyrics) {
     if (texts.isEmpty()) return;
     const QString project = QStringLiteral("@rem project=");
     QStringList lines;
@@ -71,8 +71,8 @@ void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& text
         lines << GetMessage(QStringLiteral("ほか{1}件"), QString::number(more));
     }
     const QString head =
-        wholeFile ? GetMessage(QStringLiteral("次の歌詞はコードページ932（シフトJIS）で書けない文字を含むため、ファイルの文字をすべてUTF-8で書き出しました。\\n古いプログラムでは別の文字に読まれることがあります。"))
-                  : GetMessage(QStringLiteral("次の文字列はコードページ932（シフトJIS）で書けない文字を含むため、UTF-8で書き出しました。\\n古いプログラムでは別の文字に読まれることがあります。"));
+        lyrics ? GetMessage(QStringLiteral("次の歌詞はコードページ932（シフトJIS）で書けない文字を含むため、その歌詞だけUTF-8で書き出しました。\\n古いプログラムでは別の文字に読まれることがあります。"))
+               : GetMessage(QStringLiteral("次の文字列はコードページ932（シフトJIS）で書けない文字を含むため、UTF-8で書き出しました。\\n古いプログラムでは別の文字に読まれることがあります。"));
     Ports::msgBox(head + u'\n' + lines.join(u'\n'), MsgButtons::OK, MsgIcon::Information);
 }
 

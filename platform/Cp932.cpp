@@ -157,6 +157,23 @@ QString Cp932::decodeMarked(const char* data, qsizetype size, bool* clean) {
     return decodeMarked(QByteArray::fromRawData(data, size), clean);
 }
 
+qsizetype Cp932::firstLacking(QStringView text) {
+    const char16_t* u = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = u[i];
+        if (ch < 0x80) continue;
+        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            QByteArray pair;
+            if (!encodeOne(converters().toCp932, u + i, 2, pair) || pair.size() > 4) return i;
+            ++i;
+            continue;
+        }
+        if (lookUp(ch) & Gap) return i;
+    }
+    return -1;
+}
+
 bool Cp932::canEncode(const QString& text) {
     bool lossless = true;
     encodeText(text, &lossless);
@@ -341,6 +358,19 @@ const DecodeTable& decodeTable() {
     return *table;
 }
 
+// Where the mark EF BB BF begins a character of code page 932 bytes, stepping over the bytes as decode
+// does (a lead byte whose pair the code page lacks is one byte); `size` when it does not.
+qsizetype markAt(const unsigned char* p, qsizetype size) {
+    const DecodeTable& table = decodeTable();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char b = p[i];
+        if (b == 0xEF && i + 2 < size && p[i + 1] == 0xBB && p[i + 2] == 0xBF) return i;
+        i += isLead(b) && i + 1 < size && table.pairs[leadIndex(b)][p[i + 1]].count != 0 ? 2 : 1;
+    }
+    return size;
+}
+
 // Decodes code page 932; a byte that does not decode becomes U+FFFD, or with `keep` its kept character.
 QString decodeBytes(const char* data, qsizetype size, bool* clean, bool keep) {
     const DecodeTable& table = decodeTable();
@@ -383,6 +413,40 @@ QString decodeBytes(const char* data, qsizetype size, bool* clean, bool keep) {
 }  // namespace
 
 QString Cp932::decode(const char* data, qsizetype size, bool* clean) { return decodeBytes(data, size, clean, false); }
+
+QString Cp932::decodeMarkedLines(const QByteArray& bytes, bool* clean) {
+    const QByteArray mark = utf8Mark();
+    qsizetype found = bytes.indexOf(mark);
+    if (found < 0 || encodingOf(bytes) != TextEncoding::Cp932) return decodeMarked(bytes, clean);
+    // The lines without a mark are decoded together, as decode reads them; only a line holding the mark's
+    // bytes is looked at character by character.
+    QString text;
+    text.reserve(bytes.size());
+    bool ok = true;
+    const auto add = [&](qsizetype from, qsizetype to) {
+        bool part = true;
+        text += decode(bytes.constData() + from, to - from, &part);
+        ok = ok && part;
+    };
+    qsizetype done = 0;  // the bytes before it are in the text
+    while (found >= 0) {
+        const qsizetype start = bytes.lastIndexOf('\n', found) + 1;
+        qsizetype end = bytes.indexOf('\n', found);
+        if (end < 0) end = bytes.size();
+        const qsizetype at = markAt(reinterpret_cast<const unsigned char*>(bytes.constData() + start), end - start);
+        if (at < end - start) {
+            add(done, start + at);
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text += utf8(QByteArrayView(bytes).sliced(start + at + mark.size(), end - start - at - mark.size()));
+            ok = ok && !utf8.hasError();
+            done = end;
+        }
+        found = bytes.indexOf(mark, end);
+    }
+    add(done, bytes.size());
+    if (clean) *clean = ok;
+    return text;
+}
 
 QByteArray Cp932::encodeAsKeepingBytes(const QString& text, TextEncoding encoding) {
     if (encoding != TextEncoding::Cp932) return encodeAs(text, encoding);

@@ -23,6 +23,8 @@ public:
 
     // Whether every character of `text` has a CP932 byte sequence.
     static bool canEncode(const QString& text);
+    // The index of the first character of `text` that has none (encode writes "?" for it), or -1.
+    static qsizetype firstLacking(QStringView text);
 
     // How the bytes of a text file are read: the one rule of lean::textEncodingOf (after EF BB BF
     // UTF-8; valid UTF-8 holding a byte above 7F is UTF-8; any other text CP932).
@@ -41,6 +43,12 @@ public:
     // bytes; `encoding` (when given) receives what was chosen, for writing the file back.
     static QString decodeMarked(const QByteArray& bytes, bool* clean = nullptr, TextEncoding* encoding = nullptr);
     static QString decodeMarked(const char* data, qsizetype size, bool* clean = nullptr);
+    // The same, for a text of code page 932 lines that may each carry a text the code page lacks: from
+    // the mark EF BB BF, where a character starts, to the end of its line (LF) the line is UTF-8. The mark
+    // is never a code page 932 character (EF begins no character the code page defines), so a text
+    // without it reads exactly as decodeMarked reads it. The VSQ export writes a lyric the code page
+    // lacks so, and its reader reads it back.
+    static QString decodeMarkedLines(const QByteArray& bytes, bool* clean = nullptr);
     // A file that is read to be written back (a project): as decodeMarked, except that in code page 932
     // text each byte the code page does not decode is kept as the character U+EF00 plus the byte
     // (U+EF80..U+EFFF, private use, which no code page 932 sequence decodes to) in place of U+FFFD, so

@@ -118,9 +118,35 @@ QString OtoEntryFile(QString file) {
     return file;
 }
 
+namespace {
+
+// How well the five values of a reading of a line sit where numbers belong: +1 for each of offset,
+// consonant, cutoff, pre-utterance and overlap that holds a number, -1 for each that holds other text
+// (an empty or missing value counts 0). `values` is the text after the alias, split at "," and, when
+// `tabsSeparate`, at TAB.
+int numberFit(QStringView values, bool tabsSeparate) {
+    int fit = 0;
+    qsizetype from = 0;
+    for (int n = 0; n < 5 && from <= values.size(); ++n) {
+        qsizetype end = from;
+        while (end < values.size() && values[end] != u',' && !(tabsSeparate && values[end] == u'\t')) ++end;
+        const QStringView value = values.mid(from, end - from).trimmed();
+        if (!value.isEmpty()) fit += Vb::IsNumeric(value.toString()) ? 1 : -1;
+        from = end + 1;
+    }
+    return fit;
+}
+
+}  // namespace
+
 bool OtoAliasHoldsTabs(QStringView rest) {
     const qsizetype comma = rest.indexOf(u',');
-    return comma > 0 && rest.left(comma).contains(u'\t') && rest.count(u',') >= 5;
+    if (comma <= 0 || !rest.left(comma).contains(u'\t') || rest.count(u',') < 5) return false;
+    // The commas alone give the six fields, and so do the commas and the TABs: the reading whose values
+    // hold numbers where numbers belong wins; the TABs of the alias separate fields, as they always
+    // did, unless only their being part of the alias puts the values in their places ("き<TAB>タブ,90,...").
+    const qsizetype tab = rest.indexOf(u'\t');
+    return numberFit(rest.mid(comma + 1), true) > numberFit(rest.mid(tab + 1), true);
 }
 
 void AppendOtoEntryFields(QString& entry, QStringView rest) {

@@ -66,10 +66,17 @@ private:
 // manager writes a line back under the name as the file has it).
 QString OtoEntryFile(QString file);
 
-// True when the TABs in the alias of an oto.ini line (the text after its "=" before the first ",") are
-// part of the alias: the alias holds a TAB and the commas alone already give the six fields (five or more
-// of them). A line whose values are separated by TABs, with or without a "," after them (a trailing one,
-// a comment), or by a TAB after the alias and commas after it, reads as it always has.
+// True when the TABs in the alias of an oto.ini line (`rest`, the text after its "=", before the first
+// ",") are part of the alias. A TAB there either separates fields, as it always has (values separated by
+// TABs, then perhaps a "," and a comment; a TAB after the alias and commas after it), or belongs to the
+// alias ("き<TAB>タブ,90,110,-708.4,60,20"). The commas alone cannot tell the two apart; what the fields
+// hold can. The TABs are part of the alias only when the alias holds one, the commas alone give the six
+// fields (five or more of them), and the values after the first "," hold numbers where numbers belong
+// better than the values after the first TAB do (each of the five values counts +1 for a number, -1
+// for other text, 0 when empty). So "a<TAB>0,50,0,40,10," (its overlap empty one way, a seventh field
+// empty the other), "a<TAB>0,50,0,40,10,20" and "a<TAB>0,50,0,40,10,comment" read as alias a, offset
+// 0, consonant 50, cutoff 0, pre-utterance 40, overlap 10 and a seventh field, as lines with fewer
+// commas do, while "き<TAB>タブ,90,110,-708.4,60,20" reads as the alias "き<TAB>タブ" and five numbers.
 bool OtoAliasHoldsTabs(QStringView rest);
 
 // The fields of an entry for the text of an oto.ini line after its "=": each "," turns into TAB. A TAB in

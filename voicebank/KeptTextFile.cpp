@@ -61,6 +61,15 @@ KeptTextFile KeptTextFile::fromBytes(const QByteArray& bytes) {
     return f;
 }
 
+KeptTextFile KeptTextFile::newLike(const QString& path, const KeptTextFile& model) {
+    KeptTextFile f;
+    f.path = path;
+    f.encoding = model.encoding;
+    f.mark = model.mark;
+    f.lineEnd_ = model.newline();
+    return f;
+}
+
 bool KeptTextFile::canHold(const QString& text) const {
     if (encoding == Encoding::Utf8) return true;
     bool exact = true;
@@ -75,7 +84,7 @@ QByteArray KeptTextFile::encode(const QString& text) const {
 QByteArray KeptTextFile::newline() const {
     for (const Line& l : lines)
         if (!l.ending.isEmpty()) return l.ending;
-    return QByteArrayLiteral("\r\n");
+    return lineEnd_;
 }
 
 void KeptTextFile::setLine(qsizetype i, const QString& text) {

@@ -31,6 +31,9 @@ public:
     static KeptTextFile read(const QString& path, const TextFileBounds& bounds);
     // Splits bytes as `read` does.
     static KeptTextFile fromBytes(const QByteArray& bytes);
+    // A new file at `path`, without lines, that writes text as `model` does: in its encoding, with its
+    // byte-order mark, and ending lines as its lines end (CR LF when none has an end).
+    static KeptTextFile newLike(const QString& path, const KeptTextFile& model);
 
     QString path;             // where the file was read from and is written back to
     bool existed = false;     // the file was there when it was read
@@ -50,8 +53,8 @@ public:
     // True when the bytes of line i read back as its text (a character the file's encoding holds only
     // as another one's code does not).
     bool lineReadsBack(qsizetype i) const;
-    // Adds a line at the end with the line end the file uses (the first line's, CR LF for a file
-    // without one); a last line that had no end gets that end first.
+    // Adds a line at the end with the line end the file uses (the first line's; for a file without
+    // one CR LF, or the end its model uses, newLike); a last line that had no end gets that end first.
     void append(const QString& text);
     void removeLine(qsizetype i) {
         lines.removeAt(i);
@@ -75,6 +78,8 @@ public:
 private:
     QByteArray encode(const QString& text) const;
     QByteArray newline() const;
+
+    QByteArray lineEnd_ = QByteArrayLiteral("\r\n");  // the end of a line added to a file without one
 };
 
 // Before a file read earlier is written back: when it changed on disk since (by hand or by another

@@ -187,8 +187,11 @@ QString fullNameAsWritten(const SampleRow& row) {
     return row.text.endsWith(shown) ? row.text.chopped(shown.size()) + o.name : row.text;
 }
 
-// Every row into one new file under its full name; `read` are the files the rows were read from.
-OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target, const QList<KeptTextFile>& read) {
+// Every row into one new file under its full name; `read` are the files the rows were read from, `own`
+// the path of the bank's own oto.ini, whose encoding and line ends the new file takes (a new file's,
+// code page 932 and CR LF, when the bank has none).
+OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target, const QList<KeptTextFile>& read,
+                            const QString& own) {
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -201,6 +204,8 @@ OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target, const
     });
     KeptTextFile file;
     file.path = target;
+    for (const KeptTextFile& f : read)
+        if (PathText::toSlashes(f.path) == PathText::toSlashes(own)) file = KeptTextFile::newLike(target, f);
     for (const int i : order) {
         SampleRow& row = rows[i];
         fillOverlap(row);
@@ -209,6 +214,9 @@ OtoSaveResult saveAllRowsTo(QList<SampleRow>& rows, const QString& target, const
         const bool fromLine = o.file >= 0 && o.file < read.size() && o.line >= 0 && o.line < read[o.file].lines.size();
         const QStringView alias = fromLine ? aliasWithTabs(read[o.file].lines[o.line].text) : QStringView();
         const QString line = entryLine(name, row, {}, alias);
+        // Bytes of its line that did not decode would be written as the replacement character.
+        if (fromLine && !read[o.file].lines[o.line].clean && line.contains(QChar::ReplacementCharacter))
+            return refused(uncleanFile(read[o.file].path));
         const QString why = lineRefusal(row, name, line, file);
         if (!why.isEmpty()) return refused(why);
         file.append(line);
@@ -254,7 +262,8 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
     }
     const QString defaultPath = PathText::join(base, kOtoIni);
     const QString mainPath = target.isEmpty() ? defaultPath : target;
-    if (PathText::toSlashes(mainPath) != PathText::toSlashes(defaultPath)) return saveAllRowsTo(rows, mainPath, read);
+    if (PathText::toSlashes(mainPath) != PathText::toSlashes(defaultPath))
+        return saveAllRowsTo(rows, mainPath, read, defaultPath);
 
     QList<KeptTextFile> files = read;
     QList<QSet<qsizetype>> kept(files.size());  // per file: the lines whose entry still has its row

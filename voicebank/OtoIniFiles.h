@@ -75,15 +75,19 @@ struct OtoSaveResult {
 // keeps the encoding it was read in; an edited code page 932 file whose bytes would then read as UTF-8
 // (KeptTextFile::keepReadingAsWritten) becomes UTF-8 after the byte-order mark.
 // Any other target receives every row under its full name (a TAB in the name as its line has it), in
-// the order of the files and lines they came from, then the rest in list order, as a new code page 932
-// file with CR LF line ends (UTF-8 after the mark when its bytes would read as UTF-8).
+// the order of the files and lines they came from, then the rest in list order, in the encoding
+// (code page 932, or UTF-8 with or without the byte-order mark) and with the line ends of base's own
+// oto.ini as read (or of the file opened in its place), so that a copy holds what that file holds; a
+// bank without one gets a new code page 932 file with CR LF line ends. A code page 932 copy whose bytes
+// would read as UTF-8 is UTF-8 after the mark.
 //
 // A row whose overlap is empty and whose pre-utterance is not gets the overlap half the rounded
 // pre-utterance (halves to even, then divided toward zero) when its line is written; the row takes it.
 //
 // Nothing is written when `base` is empty (NoFolder), when a text to be written cannot be held by its
 // file's encoding or would break its line (a "=" anywhere, a "," in a value, a line break), when an
-// edited line had bytes that did not decode (or a file that must become UTF-8 has one), when a file changed on disk since it was read and the user
+// edited line had bytes that did not decode (or a file that must become UTF-8 has one, or a copy's line
+// would hold a character read from such bytes), when a file changed on disk since it was read and the user
 // does not want it overwritten (asked through the message box), or when any file cannot be written
 // (Refused, with the message). The files are replaced as a set (FileSetCommit): all or none.
 OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QString& target,

@@ -18,15 +18,16 @@ using namespace tova::test::smf;
 
 namespace {
 
-// Notes with lyrics, a rest every eighth note, a tempo change every hundredth and mode-2 pitch data.
-NoteArrays song(int count) {
+// Notes with lyrics, a rest every eighth note, a tempo change every hundredth and mode-2 pitch data;
+// with `lacking`, every hundredth lyric is one code page 932 lacks ("ゔ").
+NoteArrays song(int count, bool lacking = false) {
     static const QString kana[] = {QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"),
                                    QStringLiteral("?か"), QStringLiteral("ん")};
     NoteArrays n;
     n.resizeNotes(count);
     for (int i = 0; i < count; ++i) {
         const bool rest = i % 8 == 7;
-        n.Lyrics[i] = rest ? QStringLiteral("R") : kana[i % 5];
+        n.Lyrics[i] = rest ? QStringLiteral("R") : lacking && i % 100 == 1 ? QStringLiteral("ゔ") : kana[i % 5];
         n.Lengths[i] = 480 * (1 + i % 4);
         n.NoteNums[i] = 30 + i % 24;
         QString ext = QStringLiteral("\t100\t\t0Q120 5 10 15 20 15 10 5 0\t\t");
@@ -58,8 +59,9 @@ void BM_SmfExportImport(benchmark::State& state) {
 }
 BENCHMARK(BM_SmfExportImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Argument 1: whether every hundredth lyric is one code page 932 lacks (its line written in UTF-8).
 void BM_VsqExportImport(benchmark::State& state) {
-    const NoteArrays notes = song(int(state.range(0)));
+    const NoteArrays notes = song(int(state.range(0)), state.range(1) != 0);
     qint64 bytes = 0;
     for (auto _ : state) {
         const QByteArray data = VsqFileBytes(120.0f, notes);
@@ -73,7 +75,7 @@ void BM_VsqExportImport(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["file_bytes"] = double(bytes);
 }
-BENCHMARK(BM_VsqExportImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VsqExportImport)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_HostileVsq(benchmark::State& state) {
     ScopedFakePorts ports;

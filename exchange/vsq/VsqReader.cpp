@@ -346,7 +346,7 @@ QStringList sequenceLines(const QList<QByteArray>& texts, const QString& name) {
                             7);
         joined += part;
     }
-    QStringList lines = Cp932::decodeMarked(joined).split(u'\n');
+    QStringList lines = Cp932::decodeMarkedLines(joined).split(u'\n');
     for (QString& line : lines)
         if (line.endsWith(u'\r')) line.chop(1);
     return lines;

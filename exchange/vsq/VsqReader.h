@@ -13,8 +13,10 @@ namespace tova {
 //
 // The file is a Standard MIDI File: track 1 is the master track (its tempo events time the song),
 // tracks 2 and up are voice tracks whose text events "DM:nnnn:" carry the sequence text. The text's
-// bytes are joined in event order and then decoded from the system code page (a character cut between
-// two events reads whole); lines end at LF, and a CR before it is dropped. The event list
+// bytes are joined in event order and then decoded as text files are (the system code page, or UTF-8;
+// a character cut between two events reads whole), a line of code page 932 text being UTF-8 from a mark
+// EF BB BF on, as the export writes a lyric the code page lacks (Cp932::decodeMarkedLines); lines end at
+// LF, and a CR before it is dropped. The event list
 // ("[EventList]": tick "=" record name), the event records "[ID#nnnn]" (`Type`, `Length`, `Note#`,
 // `Dynamics`, `LyricHandle`, `PMBendDepth`), the lyric handles "[h#nnnn]" (`L0`) and the pitch-bend
 // points "[PitchBendBPList]" are read; everything else is passed over.

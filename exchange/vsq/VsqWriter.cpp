@@ -119,6 +119,35 @@ QString VsqSequenceText(float tempo, const NoteArrays& notes) {
     return out;
 }
 
+QByteArray VsqSequenceBytes(const QString& text, bool* exact) {
+    qsizetype lacking = Cp932::firstLacking(text);
+    if (exact) *exact = lacking < 0;
+    if (lacking < 0) return Cp932::encode(text);
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    const auto encoded = [&text](qsizetype from, qsizetype to) {
+        return Cp932::encode(QString::fromRawData(text.constData() + from, to - from));
+    };
+    qsizetype done = 0;  // the characters before it are in the bytes
+    while (lacking >= 0) {
+        const qsizetype start = text.lastIndexOf(u'\n', lacking) + 1;
+        qsizetype end = text.indexOf(u'\n', lacking);
+        if (end < 0) end = text.size();
+        // The value begins after the lyric's opening quote, or after the key's "=".
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        qsizetype value = line.startsWith(u"L0=\"") ? 4 : line.indexOf(u'=') + 1;
+        if (value > lacking - start) value = 0;
+        bytes += encoded(done, start + value);
+        bytes += Cp932::utf8Mark();
+        bytes += line.sliced(value).toUtf8();
+        done = end;
+        const qsizetype next = Cp932::firstLacking(QStringView(text).sliced(end));
+        lacking = next < 0 ? -1 : end + next;
+    }
+    bytes += encoded(done, text.size());
+    return bytes;
+}
+
 QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextInUtf8>* inUtf8) {
     // ---- the master track: tempo events on the ticks of their notes (after the lead-in) ----
     QByteArray master;
@@ -142,17 +171,11 @@ QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextIn
     SmfAppendBytes(master, QByteArray("\x00\xFF\x2F\x00", 4));
 
     // ---- the voice track: the sequence text cut into "DM:" events ----
-    const QString sequence = VsqSequenceText(tempo, notes);
     bool exact = true;
-    QByteArray text = Cp932::encode(sequence, &exact);
-    if (!exact) {
-        // Valid UTF-8 holding characters beyond ASCII (the track's name "メイン" at least), which the
-        // reader takes as UTF-8.
-        text = sequence.toUtf8();
-        for (qint32 i = 0; inUtf8 && i < notes.noteCount(); ++i)
-            if (!IsRestLyric(notes.Lyrics.at(i)) && !Cp932::canEncode(notes.Lyrics.at(i)))
-                inUtf8->append({i, notes.Lyrics.at(i)});
-    }
+    const QByteArray text = VsqSequenceBytes(VsqSequenceText(tempo, notes), &exact);
+    for (qint32 i = 0; !exact && inUtf8 && i < notes.noteCount(); ++i)
+        if (!IsRestLyric(notes.Lyrics.at(i)) && !Cp932::canEncode(notes.Lyrics.at(i)))
+            inUtf8->append({i, notes.Lyrics.at(i)});
     QByteArray voice;
     appendText(voice, QStringLiteral("Voice1"));
     AppendVsqTextEvents(voice, text);

@@ -294,3 +294,71 @@ TEST(SmfTextEncoding, TextsCodePage932CannotHoldComeBackAsWritten) {
         EXPECT_EQ(read.Lyrics.join(u'|').toStdString(), sung.join(u'|').toStdString());
     }
 }
+
+namespace {
+
+// The sequence text of a VSQ file: the bytes of its "DM:" text events after their heads, joined.
+QByteArray vsqSequence(const QByteArray& vsq) {
+    QByteArray text;
+    // Byte FF begins every meta event and is no byte of code page 932 or UTF-8 text.
+    for (qsizetype at = vsq.indexOf("\xFF\x01"); at >= 0 && at + 2 < vsq.size(); at = vsq.indexOf("\xFF\x01", at + 2)) {
+        const QByteArray event = vsq.mid(at + 3, uchar(vsq[at + 2]));
+        if (event.startsWith("DM:")) text += event.mid(8);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A VSQ file is read by the programs made for it in code page 932: its sequence text stays in code page
+// 932 whatever lyrics the song has, so each line holding only what the code page holds (every other
+// lyric, the track's name "メイン") reads there as written. A lyric the code page lacks ("ゔ", "Ça",
+// "한", "𠮷", alone or beside kana and kanji) keeps its line's frame ("L0=\"", the closing quote and
+// the symbols) and is UTF-8 after the mark EF BB BF, which this program's reader reads back as written;
+// those notes are listed for the closing message.
+TEST(VsqTextEncoding, EveryTextCodePage932HoldsReadsRightInCodePage932AndEveryLyricComesBack) {
+    const struct {
+        const char* what;
+        QStringList lyrics;
+    } cases[] = {
+        {"kana, kanji and half-width kana", {u"あ"_s, u"強"_s, u"ｶﾞ"_s, u"R"_s, u"茨ｻｿ"_s}},
+        {"hiragana vu among kana", {u"あ"_s, u"ゔ"_s, u"か"_s, u"強"_s}},
+        {"kana and vu in one lyric", {u"あゔ"_s, u"き"_s}},
+        {"Latin letters among ASCII and kana", {u"Ça"_s, u"la"_s, u"か"_s}},
+        {"no lyric code page 932 holds", {u"ゔ"_s, u"한"_s}},
+        {"a character beyond the basic plane after kanji", {u"強𠮷"_s, u"か"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NoteArrays song = songOf(c.lyrics, {});
+        QList<ExportTextInUtf8> utf8, lacking;
+        for (qint32 i = 0; i < song.noteCount(); ++i)
+            if (!Cp932::canEncode(song.Lyrics[i])) lacking.append({i, song.Lyrics[i]});
+        const QByteArray vsq = VsqFileBytes(120.0f, song, &utf8);
+        EXPECT_TRUE(utf8 == lacking);
+
+        const QByteArray sequence = vsqSequence(vsq);
+        const QStringList written = VsqSequenceText(120.0f, song).split(u'\n');
+        const QStringList inCp932 = Cp932::decode(sequence).split(u'\n');
+        ASSERT_EQ(inCp932.size(), written.size());
+        if (lacking.isEmpty()) EXPECT_EQ(sequence, Cp932::encode(VsqSequenceText(120.0f, song)));
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            if (Cp932::canEncode(written[i])) {
+                EXPECT_EQ(inCp932[i].toStdString(), written[i].toStdString());
+            } else {
+                EXPECT_TRUE(inCp932[i].startsWith(u"L0=\""_s)) << inCp932[i].toStdString();
+                EXPECT_TRUE(inCp932[i].endsWith(u"\",\"a\",0.000000,64,0,0"_s)) << inCp932[i].toStdString();
+            }
+        }
+
+        Bytes in(vsq);
+        float tempo = 120.0f;
+        qint16 track = 2;
+        NoteArrays read;
+        ASSERT_GT(ReadVsqFile(in, tempo, read, track), 0);
+        read.Lyrics.removeAll(u"R"_s);
+        QStringList sung = c.lyrics;
+        sung.removeAll(u"R"_s);
+        EXPECT_EQ(read.Lyrics.join(u'|').toStdString(), sung.join(u'|').toStdString());
+    }
+}

@@ -124,8 +124,8 @@ TEST(SongExport, DialogAndMessages) {
 }
 
 // An export that writes texts in UTF-8, as code page 932 cannot hold them, says at its end which: each
-// such note by its number and lyric and the project's name, in the MIDI forms; the VSQ file says that its
-// whole text is UTF-8 and names the notes. A song the code page holds shows no message.
+// such note by its number and lyric and the project's name, in the MIDI forms; the VSQ file says that
+// those lyrics alone are UTF-8 and names their notes. A song the code page holds shows no message.
 TEST(SongExport, TextsWrittenInUtf8AreNamedWhenTheExportEnds) {
     const struct {
         const char* file;
@@ -160,6 +160,8 @@ TEST(SongExport, TextsWrittenInUtf8AreNamedWhenTheExportEnds) {
         for (QString& l : lines) l.remove(u'\r');
         ASSERT_EQ(lines.size(), 2 + c.named.size()) << utf8[0].toStdString();
         EXPECT_EQ(lines.mid(2), c.named);
+        if (QString::fromLatin1(c.file).endsWith(QStringLiteral(".vsq")))
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("その歌詞だけUTF-8で"))) << lines[0].toStdString();
     }
 }
 

@@ -134,13 +134,36 @@ TEST(VsqReader, TrackChoiceHandlesAndLineEnds) {
     EXPECT_EQ(read(cut).notes.Lyrics, QStringList({"さく"}));
 }
 
-// The sequence text is read as the program reads text files: in UTF-8 (as written on this desktop) or in
-// code page 932, whichever it was written in.
+// The sequence text is read as the program reads text files: in UTF-8 (as written on this desktop, with
+// the byte-order mark or without) or in code page 932, whichever it was written in; in code page 932 a
+// lyric the code page lacks is UTF-8 from the mark EF BB BF to the end of its line, as the export writes
+// it. The mark's bytes inside code page 932 characters ("茨ｻｿ" is 88 EF BB BF) are no mark.
 TEST(VsqReader, LyricsReadInTheEncodingTheyWereWrittenIn) {
     DefaultSettings restore;
-    const QString lyric = QStringLiteral("強");
-    for (const QByteArray& bytes : {Cp932::encode(lyric), lyric.toUtf8()})
-        EXPECT_EQ(read(vsqFile({vsqText({{0, 480, 60, bytes}})})).notes.Lyrics, QStringList({lyric}));
+    const QByteArray mark = Cp932::utf8Mark();
+    const QByteArray a = Cp932::encode(QStringLiteral("あ")), vu = QStringLiteral("ゔ").toUtf8();
+    const QByteArray thorn = Cp932::encode(QStringLiteral("茨ｻｿ"));
+    ASSERT_EQ(thorn, QByteArray("\x88\xEF\xBB\xBF"));
+    const struct {
+        const char* what;
+        QList<QByteArray> lyrics;
+        QByteArray before;  // before the sequence text
+        QStringList read;
+    } cases[] = {
+        {"code page 932", {Cp932::encode(QStringLiteral("強")), a}, {}, {"強", "あ"}},
+        {"UTF-8", {QStringLiteral("強").toUtf8(), vu}, {}, {"強", "ゔ"}},
+        {"UTF-8 after the mark", {QStringLiteral("強").toUtf8(), vu}, mark, {"強", "ゔ"}},
+        {"code page 932 holding the mark's bytes inside its characters", {thorn, a}, {}, {"茨ｻｿ", "あ"}},
+        {"a lyric after the mark among code page 932 lyrics", {a, mark + vu, thorn}, {}, {"あ", "ゔ", "茨ｻｿ"}},
+        {"a lyric's end after the mark", {thorn, a + mark + vu}, {}, {"茨ｻｿ", "あゔ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<VsqNote> notes;
+        for (const QByteArray& lyric : c.lyrics) notes.append({int(notes.size()) * 480, 480, 60, lyric});
+        EXPECT_EQ(read(vsqFile({c.before + vsqText(notes)})).notes.Lyrics.join(u'|').toStdString(),
+                  c.read.join(u'|').toStdString());
+    }
 }
 
 TEST(VsqReader, TempoChangesFallOnTheElementsAtOrAfterThem) {

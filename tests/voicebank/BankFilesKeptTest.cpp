@@ -461,12 +461,15 @@ TEST_F(BankKept, AnAliasHoldingATabIsOneFieldInTheTableTheRowAndTheSave) {
 
 // The layouts of a line's text after "=": the writer's own (commas, extra fields after the six, empty
 // fields, fewer fields, the alias alone), values separated by TABs alone or with a "," after them (a
-// trailing one, a comment, an empty field), a TAB after the alias with commas after it, a TAB after the
-// first comma, a trailing TAB, and the symbol for a TAB (U+2409) typed into an alias of a UTF-8 file. The
-// program's table and the manager's row read each alike; the row's offset edited and saved in place
-// writes the line with commas and its extra fields, and saved as another file writes the six values, the
-// alias as the line held it (a U+2409 the line held is not a TAB, so that file refuses it). An alias holding a TAB while the commas alone give the six fields keeps the
-// TAB as part of the alias.
+// trailing one, a comment, an empty field, a comment or empty fields of five commas), a TAB after the
+// alias with commas after it (and a trailing comma, a comment or a seventh field after the six), a TAB
+// after the first comma, a trailing TAB, and the symbol for a TAB (U+2409) typed into an alias of a
+// UTF-8 file. The program's table and the manager's row read each alike; the row's offset edited and
+// saved in place writes the line with commas and its extra fields, and saved as another file writes the
+// six values in the file's encoding, the alias as the line held it. An alias holding a TAB keeps the TAB
+// as part of it where the commas alone give the six fields and only that reading puts numbers where
+// numbers belong ("き<TAB>タブ,90,...", "a<TAB>,1,2,3,4,5"); where the values after the TAB hold the
+// numbers, the TAB separates fields, as it always did.
 TEST(BankFileLayouts, EachFieldLayoutReadsAlikeInTheTableAndTheRowAndTakesAnOffsetEdit) {
     const auto cp932 = [](const QString& t) { return Cp932::encode(t); };
     const struct {
@@ -490,6 +493,16 @@ TEST(BankFileLayouts, EachFieldLayoutReadsAlikeInTheTableAndTheRowAndTakesAnOffs
          u"a,7,50,0,40,10,,x"_s},
         {"a TAB after the alias, commas after it", cp932, u"a\t0,50,0,40,10"_s, u"a|0|50|0|40|10"_s,
          u"a,7,50,0,40,10"_s},
+        {"a TAB after the alias, commas after it, a trailing comma", cp932, u"a\t0,50,0,40,10,"_s,
+         u"a|0|50|0|40|10|"_s, u"a,7,50,0,40,10,"_s},
+        {"a TAB after the alias, commas after it, a comment", cp932, u"a\t0,50,0,40,10,comment"_s,
+         u"a|0|50|0|40|10|comment"_s, u"a,7,50,0,40,10,comment"_s},
+        {"a TAB after the alias, commas after it, a seventh field", cp932, u"a\t0,50,0,40,10,20"_s,
+         u"a|0|50|0|40|10|20"_s, u"a,7,50,0,40,10,20"_s},
+        {"TABs, then a comment of five commas", cp932, u"a\t0\t50\t0\t40\t10,x,y,z,w,v"_s,
+         u"a|0|50|0|40|10|x|y|z|w|v"_s, u"a,7,50,0,40,10,x,y,z,w,v"_s},
+        {"TABs around a word, then five empty fields", cp932, u"a\tx\t50\t0\t40\t10,,,,,"_s,
+         u"a|x|50|0|40|10|||||"_s, u"a,7,50,0,40,10,,,,,"_s},
         {"a TAB after the first comma", cp932, u"a,0\t50,0,40,10"_s, u"a|0|50|0|40|10"_s, u"a,7,50,0,40,10"_s},
         {"a trailing TAB", cp932, u"a,0,50,0,40,10\t"_s, u"a|0|50|0|40|10|"_s, u"a,7,50,0,40,10,"_s},
         {"the symbol for a TAB in a UTF-8 alias", utf8Marked, u"a\u2409b,0,50,0,40,10"_s,
@@ -498,6 +511,9 @@ TEST(BankFileLayouts, EachFieldLayoutReadsAlikeInTheTableAndTheRowAndTakesAnOffs
          u"き\u2409タブ|90|110|-708.4|60|20"_s, u"き\tタブ,7,110,-708.4,60,20"_s},
         {"an alias holding a TAB, then an extra field", cp932, u"た\tx,1,2,3,4,5,extra"_s,
          u"た\u2409x|1|2|3|4|5|extra"_s, u"た\tx,7,2,3,4,5,extra"_s},
+        {"an alias holding a TAB, its overlap empty", cp932, u"き\tタブ,90,110,-708.4,60,"_s,
+         u"き\u2409タブ|90|110|-708.4|60|"_s, u"き\tタブ,7,110,-708.4,60,30"_s},
+        {"an alias ending in a TAB", cp932, u"a\t,1,2,3,4,5"_s, u"a\u2409|1|2|3|4|5"_s, u"a\t,7,2,3,4,5"_s},
     };
     ScopedFakePorts ports;
     settings() = Settings{};
@@ -524,12 +540,10 @@ TEST(BankFileLayouts, EachFieldLayoutReadsAlikeInTheTableAndTheRowAndTakesAnOffs
             six.resize(7);
             EXPECT_EQ(row.join(u'|').toStdString(), six.join(u'|').toStdString());
             other.rows[r].item(2) = u"7"_s;
-            // A new file is in code page 932: a line it cannot hold is refused and no file is made.
-            bool fits = true;
-            Cp932::encode(c.edited, &fits);
-            EXPECT_EQ(other.SaveOtoIni(bank.path(u"other.ini"_s)), fits) << ports.messageBox.lastText().toStdString();
-            const QString written = fits ? u"a.wav="_s + c.edited.section(u',', 0, 5) + u"\r\n"_s : QString();
-            EXPECT_EQ(Cp932::decodeMarked(bank.bytes(u"other.ini"_s)).toStdString(), written.toStdString());
+            // The copy is in the encoding of the bank's own file, which holds every character of it.
+            EXPECT_TRUE(other.SaveOtoIni(bank.path(u"other.ini"_s))) << ports.messageBox.lastText().toStdString();
+            const QString written = u"a.wav="_s + c.edited.section(u',', 0, 5) + u"\r\n"_s;
+            EXPECT_EQ(bank.bytes(u"other.ini"_s).toStdString(), c.encoded(written).toStdString());
         });
         EXPECT_EQ(bank.bytes(u"oto.ini"_s), c.encoded(before));
         // Saved in place.
@@ -542,6 +556,52 @@ TEST(BankFileLayouts, EachFieldLayoutReadsAlikeInTheTableAndTheRowAndTakesAnOffs
         });
         EXPECT_EQ(Cp932::decodeMarked(bank.bytes(u"oto.ini"_s)).toStdString(),
                   (u"a.wav="_s + c.edited + u"\r\n"_s).toStdString());
+    }
+}
+
+// Save As copies the rows of a bank in the encoding (with the byte-order mark or without) and the line
+// ends of the bank's own oto.ini, so the copy holds what that file holds ("ゔ" and "한" in UTF-8); the
+// rows of its sub-folders' files join it in that encoding. A bank without an oto.ini of its own gets a
+// new file's code page 932 and CR LF.
+TEST(BankFileLayouts, SaveAsCopiesTheRowsInTheEncodingAndLineEndsOfTheBanksOwnFile) {
+    const auto cp932 = [](const QString& t) { return Cp932::encode(t); };
+    const auto utf8 = [](const QString& t) { return t.toUtf8(); };
+    const struct {
+        const char* what;
+        QByteArray own;  // the bank's own oto.ini (none when empty)
+        QByteArray sub;  // sub/oto.ini (none when empty)
+        QByteArray copy;
+    } cases[] = {
+        {"code page 932, CR LF", cp932(u"ka.wav=か,1,2,3,4,5\r\na.wav=あ,5,6,7,8,9\r\n"_s), {},
+         cp932(u"ka.wav=か,1,2,3,4,5\r\na.wav=あ,5,6,7,8,9\r\n"_s)},
+        {"code page 932, LF", cp932(u"ka.wav=か,1,2,3,4,5\na.wav=あ,5,6,7,8,9\n"_s), {},
+         cp932(u"ka.wav=か,1,2,3,4,5\na.wav=あ,5,6,7,8,9\n"_s)},
+        {"UTF-8 after the mark, holding ゔ", utf8Marked(u"vu.wav=ゔ,1,2,3,4,5\r\nka.wav=か,1,2,3,4,5\r\n"_s), {},
+         utf8Marked(u"vu.wav=ゔ,1,2,3,4,5\r\nka.wav=か,1,2,3,4,5\r\n"_s)},
+        {"UTF-8 after the mark, kana alone", utf8Marked(u"ka.wav=か,1,2,3,4,5\r\n"_s), {},
+         utf8Marked(u"ka.wav=か,1,2,3,4,5\r\n"_s)},
+        {"UTF-8 without the mark, LF, its last line without an end",
+         utf8(u"iki.wav=息,1,2,3,4,5\nhan.wav=한,1,2,3,4,5"_s), {},
+         utf8(u"iki.wav=息,1,2,3,4,5\nhan.wav=한,1,2,3,4,5\n"_s)},
+        {"UTF-8, a code page 932 sub-folder file", utf8(u"a.wav=あ,1,2,3,4,5\n"_s), cp932(u"b.wav=び,1,2,3,4,5\r\n"_s),
+         utf8(u"a.wav=あ,1,2,3,4,5\nsub\\b.wav=び,1,2,3,4,5\n"_s)},
+        {"no oto.ini of its own, a UTF-8 sub-folder file", {}, utf8(u"b.wav=び,1,2,3,4,5\n"_s),
+         cp932(u"sub\\b.wav=び,1,2,3,4,5\r\n"_s)},
+    };
+    ScopedFakePorts ports;
+    settings() = Settings{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BankFolder bank;
+        if (!c.own.isEmpty()) bank.file(u"oto.ini"_s, c.own);
+        if (!c.sub.isEmpty()) bank.file(u"sub/oto.ini"_s, c.sub);
+        QDir().mkpath(bank.root());
+        VoiceBankManager m;
+        m.VoiceFolder = bank.root();
+        m.LoadEntries(u"RELOAD"_s);
+        EXPECT_TRUE(m.SaveOtoIni(bank.path(u"copy.ini"_s))) << ports.messageBox.lastText().toStdString();
+        EXPECT_EQ(bank.bytes(u"copy.ini"_s).toStdString(), c.copy.toStdString());
+        if (!c.own.isEmpty()) EXPECT_EQ(bank.bytes(u"oto.ini"_s), c.own);
     }
 }
 

@@ -89,6 +89,36 @@ TEST(OtoIniRead, ABadByteKeepsItsLineUntilThatLineIsEdited) {
     EXPECT_EQ(bank.bytes(u"oto.ini"_s), QByteArray("a.wav=\x82\x20,1,2,3,4,5\r\nb.wav=b,9,2,3,4,5\r\n"));
 }
 
+// Save As writes the rows' values: a value read from bytes that did not decode (in a code page 932 file,
+// or in a UTF-8 file, whose copy is UTF-8 too) is not written as the replacement character; the copy is
+// refused naming the file, and none is made. Bytes beyond the six values are no row's and stay behind.
+TEST(OtoIniSave, SaveAsOfAValueThatDidNotDecodeIsRefused) {
+    const struct {
+        const char* what;
+        QByteArray own;
+        QByteArray copy;  // empty: refused
+    } cases[] = {
+        {"code page 932, a bad byte in the alias", "a.wav=\x82\x20,1,2,3,4,5\r\n", {}},
+        {"UTF-8 after the mark, a cut character in the alias", "\xEF\xBB\xBF" "a.wav=\xE3\x81,1,2,3,4,5\r\n", {}},
+        {"code page 932, a bad byte after the six values", "a.wav=\x82\xA0,1,2,3,4,5,\x82\x20\r\n",
+         "a.wav=\x82\xA0,1,2,3,4,5\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedFakePorts ports;
+        BankFolder bank;
+        bank.file(u"oto.ini"_s, c.own);
+        LoadedManager loaded(bank.root());
+        EXPECT_EQ(loaded.m.SaveOtoIni(bank.path(u"copy.ini"_s)), !c.copy.isEmpty());
+        EXPECT_EQ(bank.bytes(u"copy.ini"_s), c.copy);
+        if (c.copy.isEmpty()) {
+            ASSERT_FALSE(ports.messageBox.shown.isEmpty());
+            EXPECT_TRUE(ports.messageBox.shown.last().text.contains(u"文字化け"_s)) << ports.messageBox.lastText().toStdString();
+        }
+        EXPECT_EQ(bank.bytes(u"oto.ini"_s), c.own);
+    }
+}
+
 // The manager's reading refuses an oto.ini past what a bank holds as the note renderer's table does,
 // naming the file; one of the largest banks in use reads whole.
 TEST(OtoIniRead, OutsizedFilesAreRefusedWithTheirNames) {
