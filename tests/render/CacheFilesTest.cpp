@@ -358,15 +358,16 @@ TEST_F(CacheFilesTest, ACacheFileGoneBeforeItsTimeIsReadIsLeftOut) {
             ASSERT_TRUE(QDir().mkpath(QFileInfo(work + u'/' + cut).path()));
             make(work, {cut});
         }
-        Settings rules;
-        rules.CacheDeleteBySize = r.bySize;
-        rules.CacheDeleteSize = 1;
-        rules.CacheDeleteByDate = r.byDate;
-        rules.CacheDeleteInterval = 2;
-        const QStringList listed = CacheFilesToCleanOnExit(r.folder, rules, QString()).files;
-        EXPECT_EQ(listed.join(u" | "_s).toStdString(), (r.folder + u'/' + old[0] + u" | "_s + r.folder + u'/' + old[1]).toStdString());
+        Settings rule;
+        rule.CacheDeleteBySize = r.bySize;
+        rule.CacheDeleteSize = 1;
+        rule.CacheDeleteByDate = r.byDate;
+        rule.CacheDeleteInterval = 2;
+        const QStringList listed = CacheFilesToCleanOnExit(r.folder, rule, QString()).files;
+        EXPECT_EQ(listed.join(u" | "_s).toStdString(),
+                  (r.folder + u'/' + old[0] + u" | "_s + r.folder + u'/' + old[1]).toStdString());
 
-        settings() = rules;
+        settings() = rule;
         if (r.bySize)
             TrimCacheToSize(r.folder);
         else
