@@ -58,9 +58,11 @@ QString canonicalPath(const QString& path, lean::WorkStop* stop) {
     return canonical;
 }
 
-// The modification time and size of a file as QFileInfo tells them (an invalid time and 0 for a file
-// that is not there), looked at through `stop`.
+// The modification time and size of a file as QFileInfo tells them (not `exists`, an invalid time and
+// 0 for a file that is not there, such as one removed since the folder was listed), looked at through
+// `stop`.
 struct FileTimes {
+    bool exists = false;
     QDateTime modified;
     qint64 size = 0;
 };
@@ -68,7 +70,7 @@ FileTimes fileTimes(const QString& path, lean::WorkStop* stop) {
     const std::string native = QFile::encodeName(path).toStdString();
     const lean::Files::State state = lean::systemCall(stop, [&] { return lean::Files::stateOf(native); });
     if (!state.exists || lean::stopped(stop)) return {};
-    return {QDateTime::fromMSecsSinceEpoch(state.seconds * 1000 + state.nanoseconds / 1000000), state.size};
+    return {true, QDateTime::fromMSecsSinceEpoch(state.seconds * 1000 + state.nanoseconds / 1000000), state.size};
 }
 
 // The cache files of a folder that match a pattern, as full paths on disk; none once `stop` has
@@ -257,7 +259,7 @@ QStringList expiredCacheFiles(const QString& folder, qint64 days, lean::WorkStop
     for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"), stop)) {
         const FileTimes times = fileTimes(path, stop);
         if (lean::stopped(stop)) return {};
-        if (times.modified < limit) expired << path;
+        if (times.exists && times.modified < limit) expired << path;
     }
     return expired;
 }
@@ -270,20 +272,30 @@ QStringList cacheFilesOverSize(const QString& folder, qint64 megabytes, lean::Wo
     const qint64 limit = megabytes * 1024 * 1024;
     if (folder.isEmpty() || limit < 1) return over;
 
-    // Oldest first: the modification time as "YYYYMMDDHHNNSS" followed by the path, with the size.
-    QList<QPair<QString, qint64>> ordering;
+    // Oldest first: by the modification time as "YYYYMMDDHHNNSS", then by the path. The path is kept
+    // apart from the time text, so it is the path listed whatever that text is; a file gone before its
+    // time was read is not counted.
+    struct Aged {
+        QString modified, path;
+        qint64 size;
+        bool operator<(const Aged& other) const {
+            return modified != other.modified ? modified < other.modified : path < other.path;
+        }
+    };
+    std::vector<Aged> ordering;
     qint64 total = 0;
     for (const QString& path : listCacheFiles(folder, QStringLiteral("*.*"), stop)) {
         const FileTimes times = fileTimes(path, stop);
         if (lean::stopped(stop)) return {};
-        ordering.append({times.modified.toString(QStringLiteral("yyyyMMddHHmmss")) + path, times.size});
+        if (!times.exists) continue;
+        ordering.push_back({times.modified.toString(QStringLiteral("yyyyMMddHHmmss")), path, times.size});
         total += times.size;
     }
     if (total <= limit || lean::stopped(stop)) return over;
     std::sort(ordering.begin(), ordering.end());
-    for (const auto& [key, size] : ordering) {
-        over << key.mid(14);
-        total -= size;
+    for (const Aged& file : ordering) {
+        over << file.path;
+        total -= file.size;
         if (total < limit) break;
     }
     return over;

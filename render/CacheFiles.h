@@ -96,12 +96,13 @@ void DeleteVoiceCacheFiles(const QString& folder, const QString& sampleName);
 void DeleteWavFiles(const QString& folder);
 
 // Deletes the cache files modified more than CacheDeleteInterval days ago. Nothing for an empty folder
-// text.
+// text. A file gone between the listing and the look at its time is left out.
 void DeleteExpiredCacheFiles(const QString& folder);
 
 // Deletes cache files, oldest first (by modification time, then path), until their total size is below
 // CacheDeleteSize megabytes; nothing when the total is not above it, the folder text is empty or the
-// size is below 1.
+// size is below 1. A file gone between the listing and the look at its time is neither counted nor
+// deleted.
 void TrimCacheToSize(const QString& folder);
 
 // Deletes every cache file of the current cache folder (the temporary one when `cacheFolder` is empty);

@@ -326,6 +326,58 @@ TEST_F(CacheFilesTest, SizeTrimRemovesTheOldestFirst) {
     EXPECT_EQ(files(folder).size(), 1);
 }
 
+// A name the folder lists whose file is gone when its time is looked at (here a link to nothing) is
+// not a file of the clean-up: the size and the age rules leave it out, and never take a path made of
+// part of its name, which would lie outside the folder (relative to the current folder).
+TEST_F(CacheFilesTest, ACacheFileGoneBeforeItsTimeIsReadIsLeftOut) {
+    const QString work = path(u"work"_s);
+    ASSERT_TRUE(QDir().mkpath(work));
+    QDir::setCurrent(work);
+    const qint64 half = 512 * 1024;
+    const QString gone = u"0_a_C4_100_0123abcd.wav"_s;
+    const QStringList old = {u"1_a_C4_100_0123abcd.wav"_s, u"2_a_C4_100_0123abcd.wav"_s};
+    const QString recent = u"3_a_C4_100_0123abcd.wav"_s;
+    const struct {
+        const char* what;
+        bool bySize, byDate;
+        QString folder;  // as the song gives it
+    } rules[] = {
+        {"by size", true, false, path(u"sized.cache"_s)},
+        {"by size, relative", true, false, u"0.cache"_s},
+        {"by date", false, true, path(u"dated.cache"_s)},
+    };
+    for (const auto& r : rules) {
+        SCOPED_TRACE(r.what);
+        make(r.folder, {old[0]}, half, 5);
+        make(r.folder, {old[1]}, half, 4);
+        make(r.folder, {recent}, half, 0);
+        ASSERT_TRUE(QFile::link(path(u"nothing"_s), r.folder + u'/' + gone));
+        // A file of the user's where a path cut from the listed one would lead.
+        const QString cut = (r.folder + u'/' + gone).mid(14);
+        if (!QDir::isAbsolutePath(cut)) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(work + u'/' + cut).path()));
+            make(work, {cut});
+        }
+        Settings rule;
+        rule.CacheDeleteBySize = r.bySize;
+        rule.CacheDeleteSize = 1;
+        rule.CacheDeleteByDate = r.byDate;
+        rule.CacheDeleteInterval = 2;
+        const QStringList listed = CacheFilesToCleanOnExit(r.folder, rule, QString()).files;
+        EXPECT_EQ(listed.join(u" | "_s).toStdString(),
+                  (r.folder + u'/' + old[0] + u" | "_s + r.folder + u'/' + old[1]).toStdString());
+
+        settings() = rule;
+        if (r.bySize)
+            TrimCacheToSize(r.folder);
+        else
+            DeleteExpiredCacheFiles(r.folder);
+        EXPECT_EQ(files(r.folder), QStringList({recent}));
+        EXPECT_TRUE(QFileInfo(r.folder + u'/' + gone).isSymLink());
+        if (!QDir::isAbsolutePath(cut)) EXPECT_TRUE(QFile::exists(work + u'/' + cut)) << cut.toStdString();
+    }
+}
+
 TEST_F(CacheFilesTest, ExitCleanUpAppliesOneRule) {
     const struct {
         const char* what;
