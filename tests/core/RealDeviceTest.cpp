@@ -232,29 +232,33 @@ TEST(RealDevices, NotesPassThroughMidiPortsOfTheServer) {
         QString out = QStringLiteral("tova-synth:in");
         ASSERT_EQ(midi.OpenMidiIn(in, &window), 0);
         ASSERT_EQ(midi.OpenMidiOut(out, &window), 0);
-        // The connections take effect at the server's next cycles, which come late on a loaded machine:
-        // a note played before then is lost on the way, so the key is played again until one comes
-        // through both ways.
+        // The connections take effect at the server's next cycles, which come late on a loaded machine,
+        // and a cycle a client finishes late drops what that client sent in it: a message can be lost on
+        // the way, so the key is played again until a note-on and its note-off come through both ways.
         const unsigned char noteOn[3] = {0x90, 60, 100};
         const unsigned char noteOff[3] = {0x80, 60, 0};
+        const auto monitored = [&] {
+            QStringList list;
+            for (const QByteArray& m : heard.get()) list << QString::fromLatin1(m.toHex(' '));
+            return list;
+        };
+        const auto onThenOff = [&] {
+            return monitored().join(u'|').contains(QStringLiteral("90 3c 64|80 3c 00")) && !host.entered.isEmpty();
+        };
         QElapsedTimer waited;
         waited.start();
         bool through = false;
-        while (!through && waited.elapsed() < 10000) {
+        while (!through && waited.elapsed() < 20000) {
             keyboard.sendMessage(noteOn, 3);
             keyboard.sendMessage(noteOff, 3);
-            through = EventWait::until([&] { return heard.get().size() >= 2 && !host.entered.isEmpty(); }, 10,
-                                       nullptr, 300);
+            through = EventWait::until(onThenOff, 10, nullptr, 300);
         }
-        EXPECT_TRUE(through);
         // Every note-on entered a note; the synthesizer heard the key's messages unchanged, a note-on
         // followed by its note-off among them.
+        EXPECT_TRUE(through) << monitored().join(u'|').toStdString();
         ASSERT_FALSE(host.entered.isEmpty());
         for (int entered : host.entered) EXPECT_EQ(entered, 36);
-        QStringList monitored;
-        for (const QByteArray& m : heard.get()) monitored << QString::fromLatin1(m.toHex(' '));
-        for (const QString& m : monitored) EXPECT_TRUE(m == "90 3c 64" || m == "80 3c 00") << m.toStdString();
-        EXPECT_TRUE(monitored.join(u'|').contains(QStringLiteral("90 3c 64|80 3c 00"))) << monitored.join(u'|').toStdString();
+        for (const QString& m : monitored()) EXPECT_TRUE(m == "90 3c 64" || m == "80 3c 00") << m.toStdString();
         midi.CloseMidiIn();
         midi.CloseMidiOut();
     }
