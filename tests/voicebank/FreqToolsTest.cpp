@@ -930,8 +930,13 @@ TEST_F(GeneratorTest, DeleteModeDeletesOnlyTheTablesOfTheFoldersItRegenerates) {
     EXPECT_FALSE(QFile::exists(bank.path(u"sub/b_wav.frq"_s)));
     EXPECT_TRUE(QFile::exists(bank.path(u"sub/deep/canary_wav.frq"_s)));
     EXPECT_TRUE(QFile::exists(bank.path(u"a.wav"_s)));
-    // The batch itself deletes nothing.
-    for (const QString& line : batchLines()) EXPECT_FALSE(line.contains(u"del"_s)) << line.toStdString();
+    // The batch itself deletes nothing: it holds only its loops over the samples and its closing
+    // lines. (The folder's own name, random, may hold any word.)
+    const QStringList lines = batchLines();
+    EXPECT_FALSE(lines.isEmpty());
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(u"@for %%i in (\""_s) || line.startsWith(u"@echo "_s) || line == u"@pause>nul"_s)
+            << line.toStdString();
 }
 
 TEST_F(GeneratorTest, RefusalsAreSaidAndNothingIsDeleted) {
