@@ -129,7 +129,7 @@ void mnNoteLength_Click(EditContext& c) {
     if (!AskNumber(c, QStringLiteral("長さを変更"), Vb::DoubleText(s.Lengths.at(cur) / 4.0), value,
                    [](double v) { return v >= 15 && v < 768000; }))
         return;
-    c.beginPropUndo(cur, cur, QStringLiteral("長さを変更"));
+    c.beginPropUndo(cur, cur, QStringLiteral("長さの変更"));
     s.Lengths[cur] = wholeTicks(value * 4);
     if (c.endPropUndo(false)) c.Redraw();
 }

@@ -18,7 +18,7 @@ void mnMoveNote_Click(EditContext& context);
 // notes that are no rests follow its lyric (a leading "R" is dropped), its note number and parameters
 // stay. Step "ノート結合".
 void mnNoteMerge_Click(EditContext& context);
-// "長さ...": asks the current note's length in file ticks until 15 <= value < 768000. Step "長さを変更".
+// "長さ...": asks the current note's length in file ticks until 15 <= value < 768000. Step "長さの変更".
 void mnNoteLength_Click(EditContext& context);
 // "クォンタイズ(&Q)...": asks the unit in file ticks ("120"; 0 or less is asked again) and rounds the
 // lengths of the selection (the whole song without one) to it, carrying each note's rounding into the

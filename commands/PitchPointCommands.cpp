@@ -82,7 +82,7 @@ void mnPBPAdd_Click(EditContext& c) {
     QStringList& W = pressed->lists.W;
     QStringList& Y = pressed->lists.Y;
     const qsizetype U = pressed->lists.U();
-    c.beginPropUndo(s, s, QStringLiteral("ポルタメント点を増やす"));
+    c.beginPropUndo(s, s, QStringLiteral("ポルタメント点の追加"));
     if (p > U) {
         if (U < kMaxLastIndex) {
             W << kNewSegmentWidth;
@@ -126,7 +126,7 @@ void mnPBPDec_Click(EditContext& c) {
     if (U < 1) return;
     QStringList S = GetNoteOption(ext, kPBS).split(u';');
     S.resize(std::max<qsizetype>(S.size(), 2));
-    c.beginPropUndo(s, s, QStringLiteral("ポルタメント点を減らす"));
+    c.beginPropUndo(s, s, QStringLiteral("ポルタメント点の削除"));
     if (p >= 1 && p <= U) {
         const double w = Vb::Val(W.at(p - 1));
         W.removeAt(p - 1);

@@ -28,7 +28,7 @@ QString number(double v) { return Vb::DoubleText(v); }
 void cmdRender_Click(EditContext& c) {
     const NoteRange r = c.selectedRange();
     if (!r.empty && c.mode2() && r.first <= r.last) {
-        c.beginPropUndo(r.first, r.last, QStringLiteral("ピッチをレンダリング"));
+        c.beginPropUndo(r.first, r.last, QStringLiteral("ピッチのレンダリング"));
         RenderNotePitches(c, r.first, r.last);
         c.endPropUndo(false);
         if (c.traceMode()) c.Redraw();

@@ -10,7 +10,7 @@ class EditContext;
 // Mode-2 pitch curves rendered into the notes, and fitting a note's pitch points into its length.
 
 // The tool button "Render": with the Mode2 switch on, the pitch curves of the selected notes are
-// computed and written into their pitch-data field as one step "ピッチをレンダリング" that holds every
+// computed and written into their pitch-data field as one step "ピッチのレンダリング" that holds every
 // note of the range (rests included) and marks the project modified. Redraws in trace mode; the roll
 // gets the keyboard focus in every case.
 void cmdRender_Click(EditContext& context);

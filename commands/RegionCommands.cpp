@@ -167,7 +167,7 @@ void DeleteNamedRegion(EditContext& c, const QString& name) {
         redo << s.SerializeNote(QStringLiteral("PROP"), it.key());
     }
     if (undo == redo) return;
-    c.pushUndo(undo.join(RecordLineEnd()), redo.join(RecordLineEnd()), QStringLiteral("範囲名を削除"));
+    c.pushUndo(undo.join(RecordLineEnd()), redo.join(RecordLineEnd()), QStringLiteral("範囲名の削除"));
     c.setModified(true);
 }
 

@@ -42,7 +42,7 @@ void mnSelectRegionAdd_Click(EditContext& context);
 bool RecordSelectionRegion(EditContext& context, QString& name);
 // "mnSelectRegionDel": deletes the name of the region that is exactly selected.
 void mnSelectRegionDel_Click(EditContext& context);
-// Removes one region's start and end markers as one step "範囲名を削除"; nothing when the name is on no
+// Removes one region's start and end markers as one step "範囲名の削除"; nothing when the name is on no
 // note.
 void DeleteNamedRegion(EditContext& context, const QString& name);
 

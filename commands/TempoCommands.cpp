@@ -56,7 +56,7 @@ void mnTempoDel_Click(EditContext& c) {
     Song& s = c.editedSong();
     const QString before = s.SerializeNote(QStringLiteral("PROP"), k);
     SetNoteOption(s.NoteExt[k], kTempo, QString());
-    recordTempoStep(c, k, before, QStringLiteral("テンポ設定を削除"));
+    recordTempoStep(c, k, before, QStringLiteral("テンポ設定の削除"));
 }
 
 void registerTempoCommands(CommandRegistry& registry) {

@@ -20,7 +20,7 @@ constexpr float kMaxNoteTempo = MaxTempo;
 // is stored "0.00" and shown in the tempo box. One step "テンポの設定", also when nothing changed;
 // cancelling records nothing.
 void mnSetTempo_Click(EditContext& context);
-// "mnTempoDel": removes the note's tempo change; one step "テンポ設定を削除", also when there was none.
+// "mnTempoDel": removes the note's tempo change; one step "テンポ設定の削除", also when there was none.
 void mnTempoDel_Click(EditContext& context);
 
 void registerTempoCommands(CommandRegistry& registry);

@@ -61,10 +61,10 @@ TEST(EditCommands, EachIsOneUndoStepThatUndoAndRedoTakeBackAndForth) {
         {u"mnMoveDown", 4, 0, -1, {}, u"", false, u"キーの変更"},
         {u"mnMoveNote", 0, 4, -1, {u"2.5"_s}, u"", false, u"キーの変更"},
         {u"mnNoteMerge", 0, 2, -1, {}, u"", false, u"ノート結合"},
-        {u"mnNoteLength", 0, 0, 2, {u"100"_s}, u"", false, u"長さを変更"},
+        {u"mnNoteLength", 0, 0, 2, {u"100"_s}, u"", false, u"長さの変更"},
         {u"mnQuontize", 5, 5, -1, {u"120"_s}, u"", false, u"クォンタイズ"},
         {u"mnRemoveR", 5, 5, -1, {u"20"_s}, u"", false, u"休符の除去"},
-        {u"cmdRender", 0, 4, -1, {}, u"", true, u"ピッチをレンダリング"},
+        {u"cmdRender", 0, 4, -1, {}, u"", true, u"ピッチのレンダリング"},
     };
     const CommandRegistry registry = editCommands();
     for (const auto& t : cases) {

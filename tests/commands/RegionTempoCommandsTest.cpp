@@ -156,7 +156,7 @@ TEST(RegionCommands, DeletingAName) {
         EXPECT_EQ(option(f, 1, u"$region"_s), QString::fromUtf16(t.startAfter));
         EXPECT_EQ(option(f, 3, u"$region_end"_s), QString::fromUtf16(t.endAfter));
         if (f.c.s.UndoPos == 3) {
-            EXPECT_EQ(f.c.s.UndoCaptions.back(), u"範囲名を削除"_s);
+            EXPECT_EQ(f.c.s.UndoCaptions.back(), u"範囲名の削除"_s);
             ASSERT_TRUE(f.c.s.Undo());
             EXPECT_EQ(f.notes(), named);
         }
@@ -251,7 +251,7 @@ TEST(TempoCommands, DeletingAlwaysRecordsAStepOnARulerNote) {
     mnTempoDel_Click(f.c);
     ASSERT_EQ(f.c.s.UndoPos, 2);
     EXPECT_EQ(f.c.s.UndoTexts.at(1), f.c.s.RedoTexts.at(1));
-    EXPECT_EQ(f.c.s.UndoCaptions.at(1), u"テンポ設定を削除"_s);
+    EXPECT_EQ(f.c.s.UndoCaptions.at(1), u"テンポ設定の削除"_s);
     ASSERT_TRUE(f.c.s.Undo());
     ASSERT_TRUE(f.c.s.Undo());
     EXPECT_EQ(option(f, 1, u"tempo"_s), u"90.00"_s);
