@@ -245,7 +245,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 if (cacheMayHoldLeftovers)
                     for (const QString& part : parts) QFile::remove(run.cacheLookup.placeOf(part));
                 if (run.reuse->newEnd > run.reuse->first) {
-                    for (const QString& part : parts.mid(0, 2)) makeEmpty(PathText::join(run.cacheFolder, part));
+                    for (const QString& part : parts.first(2)) makeEmpty(PathText::join(run.cacheFolder, part));
                     run.partsMade = true;
                     toolParts(run.appendTarget).keepEnd({0, run.reuse->headCarry});
                 }

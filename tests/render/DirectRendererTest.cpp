@@ -25,7 +25,8 @@ protected:
         output = dir.filePath(QStringLiteral("direct.wav"));
     }
     bool partsLeft() const {
-        return QFile::exists(output + QStringLiteral(".whd")) || QFile::exists(output + QStringLiteral(".dat"));
+        return QFile::exists(output + QStringLiteral(".whd")) || QFile::exists(output + QStringLiteral(".dat")) ||
+               QFile::exists(output + QStringLiteral(".carry"));
     }
     QString output;
 };

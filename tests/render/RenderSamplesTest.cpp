@@ -117,10 +117,10 @@ TEST_F(RenderSamplesTest, WholeSampleLengthsRenderTheBytesTheyAlwaysRendered) {
     addNote("か", 960, 31, "70:20");
     addNote("R", 960, 31, "");
     addNote("あ", 1920, 35, "80:30\t\t\t\t\tstp=10");
-    addNote("か", 480, 36, "50:40");
+    addNote("か", 960, 36, "50:40");
     const QByteArray wave = renderOnEveryRoad(60.0);
     EXPECT_EQ(QCryptographicHash::hash(wave, QCryptographicHash::Sha256).toHex().toStdString(),
-              "7a5cf0ee1f9c04c84a0968303632c60c2f3a63841f65b2a4c70fd6172e2e19ba");
+              "84606a07bdbffa8940158972e72fb9a0ddfd8f07d9098d00394829b24dc0f7f4");
 }
 
 }  // namespace
