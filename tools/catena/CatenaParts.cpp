@@ -162,7 +162,7 @@ void CatenaParts::keepEnd(const CatenaEnd& end) const {
     keepCarry(path, end, present);
 }
 
-CatenaPlacement CatenaParts::mix(double lengthMs, double overlapMs, const PieceSource& source) {
+void CatenaParts::mix(double lengthMs, double overlapMs, const PieceSource& source) {
     const OpenFile dat(dat_);
     if (dat.fd < 0) throw lean::Failure(lean::Failure::Access, "cannot open " + dat.path);
     struct stat st {};
@@ -228,7 +228,6 @@ CatenaPlacement CatenaParts::mix(double lengthMs, double overlapMs, const PieceS
 
     // The carry last: a piece that ended inside the output leaves what is kept as it was.
     if (placed.endAfter != before || (before.carry == 0 && carryPresent)) keepCarry(carryPath, placed.endAfter, carryPresent);
-    return placed;
 }
 
 void CatenaParts::join(const std::string& headerPart, const std::string& dataPart, const std::string& output) {

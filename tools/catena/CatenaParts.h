@@ -49,10 +49,10 @@ public:
     // over a block at a time (the piece's samples [first, first + count), 16-bit scale) to those already
     // there, saturating at the 16-bit limits, appends the rest, rewrites the header and keeps the new
     // carry. The memory used does not grow with the piece's length. Creates both parts when they are
-    // missing. Answers the placement. Throws a lean::Failure when a part cannot be read or written
-    // (before the data is touched when the piece would make it longer than a wave can hold).
+    // missing. Throws a lean::Failure when a part cannot be read or written (before the data is touched
+    // when the piece would make it longer than a wave can hold).
     using PieceSource = std::function<void(std::int64_t first, double* out, std::size_t count)>;
-    CatenaPlacement mix(double lengthMs, double overlapMs, const PieceSource& source);
+    void mix(double lengthMs, double overlapMs, const PieceSource& source);
 
     // Samples mixed per block.
     static constexpr std::int64_t MixBlockFrames = 1 << 16;
