@@ -9,7 +9,6 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/SystemPaths.h"
-#include "platform/Vb.h"
 #include "render/AliasLookup.h"
 #include "render/CacheFiles.h"
 #include "render/CacheFolderLookup.h"
@@ -30,6 +29,7 @@
 #include "render/ToolTrust.h"
 #include "song/ProjectPaths.h"
 #include "song/Song.h"
+#include "tools/catena/CatenaParts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,28 +49,23 @@ constexpr int kSlideMs = 200;
 constexpr bool kReuseOutput = true;
 constexpr std::chrono::milliseconds kEventInterval{10};
 
-QString sixDecimals(double v) { return Vb::Format(v, QStringLiteral("0.000###")); }
-
-// The length text of tool 1: milliseconds with `OldTime` on, else the tick form with its correction.
-QString lengthText(const RenderNotePlan& n) {
-    if (n.rest) {
-        const double ms = double(n.length) + double(n.toolShift) - double(n.nextPre) + double(n.nextOvl);
-        return settings().OldTime ? sixDecimals(ms)
-                                  : TickLengthSpec(n.fileTicks, n.tempo, double(n.nextOvl) - double(n.nextPre));
-    }
-    return settings().OldTime ? sixDecimals(n.sounding + double(n.toolShift))
-                              : TickLengthSpec(n.fileTicks, n.tempo, double(n.pre) - double(n.nextPre) + double(n.nextOvl));
-}
-
 // A folder text without separator or drive mark is relative.
 bool isRelative(const QString& path) { return !path.contains(u'/') && !path.contains(u'\\') && !path.contains(u':'); }
 
 void removeFile(const QString& path) { QFile::remove(FileSystem::resolve(path)); }
 
-void removeParts(const QString& output) {
-    removeFile(output + QStringLiteral(".whd"));
-    removeFile(output + QStringLiteral(".dat"));
+// What tool 1 keeps of an output while it is built: its two parts and, beside them, the carry of its
+// end (see tools/catena/CatenaParts.h).
+QStringList partsOf(const QString& output) {
+    return {output + QStringLiteral(".whd"), output + QStringLiteral(".dat"), output + QStringLiteral(".carry")};
 }
+
+void removeParts(const QString& output) {
+    for (const QString& part : partsOf(output)) removeFile(part);
+}
+
+// Tool 1's parts of an output, to read or keep the carry of their end.
+CatenaParts toolParts(const QString& output) { return CatenaParts(QFile::encodeName(output).toStdString()); }
 
 // An empty file at `path` as written (in place of one there): a failure is met at the first append.
 void makeEmpty(const QString& path) {
@@ -189,7 +184,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         const QString partsName = PathText::filePart(run.output) + QStringLiteral(".reuse");
         run.cacheLookup = CacheFolderLookup(FileSystem::resolve(run.cacheFolder), run.plans.empty() ? 0 : run.plans.front().index,
                                             run.plans.empty() ? -1 : run.plans.back().index,
-                                            {run.recordName, partsName + QStringLiteral(".whd"), partsName + QStringLiteral(".dat")});
+                                            QStringList{run.recordName} + partsOf(partsName));
         // Whether a killed render's parts may stand there, asked before this render's look for its leftovers.
         const bool cacheMayHoldLeftovers = RenderLeftovers::MayHoldLeftovers(run.cacheFolder);
 
@@ -203,7 +198,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         }
         // A stale output and parts left by an aborted run must not survive into this one: whatever
         // fails from here on, no output is taken for this render's (nor a record of one).
-        for (const QString& stale : {run.output, run.output + QStringLiteral(".whd"), run.output + QStringLiteral(".dat")})
+        for (const QString& stale : QStringList{run.output} + partsOf(run.output))
             if (FileSystem::exists(stale)) removeFile(stale);
         QFile::remove(run.recordPlace);
         if (s.CacheEnable && !FileSystem::isFolder(run.cacheFolder)) QDir().mkpath(FileSystem::resolve(run.cacheFolder));
@@ -244,14 +239,15 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 // Parts a killed render left go first (the first of their spellings, as a look by name
                 // finds it), looked for only where such can stand: a render that ends removes its own.
                 // The parts are made only for pieces appended afresh, empty under their names as
-                // written, so that the appends find them so: a render again of what did not change
-                // looks for none.
-                const QStringList parts{partsName + QStringLiteral(".whd"), partsName + QStringLiteral(".dat")};
+                // written, so that the appends find them so, with the carry of the output's end where
+                // they begin: a render again of what did not change looks for none.
+                const QStringList parts = partsOf(partsName);
                 if (cacheMayHoldLeftovers)
                     for (const QString& part : parts) QFile::remove(run.cacheLookup.placeOf(part));
                 if (run.reuse->newEnd > run.reuse->first) {
-                    for (const QString& part : parts) makeEmpty(PathText::join(run.cacheFolder, part));
+                    for (const QString& part : parts.first(2)) makeEmpty(PathText::join(run.cacheFolder, part));
                     run.partsMade = true;
+                    toolParts(run.appendTarget).keepEnd({0, run.reuse->headCarry});
                 }
             } else {
                 run.oldOutput.close();
@@ -299,19 +295,24 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 done.oldTailFrom = done.oldTotal;
                 done.newTotal = done.headFrames + done.middleFrames;
                 run.oldOutput.writeSpliced(done, freshData, run.output);
-            } else if ((fresh ? fresh->size : 0) != run.reuse->middleFrames * 2) {
+            } else if ((fresh ? fresh->size : 0) != run.reuse->middleFrames * 2 ||
+                       (run.partsMade && toolParts(run.appendTarget).end().carry !=
+                                             run.reuse->middleCarry)) {
                 retryFull = true;  // not what the pieces make: render the whole output instead
             } else {
                 run.oldOutput.writeSpliced(*run.reuse, freshData, run.output);
             }
             run.oldOutput.closeInBackground();
             if (run.partsMade) removeParts(run.appendTarget);
-        } else if (FileSystem::exists(whd)) {
-            if (FileSystem::exists(dat)) {
-                ToolLibraries::instance().AppendFiles(whd, dat, run.output);
-                removeFile(dat);
+        } else {
+            if (FileSystem::exists(whd)) {
+                if (FileSystem::exists(dat)) {
+                    ToolLibraries::instance().AppendFiles(whd, dat, run.output);
+                    removeFile(dat);
+                }
+                removeFile(whd);
             }
-            removeFile(whd);
+            removeFile(run.output + QStringLiteral(".carry"));
         }
     } catch (const RenderValueError&) {
         // Refused before anything was touched; the caller says why.
@@ -433,7 +434,7 @@ QString DirectRenderer::noteFileOf(const Run& run, const RenderNotePlan& n) cons
 
 DirectRenderer::Piece DirectRenderer::pieceOf(const RenderNotePlan& n, const QString& noteFile) const {
     Piece piece;
-    piece.length = lengthText(n);
+    piece.length = ToolLengthText(n, settings().OldTime);  // the render batch's
     piece.stp = n.stp;
     piece.envelope = n.env;
     if (n.rest) {

@@ -79,6 +79,14 @@ QString TickLengthSpec(int64_t fileTicks, float tempo, double correction) {
            Vb::Format(correction, QStringLiteral("+.0##;-.0##"));
 }
 
+QString ToolLengthText(const RenderNotePlan& n, bool oldTime) {
+    if (n.rest)
+        return oldTime ? ms4(double(n.length) + double(n.toolShift) - double(n.nextPre) + double(n.nextOvl))
+                       : TickLengthSpec(n.fileTicks, n.tempo, double(n.nextOvl) - double(n.nextPre));
+    if (!n.patch.isEmpty() || n.direct || oldTime) return ms4(n.sounding + double(n.toolShift));
+    return TickLengthSpec(n.fileTicks, n.tempo, double(n.pre) - double(n.nextPre) + double(n.nextOvl));
+}
+
 void GetRenderFileNames(Song& song, QString& path, MissingSampleMarks* marks, MissingSamples* missing) {
     if (path.isEmpty()) {
         song.CacheDir = CacheFolderFor(PathText::join(TempFolder, QStringLiteral("temp")));
@@ -172,6 +180,7 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
         // Parts left by an aborted run would otherwise be appended to.
         b.line(QStringLiteral("@del \"%output%.whd\""));
         b.line(QStringLiteral("@del \"%output%.dat\""));
+        b.line(QStringLiteral("@del \"%output%.carry\""));
         if (s.CacheEnable) b.line(QStringLiteral("@mkdir \"%cachedir%\""));
         b.line();
 
@@ -179,10 +188,8 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
             const qint32 i = n.index;
             if (n.rest) {
                 if (n.tempo != n.tempoBefore) b.line(QStringLiteral("@set tempo=") + plain(n.tempo));
-                const QString lengthText =
-                    s.OldTime ? ms4(double(n.length) + double(n.toolShift) - double(n.nextPre) + double(n.nextOvl))
-                              : TickLengthSpec(n.fileTicks, n.tempo, double(n.nextOvl) - double(n.nextPre));
-                b.line(QStringLiteral("\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 ") + lengthText + QStringLiteral(" 0 0"));
+                b.line(QStringLiteral("\"%tool%\" \"%output%\" \"%oto%\\R.wav\" 0 ") + ToolLengthText(n, s.OldTime) +
+                       QStringLiteral(" 0 0"));
                 continue;
             }
 
@@ -205,17 +212,14 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
             for (const QString& entry : n.userVariables) b.line(QStringLiteral("@set ") + entry.mid(1));
 
             // The tool call.
+            const QString lengthText = ToolLengthText(n, s.OldTime);
             if (!n.patch.isEmpty()) {
                 b.line(QStringLiteral("@\"%tool%\" \"%output%\" \"") + n.patchPath(song.ProjectPath) + QStringLiteral("\" %stp% ") +
-                       ms4(n.sounding + double(n.toolShift)) + QStringLiteral(" %env%"));
+                       lengthText + QStringLiteral(" %env%"));
             } else if (n.direct) {
                 b.line(QStringLiteral("@\"%tool%\" \"%output%\" \"%oto%\\") + n.name + n.sampleExt +
-                       QStringLiteral("\" ") + ms4(double(n.stp) + n.offset) + u' ' + ms4(n.sounding + double(n.toolShift)) +
-                       QStringLiteral(" %env%"));
+                       QStringLiteral("\" ") + ms4(double(n.stp) + n.offset) + u' ' + lengthText + QStringLiteral(" %env%"));
             } else {
-                const QString lengthText =
-                    s.OldTime ? ms4(n.sounding + double(n.toolShift))
-                              : TickLengthSpec(n.fileTicks, n.tempo, double(n.pre) - double(n.nextPre) + double(n.nextOvl));
                 b.line(QStringLiteral("call %helper% \"%oto%\\") + n.name + n.sampleExt + QStringLiteral("\" ") +
                        n.noteName + u' ' + lengthText + u' ' + plain(n.pre) + u' ' + ms4(n.offset) + u' ' + plain(n.required) +
                        u' ' + ms4(n.consonant) + u' ' + ms4(n.cutoff) + u' ' + QString::number(i));
@@ -238,6 +242,7 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
         b.line(QStringLiteral("del \"%output%.whd\""));
         b.line(QStringLiteral("del \"%output%.dat\""));
         b.line(QStringLiteral(":E"));
+        b.line(QStringLiteral("@del \"%output%.carry\""));
     } catch (...) {
         // What was written so far stays on disk; the failure goes on to the caller.
         try {

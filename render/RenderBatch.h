@@ -9,6 +9,7 @@ namespace tova {
 class Song;
 class MissingSampleMarks;
 class MissingSamples;
+struct RenderNotePlan;
 
 // The render batch: two command batch files that render a range of notes through the external tools.
 //
@@ -16,7 +17,8 @@ class MissingSamples;
 // either calls the per-note batch (its base name followed by "_helper.bat") or runs tool 1 directly;
 // the per-note batch runs tool 2 for one note (reusing a cached rendering when there is one) and tool 1
 // to append the note to the output's two parts, the output name with ".whd" and with ".dat" appended,
-// which the end of the render batch joins into the output wave file. Both files are CP932 text with
+// which the end of the render batch joins into the output wave file; it removes them then, and the file
+// "<output>.carry" tool 1 keeps beside them (see tools/catena/CatenaParts.h). Both files are CP932 text with
 // CR LF line ends; a file that holds a character CP932 lacks (a path or lyric) is written whole in UTF-8
 // after the byte-order mark EF BB BF instead. The batch is run with its own folder as the current folder.
 //
@@ -52,5 +54,13 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
 // The length of a note in the tick form: its length in whole file ticks (RenderNotePlan::fileTicks,
 // carried from the render's first note), "@", the tempo ("0.00#") and the correction in ms ("+.0##;-.0##").
 QString TickLengthSpec(int64_t fileTicks, float tempo, double correction);
+
+// The length tool 1 is given for a note's piece, as the render batch writes it: with `OldTime` (the
+// `oldTime` argument) milliseconds ("0.0###"), else the tick form with its correction (a rest: the next
+// note's overlap less its pre-utterance; a sung note: its own pre-utterance too); the piece of a note
+// with a patch sample or its sample used directly always in milliseconds. The in-process roads give
+// tool 1 the same texts: tool 1 carries what one piece leaves of a sample into the next, so a length
+// that differed in a last decimal would move the pieces after it by a sample on one road only.
+QString ToolLengthText(const RenderNotePlan& n, bool oldTime);
 
 }  // namespace tova

@@ -6,10 +6,10 @@
 #include "platform/lean/Files.h"
 #include "platform/lean/PcmWaveHeader.h"
 #include "render/LibraryToolRoad.h"
-#include "tools/catena/Catena.h"
 #include "tools/catena/CatenaEnvelope.h"
 #include "tools/catena/CatenaLength.h"
 #include "tools/catena/CatenaParts.h"
+#include "tools/catena/CatenaPlacement.h"
 #include "tools/catena/PositionedIo.h"
 
 #include <fcntl.h>
@@ -30,16 +30,16 @@ const QByteArray kRecordVersion = QByteArrayLiteral("tova render record 1");
 std::string native(const QString& path) { return path.toUtf8().toStdString(); }
 std::string onDisk(const QString& path) { return lean::Files::resolve(native(path)); }
 
-// Frames and overlap of a piece, read from its key as the concatenator reads its arguments.
-void geometry(const QString& key, std::int64_t& frames, std::int64_t& overlap) {
+// Length and overlap (ms) of a piece, read from its key as the concatenator reads its arguments.
+void geometry(const QString& key, double& lengthMs, double& overlapMs) {
     const qsizetype lengthEnd = key.indexOf(u'\t');
     const QString length = lengthEnd < 0 ? key : key.left(lengthEnd);
     const qsizetype envelopeEnd = lengthEnd < 0 ? -1 : key.indexOf(u'\t', lengthEnd + 1);
     const QString envelope = lengthEnd < 0 ? QString() : key.mid(lengthEnd + 1, envelopeEnd < 0 ? -1 : envelopeEnd - lengthEnd - 1);
-    frames = Catena::toFrames(std::max(0.0, CatenaLength::milliseconds(length.toUtf8().toStdString())));
+    lengthMs = std::max(0.0, CatenaLength::milliseconds(length.toUtf8().toStdString()));
     std::vector<std::string> tokens;
     for (const QString& t : LibraryToolRoad::EnvelopeTokens(envelope)) tokens.push_back(t.toUtf8().toStdString());
-    overlap = Catena::toFrames(CatenaEnvelope(tokens).overlapMs());
+    overlapMs = CatenaEnvelope(tokens).overlapMs();
 }
 
 QByteArray escaped(const QString& text) {
@@ -84,16 +84,20 @@ QString pieceKey(const QString& road, const QString& kind, const QString& length
 std::vector<Placement> simulate(const QStringList& keys) {
     std::vector<Placement> out;
     out.reserve(std::size_t(keys.size()));
-    std::int64_t end = 0;
+    CatenaEnd end;
     for (const QString& key : keys) {
-        std::int64_t frames = 0, overlap = 0;
-        geometry(key, frames, overlap);
+        double lengthMs = 0, overlapMs = 0;
+        geometry(key, lengthMs, overlapMs);
+        const CatenaPlacement placed = CatenaPlacement::of(end, lengthMs, overlapMs);
         Placement p;
-        p.endBefore = end;
-        p.start = std::max<std::int64_t>(0, end - overlap);
-        p.touchedFrom = std::min(p.start, end);
-        p.endAfter = std::max(end, p.start + frames);
-        end = p.endAfter;
+        p.endBefore = end.frames;
+        p.carryBefore = end.carry;
+        p.start = placed.start;
+        p.touchedFrom = std::min(p.start, end.frames);
+        p.pieceEnd = placed.start + placed.pieceFrames;
+        p.endAfter = placed.endAfter.frames;
+        p.carryAfter = placed.endAfter.carry;
+        end = placed.endAfter;
         out.push_back(p);
     }
     return out;
@@ -118,12 +122,14 @@ std::optional<Reuse> findReuse(const QStringList& oldKeys, const QStringList& ne
     const std::vector<Placement> po = simulate(oldKeys), pn = simulate(newKeys);
     const std::vector<bool> ro = restartPoints(po), rn = restartPoints(pn);
     auto endBefore = [](const std::vector<Placement>& p, int i) { return i < int(p.size()) ? p[std::size_t(i)].endBefore : (p.empty() ? 0 : p.back().endAfter); };
+    auto carryBefore = [](const std::vector<Placement>& p, int i) { return i < int(p.size()) ? p[std::size_t(i)].carryBefore : (p.empty() ? 0 : p.back().carryAfter); };
 
     int common = 0;
     while (common < std::min(nOld, nNew) && oldKeys[common] == newKeys[common]) ++common;
     int r = common;
     while (r > 0 && !(ro[std::size_t(r)] && rn[std::size_t(r)])) --r;
-    if (endBefore(po, r) != endBefore(pn, r)) return std::nullopt;  // equal keys before r: never so
+    // Equal keys before r: never so.
+    if (endBefore(po, r) != endBefore(pn, r) || carryBefore(po, r) != carryBefore(pn, r)) return std::nullopt;
 
     const int maxSuffix = std::min(nOld, nNew) - common;
     int suffix = 0;
@@ -139,7 +145,7 @@ std::optional<Reuse> findReuse(const QStringList& oldKeys, const QStringList& ne
             const Placement& a = po[std::size_t(s + k)];
             const Placement& b = pn[std::size_t(s2 + k)];
             alike = a.start - baseOld == b.start - baseNew && a.touchedFrom - baseOld == b.touchedFrom - baseNew &&
-                    a.endAfter - baseOld == b.endAfter - baseNew;
+                    a.pieceEnd - baseOld == b.pieceEnd - baseNew && a.endAfter - baseOld == b.endAfter - baseNew;
         }
         if (alike) break;
     }
@@ -149,7 +155,9 @@ std::optional<Reuse> findReuse(const QStringList& oldKeys, const QStringList& ne
     reuse.oldEnd = nOld - suffix;
     if (reuse.newEnd - reuse.first >= nNew) return std::nullopt;
     reuse.headFrames = endBefore(pn, r);
+    reuse.headCarry = carryBefore(pn, r);
     reuse.middleFrames = endBefore(pn, reuse.newEnd) - reuse.headFrames;
+    reuse.middleCarry = carryBefore(pn, reuse.newEnd);
     reuse.oldTailFrom = endBefore(po, reuse.oldEnd);
     reuse.oldTotal = endBefore(po, nOld);
     reuse.newTotal = endBefore(pn, nNew);

@@ -15,11 +15,14 @@ namespace tova {
 //
 // A render is a list of pieces, the tool-1 appends in order. A piece's key is the exact text of its
 // call plus, for an input that is not a cache file, the input's size and modification time (a cache
-// file's name stands for its content). The concatenator places a piece of F frames with overlap O on
-// a data part of E frames at S = max(0, E - O): it touches the data from min(S, E) on and leaves
-// max(E, S + F) frames. A piece r that reads nothing already there (S >= E) and below whose start
-// E_r no later piece touches is a restart point: the bytes before E_r are final once the pieces
-// before r are appended, and the bytes from E_r on depend only on the pieces from r on.
+// file's name stands for its content). The concatenator places a piece of F frames on a data part of E
+// frames at S (see tools/catena/CatenaPlacement.h: from the data's exact end, E and its carry, and the
+// piece's length and overlap): it touches the data from min(S, E) on and leaves max(E, S + F) frames,
+// and the piece's samples depend on its key alone. A piece r that reads nothing already there (S >= E)
+// and below whose start E_r no later piece touches is a restart point: the bytes before E_r are final
+// once the pieces before r are appended, and the bytes from E_r on depend only on the pieces from r on
+// and the carry at E_r (the placement counts from the last whole sample, so parts begun with that carry
+// place them alike).
 namespace RenderReuse {
 
 // The key of one piece. `lengthText` and `envelope` (the envelope values as given to the road,
@@ -30,9 +33,12 @@ QString pieceKey(const QString& road, const QString& kind, const QString& length
 // Where a piece lands (frames of the data part).
 struct Placement {
     std::int64_t endBefore = 0;    // E: the data's length before the piece
+    double carryBefore = 0;        // and the carry of its end
     std::int64_t start = 0;        // S
     std::int64_t touchedFrom = 0;  // min(S, E)
+    std::int64_t pieceEnd = 0;     // S + F
     std::int64_t endAfter = 0;     // max(E, S + F)
+    double carryAfter = 0;
 };
 
 // The placements of the pieces in order, with the concatenator's own arithmetic.
@@ -49,7 +55,9 @@ struct Reuse {
     int newEnd = 0;       // s' (new render)
     int oldEnd = 0;       // s (old render)
     std::int64_t headFrames = 0;    // E_r
+    double headCarry = 0;           // the carry at E_r, which the parts of the fresh pieces begin with
     std::int64_t middleFrames = 0;  // new E_s' - E_r
+    double middleCarry = 0;         // the carry at new E_s', which those parts end with
     std::int64_t oldTailFrom = 0;   // old E_s
     std::int64_t oldTotal = 0;      // old data length
     std::int64_t newTotal = 0;      // new data length

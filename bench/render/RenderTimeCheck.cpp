@@ -20,6 +20,7 @@
 #include "song/ProjectFile.h"
 #include "song/Song.h"
 #include "tools/catena/CatenaLength.h"
+#include "tools/catena/CatenaPlacement.h"
 #include "../exchange/MidiFilesNamed.h"
 
 #include <QBuffer>
@@ -74,8 +75,6 @@ Off offTheSong(const Render& r, const QList<double>& times) {
     return off;
 }
 
-qint64 frames(double ms) { return qint64(std::llround(ms * 44100.0 / 1000.0)); }
-
 // The blank-separated words of a batch line, a double-quoted word kept whole (quotes removed).
 QStringList words(const QString& line) {
     QStringList out;
@@ -107,13 +106,12 @@ Render render(Song& song, const QString& folder) {
     f.open(QIODevice::ReadOnly);
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
     Render r;
-    qint64 end = 0;
+    CatenaEnd end;
     double overlap = 0;  // of the envelope in force (%env%)
     const auto place = [&](const QString& length, double ovl) {
-        const qint64 piece = frames(std::max(0.0, CatenaLength::milliseconds(length.toStdString())));
-        const qint64 start = std::max<qint64>(0, end - frames(ovl));
-        end = std::max(end, start + piece);
-        return start;
+        const CatenaPlacement p = CatenaPlacement::of(end, CatenaLength::milliseconds(length.toStdString()), ovl);
+        end = p.endAfter;
+        return p.start;
     };
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("@set env="))) {
@@ -128,7 +126,7 @@ Render render(Song& song, const QString& folder) {
             r.sung << double(start) * 1000.0 / 44100.0 + w.value(5).toDouble();
         }
     }
-    r.seconds = double(end) / 44100.0;
+    r.seconds = double(end.frames) / 44100.0;
     return r;
 }
 

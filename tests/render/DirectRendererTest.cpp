@@ -25,7 +25,8 @@ protected:
         output = dir.filePath(QStringLiteral("direct.wav"));
     }
     bool partsLeft() const {
-        return QFile::exists(output + QStringLiteral(".whd")) || QFile::exists(output + QStringLiteral(".dat"));
+        return QFile::exists(output + QStringLiteral(".whd")) || QFile::exists(output + QStringLiteral(".dat")) ||
+               QFile::exists(output + QStringLiteral(".carry"));
     }
     QString output;
 };
@@ -271,8 +272,9 @@ TEST_F(DirectRendererTest, NamesAndRanges) {
     EXPECT_EQ(readFile(bare), readFile(unnamed));
 }
 
-// Tool 1's lengths: the tick form with its correction, or with OldTime milliseconds with three to six
-// decimals (a rest: its length less the next pre-utterance plus the next overlap).
+// Tool 1's lengths: the tick form with its correction, or with OldTime milliseconds with one to four
+// decimals, as the render batch gives them (a rest: its length less the next pre-utterance plus the next
+// overlap).
 TEST_F(DirectRendererTest, LengthTexts) {
     const struct {
         bool oldTime;
@@ -282,7 +284,7 @@ TEST_F(DirectRendererTest, LengthTexts) {
         // pre-utterance (12 and 55 at velocity 80); い: 63.178 - 60 + 15; the last note: its 60.
         {false, {"note 480@120.00+5.0", "note 240@120.00+75.0", "rest 240@120.00-49.394", "note 480@120.00+18.178",
                  "note 240@120.00+60.0"}},
-        {true, {"note 505.000", "note 325.000", "rest 200.60597", "note 518.17841", "note 310.000"}},
+        {true, {"note 505.0", "note 325.0", "rest 200.606", "note 518.1784", "note 310.0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.oldTime ? "OldTime" : "ticks");

@@ -62,6 +62,11 @@ TEST(RenderReuseSimulation, PlacementsAndRestartPoints) {
          {4410, 4410, 8820},
          {true, false, true, true}},
         {"a gap (negative overlap) is a restart point", {piece("a", 100), piece("b", 100, -10)}, {4410, 9261}, {true, true, true}},
+        // 441.441 samples each: the parts of a sample are carried as tool 1 carries them (not 441 each).
+        {"parts of a sample carried from piece to piece",
+         {piece("a", 10.01), piece("b", 10.01), piece("c", 10.01)},
+         {441, 883, 1324},
+         {true, true, true, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -49,9 +49,13 @@ TEST_F(RenderRoadsTest, TheThreeRoadsMakeTheSameWave) {
     // Each road was the one asked for.
     EXPECT_EQ(direct.libraryRoads, (QList<bool>{false, true}));
     // And the wave is the one the tools made before they left Qt behind (its digest taken then): their
-    // bytes are part of the program's contract.
+    // bytes are part of the program's contract. The digest changed once since, for one reason only:
+    // tool 1 starts each piece at the sample nearest to where it belongs, carrying the parts of a
+    // sample from piece to piece, where it rounded each piece on its own (the bank's overlap of 15 ms
+    // is 661.5 samples, い's pre-utterance and overlap at velocity 80 no whole samples either); with
+    // the old rounding put back, the render gives the old digest 5325fb42...13364.
     EXPECT_EQ(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex().toStdString(),
-              "5325fb422249d0f229b835e22259c84a64471e23958e5c6985046be015a13364");
+              "5c48e5930a5d58db39824c94932e69a432730269b3fb167d911f03b2272a10f3");
 }
 
 // A user whose folders and output name hold characters that code page 932 lacks gets the same wave on

@@ -316,6 +316,95 @@ TEST_F(CatenaAppendTest, PlacesPiecesByOverlapGapAndLength) {
     }
 }
 
+// Each piece starts at the sample nearest to where it belongs: the exact end of the pieces before it
+// (44.1 samples a millisecond, nothing rounded away) less its overlap. What one append cannot write is
+// carried to the next, through a rest too; pieces of whole samples are placed as they always were. The
+// input marks each piece's first sample, so every piece's start is read from the output.
+TEST_F(CatenaAppendTest, EachPieceStartsAtTheSampleNearestWhereItBelongs) {
+    std::vector<qint16> mark(44100, 0);
+    mark[0] = 1000;
+    writeFile(path("mark.wav"), catenaWaveBytes(mark, 1, 44100));
+    struct Append {
+        const char* length;
+        const char* overlap;  // "rest": a rest as the render batch appends it (silence, envelope "0 0")
+    };
+    const char* const quarter25 = "25@120.00+.0";  // 25 file ticks at 120: 26.0417 ms, 1148.4375 samples
+    const struct {
+        const char* name;
+        std::vector<Append> appends;
+        std::vector<qint64> starts;  // of the marked pieces
+        qint64 frames;
+        double carry;  // of the end (samples)
+    } rows[] = {
+        {"first append", {{quarter25, "0"}}, {0}, 1148, 0.4375},
+        // Exact starts 1148.4375, 2296.875, 3445.3125; end 4593.75 (whole pieces: 1148, 2296, 3444, 4592).
+        {"carry across appends", {{quarter25, "0"}, {quarter25, "0"}, {quarter25, "0"}, {quarter25, "0"}},
+         {0, 1148, 2297, 3445}, 4594, -0.25},
+        // 441.441 samples each, 250.047 back: each starts 191.394 after the one before (whole: 191).
+        {"overlaps", {{"10.01", "5.67"}, {"10.01", "5.67"}, {"10.01", "5.67"}, {"10.01", "5.67"}, {"10.01", "5.67"}},
+         {0, 191, 383, 574, 766}, 1207, 0.017},
+        // The rest ends at 2296.875: the note after it starts at 2297 (whole pieces: 2296).
+        {"a rest", {{quarter25, "0"}, {quarter25, "rest"}, {"10", "0"}}, {0, 2297}, 2738, -0.125},
+        {"whole-sample lengths unchanged", {{"500", "0"}, {"480@120.00+10.0", "10"}, {"240@120.00-50.0", "30"}},
+         {0, 21609, 42777}, 51597, 0.0},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString o = path(QStringLiteral("c%1.wav").arg(n++));
+        for (const Append& a : r.appends) {
+            const bool rest = std::string(a.overlap) == "rest";
+            auto envelope = words(rest ? "0 0" : "0 0 0 100 100 100 100");
+            if (!rest) envelope.push_back(a.overlap);
+            Catena::append(u8(o), u8(rest ? path("R.wav") : path("mark.wav")), "0", a.length, envelope);
+        }
+        const auto w = joined(o);
+        ASSERT_TRUE(w.valid) << w.problem.toStdString();
+        std::vector<qint64> starts;
+        for (std::size_t i = 0; i < w.samples.size(); ++i)
+            if (w.samples[i] == 1000) starts.push_back(qint64(i));
+        EXPECT_EQ(starts, r.starts);
+        EXPECT_EQ(qint64(w.samples.size()), r.frames);
+        const CatenaEnd end = CatenaParts(u8(o)).end();
+        EXPECT_EQ(end.frames, r.frames);
+        EXPECT_NEAR(end.carry, r.carry, 1e-6);
+        // A carry of 0 leaves no file beside the parts.
+        EXPECT_EQ(QFile::exists(o + ".carry"), r.carry != 0);
+    }
+}
+
+// The carry counts only for the data part it was left with: parts begun anew, or a data part of another
+// length, start from a whole sample; an end on a whole sample takes the carry's file away.
+TEST_F(CatenaAppendTest, TheCarryCountsOnlyForTheDataPartItWasLeftWith) {
+    const auto flat = words("0 0 0 100 100 100 100");
+    Catena::append(u8(out()), u8(path("none.wav")), "0", "25@120.00+.0", flat);
+    ASSERT_TRUE(QFile::exists(out() + ".carry"));
+    const QByteArray carry = readFile(out() + ".carry");
+
+    // Begun anew: the first piece is placed from nothing.
+    QFile::remove(out() + ".whd");
+    QFile::remove(out() + ".dat");
+    Catena::append(u8(out()), u8(path("none.wav")), "0", "10", flat);
+    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{441, 0}));
+    EXPECT_FALSE(QFile::exists(out() + ".carry"));
+
+    // A data part of another length with the carry of the first: the next piece starts right at its end.
+    writeFile(out() + ".carry", carry);
+    writeFile(out() + ".dat", QByteArray(1000 * 2, '\0'));
+    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1000, 0}));
+    Catena::append(u8(out()), u8(path("none.wav")), "0", "10", flat);
+    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1441, 0}));
+    EXPECT_FALSE(QFile::exists(out() + ".carry"));
+
+    // Texts that do not read as the concatenator writes them carry nothing.
+    for (const char* text : {"1441 0.25", "1441 0.25\n\n", "1441 0,25\n", "1441 0.75\n", "1441 nan\n", "x 0.25\n", ""}) {
+        writeFile(out() + ".carry", text);
+        EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1441, 0})) << text;
+    }
+    writeFile(out() + ".carry", "1441 0.25\n");
+    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1441, 0.25}));
+}
+
 TEST_F(CatenaAppendTest, OtherRatesAndChannelsAreConvertedToMonoAt44100) {
     // 22050 Hz stereo: a 441 Hz sine on the left, its negative plus 2000 on the right; the average is
     // a constant 1000.

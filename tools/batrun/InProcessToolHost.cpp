@@ -213,7 +213,7 @@ void InProcessToolHost::runVorsa(const std::vector<std::string>& arguments) {
 void InProcessToolHost::runCatena(const std::vector<std::string>& arguments) {
     if (arguments.size() < 4) return runNow(Tool::Catena, arguments);
     const std::string output = place(arguments[0]);
-    const std::vector<std::string> reads{place(arguments[1])}, writes{output + ".whd", output + ".dat"};
+    const std::vector<std::string> reads{place(arguments[1])}, writes{output + ".whd", output + ".dat", output + ".carry"};
     forgetDone();
     // Appends run in the batch's order on one thread; each first waits for what writes its input.
     std::vector<std::shared_future<void>> before = conflicts(reads, writes);
@@ -263,6 +263,7 @@ bool InProcessToolHost::effectsOf(const BatchString& program, const BatchStrings
         if (!arguments.empty()) {
             effects.madeFiles.push_back(arguments[0] + u".whd");
             effects.madeFiles.push_back(arguments[0] + u".dat");
+            effects.madeFiles.push_back(arguments[0] + u".carry");
         }
         return true;
     case Tool::Other: break;

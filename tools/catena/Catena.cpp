@@ -38,20 +38,20 @@ void Catena::append(const std::string& output, const std::string& input, const s
                     const std::string& lengthText, const std::vector<std::string>& envelope) {
     const CatenaEnvelope env(envelope);
     const double lengthMs = std::max(0.0, CatenaLength::milliseconds(lengthText));
-    const std::int64_t frames = toFrames(lengthMs);
-    if (frames > MaxPieceFrames)
+    if (toFrames(lengthMs) > MaxPieceFrames)
         throw lean::Failure(lean::Failure::Io, "a piece of " + number(lengthMs) + " ms is longer than a wave can hold");
     const std::int64_t overlap = toFrames(env.overlapMs());
     if (overlap < -MaxPieceFrames || overlap > MaxPieceFrames)
         throw lean::Failure(lean::Failure::Io, "an overlap of " + number(env.overlapMs()) + " ms is out of range");
 
-    // The piece goes block by block from the input through the envelope into the parts.
+    // The piece goes block by block from the input through the envelope into the parts, at the sample
+    // nearest to where it belongs.
     const std::int64_t startFrame = toFrames(lean::val(startPointText));
     CatenaInput in(input);
-    CatenaParts(output).mix(frames, [&](std::int64_t first, double* out, std::size_t count) {
+    CatenaParts(output).mix(lengthMs, env.overlapMs(), [&](std::int64_t first, double* out, std::size_t count) {
         in.read(startFrame + first, out, count);
         env.shape(out, std::size_t(first), count, lengthMs);
-    }, overlap);
+    });
 }
 
 void Catena::appendFiles(const std::string& headerPart, const std::string& dataPart, const std::string& output) {

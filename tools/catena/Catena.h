@@ -12,7 +12,9 @@ class Catena {
 public:
     // Appends one piece to the parts of `output` (see CatenaParts): `lengthText` (see CatenaLength) of
     // `input` from `startPointText` ms on, shaped by `envelope` (see CatenaEnvelope), starting the
-    // envelope's overlap before the current end. Throws a TovaError when the parts cannot be written.
+    // envelope's overlap before the output's end, at the sample nearest to that, with what the piece
+    // leaves of a sample carried to the next (see CatenaPlacement). Throws a lean::Failure when the
+    // parts cannot be written.
     static void append(const std::string& output, const std::string& input, const std::string& startPointText,
                        const std::string& lengthText, const std::vector<std::string>& envelope);
 

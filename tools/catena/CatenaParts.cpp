@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -86,6 +87,51 @@ struct OpenFile {
 // The largest data part a RIFF header can describe.
 constexpr std::int64_t MaxDataBytes = std::int64_t(std::numeric_limits<std::uint32_t>::max()) - 36;
 
+// The carry's file beside a data part found at `dataOnDisk`: "<output>.dat" gives "<output>.carry".
+std::string carryPathOf(const std::string& dataOnDisk) { return dataOnDisk.substr(0, dataOnDisk.size() - 4) + ".carry"; }
+
+// The carry kept at `path` for a data part of `frames` samples: 0 when there is none for that many
+// (no file, one left at another number of samples, or one that does not read as the concatenator
+// writes it). `present` tells whether a file (or anything else) stands there. A link is not followed.
+double keptCarry(const std::string& path, std::int64_t frames, bool& present) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    present = fd >= 0 || errno != ENOENT;
+    if (fd < 0) return 0;
+    char text[64];
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < std::int64_t(sizeof text) &&
+                      readAt(fd, text, st.st_size, 0);
+    ::close(fd);
+    if (!read) return 0;
+    const char* const last = text + st.st_size;
+    std::int64_t keptFrames = -1;
+    double carry = 0;
+    auto [at, error] = std::from_chars(text, last, keptFrames);
+    if (error != std::errc() || at == last || *at != ' ') return 0;
+    const auto [next, carryError] = std::from_chars(at + 1, last, carry);
+    if (carryError != std::errc() || next + 1 != last || *next != '\n') return 0;
+    return keptFrames == frames && std::abs(carry) <= 0.5 ? carry : 0;
+}
+
+// Keeps `end`'s carry at `path` (in place; a link is not followed), or removes what `present` says
+// stands there when the carry is 0.
+void keepCarry(const std::string& path, const CatenaEnd& end, bool present) {
+    if (end.carry == 0) {
+        if (present && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw lean::Failure(lean::Failure::Io, "cannot remove " + path);
+        return;
+    }
+    char text[64];
+    char* at = std::to_chars(text, text + 24, end.frames).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, text + sizeof text - 1, end.carry).ptr;
+    *at++ = '\n';
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const bool written = fd >= 0 && writeAt(fd, text, at - text, 0) && ::ftruncate(fd, off_t(at - text)) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!written) throw lean::Failure(lean::Failure::Io, "cannot write " + path);
+}
+
 }  // namespace
 
 CatenaParts::CatenaParts(const std::string& outputName) : whd_(outputName + ".whd"), dat_(outputName + ".dat") {}
@@ -103,13 +149,20 @@ std::int64_t CatenaParts::frames() const {
     return ::stat(dataPath().c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::int64_t(st.st_size) / 2 : 0;
 }
 
-void CatenaParts::mix(const std::vector<double>& piece, std::int64_t overlapFrames) {
-    mix(std::int64_t(piece.size()), [&piece](std::int64_t first, double* out, std::size_t count) {
-        std::copy_n(piece.begin() + first, count, out);
-    }, overlapFrames);
+CatenaEnd CatenaParts::end() const {
+    const std::int64_t held = frames();
+    bool present = false;
+    return {held, keptCarry(carryPathOf(dataPath()), held, present)};
 }
 
-void CatenaParts::mix(std::int64_t pieceFrames, const PieceSource& source, std::int64_t overlapFrames) {
+void CatenaParts::keepEnd(const CatenaEnd& end) const {
+    const std::string path = carryPathOf(dataPath());
+    bool present = false;
+    keptCarry(path, end.frames, present);
+    keepCarry(path, end, present);
+}
+
+void CatenaParts::mix(double lengthMs, double overlapMs, const PieceSource& source) {
     const OpenFile dat(dat_);
     if (dat.fd < 0) throw lean::Failure(lean::Failure::Access, "cannot open " + dat.path);
     struct stat st {};
@@ -119,8 +172,12 @@ void CatenaParts::mix(std::int64_t pieceFrames, const PieceSource& source, std::
     if (st.st_size % 2 != 0 && ::ftruncate(dat.fd, off_t(end * 2)) != 0)
         throw lean::Failure(lean::Failure::Io, "cannot trim " + dat.path);
 
-    const std::int64_t start = std::max<std::int64_t>(0, end - overlapFrames);
-    const std::int64_t pieceEnd = start + pieceFrames;
+    const std::string carryPath = carryPathOf(dat.path);
+    bool carryPresent = false;
+    const CatenaEnd before{end, keptCarry(carryPath, end, carryPresent)};
+    const CatenaPlacement placed = CatenaPlacement::of(before, lengthMs, overlapMs);
+    const std::int64_t start = placed.start;
+    const std::int64_t pieceEnd = start + placed.pieceFrames;
     const std::int64_t newEnd = std::max(end, pieceEnd);
     if (newEnd * 2 > MaxDataBytes)
         throw lean::Failure(lean::Failure::Io, dat.path + " would exceed the size a wave can hold");
@@ -168,6 +225,9 @@ void CatenaParts::mix(std::int64_t pieceFrames, const PieceSource& source, std::
     if (!writeAt(whd.fd, head.data(), HeaderSize, 0) || ::fstat(whd.fd, &st) != 0 ||
         (st.st_size != HeaderSize && ::ftruncate(whd.fd, HeaderSize) != 0))
         throw lean::Failure(lean::Failure::Io, "cannot write " + whd.path);
+
+    // The carry last: a piece that ended inside the output leaves what is kept as it was.
+    if (placed.endAfter != before || (before.carry == 0 && carryPresent)) keepCarry(carryPath, placed.endAfter, carryPresent);
 }
 
 void CatenaParts::join(const std::string& headerPart, const std::string& dataPart, const std::string& output) {

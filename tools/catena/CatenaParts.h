@@ -1,18 +1,25 @@
 #pragma once
 
 #include "platform/lean/PcmWaveHeader.h"
+#include "tools/catena/CatenaPlacement.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace tova {
 
 // The two parts of an output wave that the concatenator grows: "<output>.whd", a 44-byte RIFF/WAVE
 // header (PCM, 16-bit, mono, 44100 Hz), and "<output>.dat", the raw little-endian samples. After every
 // change the header's sizes match the data, so joining the two byte for byte gives a valid wave.
+//
+// Beside them, while the carry of the output's end (see CatenaPlacement) is not 0, "<output>.carry"
+// (named after the data part as found on disk) holds it, with the number of samples it was left at:
+// "<samples> <carry>", numbers as C writes them without a locale. Each append is a program run of its
+// own on some roads, so the carry lives with the output being built, and every road reads the same.
+// It counts only while the data part holds that many samples: a data part begun anew, or replaced,
+// starts from a whole sample. The render removes it with the parts.
 class CatenaParts {
 public:
     static constexpr int SampleRate = 44100;
@@ -30,16 +37,22 @@ public:
 
     // Samples held so far (0 when the data part does not exist).
     std::int64_t frames() const;
+    // The output's end: the samples held and the carry kept for them (0 when none is kept for that many).
+    CatenaEnd end() const;
+    // Keeps `end`'s carry for the data part as it stands, which must hold end.frames samples (for parts
+    // that a render begins in the middle of a song); a carry of 0 keeps none. Throws a lean::Failure when
+    // it cannot be written.
+    void keepEnd(const CatenaEnd& end) const;
 
-    // Places `piece` (16-bit scale) so that it starts `overlapFrames` before the current end (never
-    // before the start; a negative overlap leaves a silent gap), adds it to the samples already there,
-    // saturating at the 16-bit limits, appends the rest and rewrites the header. Creates both parts
-    // when they are missing. Throws a lean::Failure when a part cannot be read or written.
-    void mix(const std::vector<double>& piece, std::int64_t overlapFrames);
-    // The same for a piece of `pieceFrames` samples that `source` hands over a block at a time (its
-    // samples [first, first + count)), so the memory used does not grow with the piece's length.
+    // Places a piece `lengthMs` long with the overlap `overlapMs` at the output's end (see
+    // CatenaPlacement; a negative overlap leaves a silent gap), adds the samples that `source` hands
+    // over a block at a time (the piece's samples [first, first + count), 16-bit scale) to those already
+    // there, saturating at the 16-bit limits, appends the rest, rewrites the header and keeps the new
+    // carry. The memory used does not grow with the piece's length. Creates both parts when they are
+    // missing. Throws a lean::Failure when a part cannot be read or written (before the data is touched
+    // when the piece would make it longer than a wave can hold).
     using PieceSource = std::function<void(std::int64_t first, double* out, std::size_t count)>;
-    void mix(std::int64_t pieceFrames, const PieceSource& source, std::int64_t overlapFrames);
+    void mix(double lengthMs, double overlapMs, const PieceSource& source);
 
     // Samples mixed per block.
     static constexpr std::int64_t MixBlockFrames = 1 << 16;
