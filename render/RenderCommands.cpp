@@ -130,6 +130,10 @@ RenderCommands::RenderCommands(Song& song, RenderWindow& window, RenderBatchWrit
 
 bool RenderCommands::inProcess() const { return settings().NonBatchMode || settings().UseDLL; }
 
+void RenderCommands::willRender(qint32 first, qint32 last) {
+    if (NoteCache* cache = song_.cache()) cache->WillRender(song_.CacheDir, first, last);
+}
+
 void RenderCommands::mnGenerate_Click() {
     trapped([&] {
         if (song_.ProjectPath.isEmpty()) {
@@ -165,6 +169,7 @@ void RenderCommands::mnGenerate_Click() {
             // right for it, so it holds the queue while it runs instead of waiting for it.
             const DeletionHold hold(song_.cache());
             if (inProcess()) {
+                willRender(0, song_.noteCount() - 1);
                 const RenderEnd end = direct_.RenderDirect(song_.ProjectName, path, 0, song_.noteCount() - 1, song_.OutFile);
                 stopped = end == RenderEnd::Stopped;
                 made = !stopped && !SafeDir(song_.OutFile).isEmpty();
@@ -175,6 +180,7 @@ void RenderCommands::mnGenerate_Click() {
                 stopped = !ConfirmProjectTools(song_.Tool1, song_.Tool2);
                 if (!stopped) {
                     writer_.GetRenderFileNames(path);
+                    willRender(0, song_.noteCount() - 1);  // in the cache folder the writer set
                     made = RunBatchAndWait(path, song_.OutFile);
                 }
             }
@@ -295,6 +301,7 @@ bool RenderCommands::RenderSelectionToTemp(qint32& first, qint32& last) {
         const QString batchPath = TempFolder + QStringLiteral("/temp.bat");
         if (inProcess()) {
             QString output = TempFolder + QStringLiteral("/temp.wav");
+            willRender(first, last);
             // A render the user stopped plays nothing and needs no message.
             if (direct_.RenderDirect(song_.ProjectName, batchPath, first, last, output) == RenderEnd::Stopped) return;
             if (!SafeDir(output).isEmpty()) {
@@ -313,6 +320,7 @@ bool RenderCommands::RenderSelectionToTemp(qint32& first, qint32& last) {
                           MsgIcon::Exclamation);
             return;
         }
+        willRender(first, last);
         if (RunBatchAndWait(batchPath, QStringLiteral("temp.wav"))) {
             result = true;
             return;

@@ -35,6 +35,10 @@ public:
 
 private:
     bool inProcess() const;
+    // Before the render of notes first..last makes any rendering (the queue of removals held): the
+    // queued removals let go of the renderings of those notes that are gone, which the render may make
+    // again under the same names.
+    void willRender(qint32 first, qint32 last);
 
     Song& song_;
     RenderWindow& window_;
