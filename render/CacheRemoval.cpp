@@ -114,7 +114,17 @@ QList<CacheRemoval::ListedFile> CacheRemoval::listFiles(const QString& folder, c
         const qint32 note = lean::renderCacheNoteIndex(std::u16string_view(QStringView(name).utf16(), std::size_t(name.size())));
         files.append({path, note, identityOf(path)});
     });
+    // In note order, so that a render finds its notes' files without a look at the others.
+    std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.note < b.note; });
     return files;
+}
+
+template <class Files>
+auto CacheRemoval::filesOfNotes(Files& files, qint32 first, qint32 last) {
+    const auto from = std::lower_bound(files.begin(), files.end(), first,
+                                       [](const ListedFile& f, qint32 note) { return f.note < note; });
+    const auto to = std::upper_bound(from, files.end(), last, [](qint32 note, const ListedFile& f) { return note < f.note; });
+    return std::pair{from, to};
 }
 
 bool CacheRemoval::unchanged(const ListedFile& file) { return !file.letGo && identityOf(file.path) == file.identity; }
@@ -125,8 +135,9 @@ void CacheRemoval::willRender(const QString& folder, qint32 first, qint32 last) 
     QSet<QString> paths;
     auto collect = [&](const Job& job) {
         if (job.folder != key || !job.listed) return;
-        for (const ListedFile& file : job.files)
-            if (!file.letGo && file.note >= first && file.note <= last) paths.insert(file.path);
+        const auto [from, to] = filesOfNotes(job.files, first, last);
+        for (auto file = from; file != to; ++file)
+            if (!file->letGo) paths.insert(file->path);
     };
     {
         std::unique_lock<std::mutex> guard(lock_);
@@ -141,10 +152,11 @@ void CacheRemoval::willRender(const QString& folder, qint32 first, qint32 last) 
     for (const QString& path : paths) now.insert(path, identityOf(path));
     std::unique_lock<std::mutex> guard(lock_);
     auto letGo = [&](Job& job) {
-        if (job.folder != key) return;
-        for (ListedFile& file : job.files) {
-            const auto at = now.constFind(file.path);
-            if (at != now.cend() && !(*at == file.identity)) file.letGo = true;
+        if (job.folder != key || !job.listed) return;
+        const auto [from, to] = filesOfNotes(job.files, first, last);
+        for (auto file = from; file != to; ++file) {
+            const auto at = now.constFind(file->path);
+            if (at != now.cend() && !(*at == file->identity)) file->letGo = true;
         }
     };
     if (busy_) letGo(current_);

@@ -109,7 +109,7 @@ private:
         QString folder;  // the cache folder itself (the temporary one for an empty text)
         QList<qint32> notes;
         quint64 id = 0;
-        bool listed = false;  // `files` holds the renderings that stood when the job was listed
+        bool listed = false;  // `files` holds the renderings that stood when the job was listed, in note order
         QList<ListedFile> files;
     };
     // The files of `notes` in `folder` that stand now.
@@ -117,6 +117,9 @@ private:
     static FileIdentity identityOf(const QString& path);
     // Whether the file at a listed path is still the one listed (and not let go).
     static bool unchanged(const ListedFile& file);
+    // The files of notes first..last of a job's files (which are in note order).
+    template <class Files>
+    static auto filesOfNotes(Files& files, qint32 first, qint32 last);
     void run();
     void removeAll();
     void count(const Job& job, int by);

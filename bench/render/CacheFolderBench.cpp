@@ -7,6 +7,7 @@
 #include "core/NoteNames.h"
 #include "render/CacheFiles.h"
 #include "render/ExitCacheCleanup.h"
+#include "render/CacheRemoval.h"
 #include "render/RenderCache.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,41 @@ BENCHMARK(BM_PlayFewNotesWhileRemovalsAreQueued)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
+    ->UseRealTime();
+
+// What a play adds to the above before it renders, alone: the queue's look for the renderings of its
+// 4 notes that are gone, with the argument's number of renderings (0 or 100,000) listed for removal
+// and held. Second argument: 0 for 4 notes none of whose renderings is listed (the play's notes are
+// not among those changed), 1 for 4 notes whose renderings are listed and still there (one look at
+// each).
+void BM_QueueLookBeforeAPlay(benchmark::State& state) {
+    application();
+    const int queued = int(state.range(0));
+    const bool playedListed = state.range(1) == 1;
+    bench::SongRenderFixture f(100000, QStringLiteral(TOVA_PROGRAM_DIR));
+    if (!fillCache(f, 0, 100000)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    CacheRemoval removal([](const QString&) {});
+    removal.hold();
+    QList<qint32> changed;
+    for (qint32 i = 0; i < queued; ++i) changed << i;
+    removal.post(f.cache, changed);
+    removal.hold();  // returns once the job has listed its files
+    const qint32 first = playedListed ? 0 : 100000 - 4;
+    if (playedListed && queued == 0) state.SkipWithError("nothing listed");
+    for (auto _ : state) removal.willRender(f.cache, first, first + 3);
+    removal.drop(QString());
+    removal.release();
+    removal.release();
+    state.SetLabel(std::to_string(queued) + " listed, " + (playedListed ? "the notes' among them" : "the notes' not"));
+}
+BENCHMARK(BM_QueueLookBeforeAPlay)
+    ->Args({0, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 // F5 again on 4 notes already rendered, the commonest play: nothing changed since the last play, so
