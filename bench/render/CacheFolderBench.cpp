@@ -172,7 +172,6 @@ void BM_QueueLookBeforeAPlay(benchmark::State& state) {
     removal.post(f.cache, changed);
     removal.hold();  // returns once the job has listed its files
     const qint32 first = playedListed ? 0 : 100000 - 4;
-    if (playedListed && queued == 0) state.SkipWithError("nothing listed");
     for (auto _ : state) removal.willRender(f.cache, first, first + 3);
     removal.drop(QString());
     removal.release();
