@@ -165,13 +165,15 @@ qint64 Shell(const QString& commandLine, int windowStyle) {
     return startDetached(splitCommandLine(commandLine), QString(), false);
 }
 
-qint64 ShellBatch(const QString& batchPath, const QString& statusPath) {
+qint64 ShellBatch(const QString& batchPath, const QString& statusPath, const QString& outputPath) {
     Launch l;
     l.program = FileSystem::resolve(PathText::join(SystemPaths::programFolder(), QStringLiteral("batrun")));
     l.arguments = QStringList{batchPath};
-    // The runner ends with this program, and leaves its exit code where asked.
+    // The runner ends with this program, and leaves its exit code (and whether it made the output)
+    // where asked.
     l.environment.append({QStringLiteral("TOVA_EDITOR_PID"), QString::number(QCoreApplication::applicationPid())});
     if (!statusPath.isEmpty()) l.environment.append({QStringLiteral("TOVA_RUNNER_STATUS"), statusPath});
+    if (!outputPath.isEmpty()) l.environment.append({QStringLiteral("TOVA_RUNNER_OUTPUT"), outputPath});
     return startDetached(l, QString(), false);
 }
 

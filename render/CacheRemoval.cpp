@@ -1,9 +1,12 @@
 #include "render/CacheRemoval.h"
 
 #include "platform/PathText.h"
+#include "platform/lean/CacheName.h"
 #include "render/CacheFiles.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -76,7 +79,10 @@ qint64 CacheRemoval::notesLeft() const {
     std::unique_lock<std::mutex> guard(lock_);
     qint64 left = 0;
     for (const Job& job : jobs_) left += job.notes.size();
-    if (busy_) left += jobFiles_ > 0 ? qint64(jobNotes_) * (jobFiles_ - jobRemoved_) / jobFiles_ : jobNotes_;
+    if (busy_) {
+        const qint64 notes = current_.notes.size();
+        left += jobFiles_ > 0 ? notes * (jobFiles_ - jobRemoved_) / jobFiles_ : notes;
+    }
     return left;
 }
 
@@ -103,11 +109,59 @@ CacheRemoval::FileIdentity CacheRemoval::identityOf(const QString& path) {
 
 QList<CacheRemoval::ListedFile> CacheRemoval::listFiles(const QString& folder, const QList<qint32>& notes) {
     QList<ListedFile> files;
-    DeleteCacheFilesOfNotes(folder, notes, [&files](const QString& path) { files.append({path, identityOf(path)}); });
+    DeleteCacheFilesOfNotes(folder, notes, [&files](const QString& path) {
+        const QString name = PathText::filePart(path);
+        const qint32 note = lean::renderCacheNoteIndex(std::u16string_view(QStringView(name).utf16(), std::size_t(name.size())));
+        files.append({path, note, identityOf(path)});
+    });
+    // In note order, so that a render finds its notes' files without a look at the others.
+    std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.note < b.note; });
     return files;
 }
 
-bool CacheRemoval::unchanged(const ListedFile& file) { return identityOf(file.path) == file.identity; }
+template <class Files>
+auto CacheRemoval::filesOfNotes(Files& files, qint32 first, qint32 last) {
+    const auto from = std::lower_bound(files.begin(), files.end(), first,
+                                       [](const ListedFile& f, qint32 note) { return f.note < note; });
+    const auto to = std::upper_bound(from, files.end(), last, [](qint32 note, const ListedFile& f) { return note < f.note; });
+    return std::pair{from, to};
+}
+
+bool CacheRemoval::unchanged(const ListedFile& file) { return !file.letGo && identityOf(file.path) == file.identity; }
+
+void CacheRemoval::willRender(const QString& folder, qint32 first, qint32 last) {
+    const QString key = CacheFolderOrTemp(folder);
+    // The files of those notes the jobs listed (a path may stand in more than one job).
+    QSet<QString> paths;
+    auto collect = [&](const Job& job) {
+        if (job.folder != key || !job.listed) return;
+        const auto [from, to] = filesOfNotes(job.files, first, last);
+        for (auto file = from; file != to; ++file)
+            if (!file->letGo) paths.insert(file->path);
+    };
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (busy_ && !dropped_) collect(current_);
+        for (const Job& job : jobs_) collect(job);
+    }
+    if (paths.isEmpty()) return;
+    // What stands at each path now, one look a path; nothing is removed meanwhile (the render holds
+    // the queue) and the render has made nothing yet. A job that listed another file there than
+    // stands now lets go of it.
+    QHash<QString, FileIdentity> now;
+    for (const QString& path : paths) now.insert(path, identityOf(path));
+    std::unique_lock<std::mutex> guard(lock_);
+    auto letGo = [&](Job& job) {
+        if (job.folder != key || !job.listed) return;
+        const auto [from, to] = filesOfNotes(job.files, first, last);
+        for (auto file = from; file != to; ++file) {
+            const auto at = now.constFind(file->path);
+            if (at != now.cend() && !(*at == file->identity)) file->letGo = true;
+        }
+    };
+    if (busy_) letGo(current_);
+    for (Job& job : jobs_) letGo(job);
+}
 
 void CacheRemoval::listGiven(std::unique_lock<std::mutex>& guard) {
     for (;;) {
@@ -160,7 +214,7 @@ QStringList CacheRemoval::filesOf(const QString& folder, qint32 index) const {
             for (const ListedFile& file : of)
                 if (PathText::filePart(file.path).startsWith(prefix)) listed << file;
         };
-        if (busy_ && jobFolder_ == key && !dropped_) take(jobPaths_);
+        if (busy_ && current_.folder == key && !dropped_) take(current_.files);
         for (const Job& job : jobs_) {
             if (job.folder != key || !job.notes.contains(index)) continue;
             if (job.listed)
@@ -195,15 +249,17 @@ void CacheRemoval::drop(const QString& folder) {
                 ++job;
             }
         }
-        if (busy_ && (folder.isEmpty() || jobFolder_ == folder)) dropped_ = true;
+        if (busy_ && (folder.isEmpty() || current_.folder == folder)) dropped_ = true;
     }
     changed_.notify_all();
 }
 
-void CacheRemoval::removeAll(const Job& job) {
-    for (const ListedFile& file : job.files) {
+void CacheRemoval::removeAll() {
+    for (qsizetype k = 0;; ++k) {
+        ListedFile file;
         {
             std::unique_lock<std::mutex> guard(lock_);
+            if (k >= current_.files.size()) return;
             // Between two files: a job given meanwhile lists its files first; a reader holding the
             // queue has the folder as it is until it releases.
             for (;;) {
@@ -215,6 +271,8 @@ void CacheRemoval::removeAll(const Job& job) {
                 changed_.wait(guard);
             }
             if (dropped_) return;
+            // As the job has it now: a render may have let it go meanwhile.
+            file = current_.files[k];
             removing_ = true;
         }
         struct Removed {
@@ -241,18 +299,15 @@ void CacheRemoval::run() {
         if (jobs_.empty()) return;  // ending, and nothing left to do
         listGiven(guard);
         if (jobs_.empty()) continue;  // dropped while listed
-        Job job = std::move(jobs_.front());
+        current_ = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
         dropped_ = false;
-        jobFolder_ = job.folder;
-        jobPaths_ = job.files;
-        jobNotes_ = job.notes.size();
-        jobFiles_ = job.files.size();
+        jobFiles_ = current_.files.size();
         jobRemoved_ = 0;
         guard.unlock();
         try {
-            removeAll(job);
+            removeAll();
         } catch (...) {
             // Nothing may leave the thread (the program would end): files that could not be listed
             // or removed stay, as a file in use does, and the job ends all the same, or a render
@@ -260,8 +315,8 @@ void CacheRemoval::run() {
         }
         guard.lock();
         busy_ = false;
-        jobPaths_.clear();
-        count(job, -1);
+        count(current_, -1);
+        current_ = Job{};
         changed_.notify_all();
     }
 }

@@ -25,8 +25,14 @@ namespace tova {
 // file it listed by what the system tells of it (its device and file number, size, modification and
 // status-change times), not by its name alone: a render that removes a note's older renderings and
 // makes one again under a name a job listed (a change undone: its first name again) makes another
-// file, which that job leaves. Until a job has ended its notes count as removed (pending): the
-// crossfade optimisation, which reads renderings, leaves them out.
+// file, which that job leaves. That alone does not tell every such file: on a disk whose file times are
+// whole seconds (ext4 with 128-byte inodes, as small volumes are made) a rendering made again in the
+// same second takes the removed one's file number at the same size. So a render, before it makes any
+// rendering, names its notes (willRender): a file the jobs listed of those notes that no longer stands
+// as listed may be made again by it under the same name, and the jobs let go of it. A file that still
+// stands is one the render either reuses or removes and renders under another name, never makes
+// again. Until a job has ended its notes count as removed (pending): the crossfade optimisation, which
+// reads renderings, leaves them out.
 //
 // A reader that needs the folder to stay as it is while it runs holds the queue (hold, release): the
 // thread ends the removal of the file it is at, lists the jobs given so far, and removes no other file
@@ -72,6 +78,10 @@ public:
     // removing that note's renderings at once takes, and no rendering made after the change (a
     // render's, also one under a name a job listed).
     QStringList filesOf(const QString& folder, qint32 index) const;
+    // For a render holding the queue, before it makes any file: the files the jobs listed of notes
+    // first..last in `folder` that no longer stand as they were listed are let go (no job removes
+    // anything under their names), as the render may make them again. Looks at those files alone.
+    void willRender(const QString& folder, qint32 first, qint32 last);
     // Returns when every job given has ended (never while the caller holds the queue).
     void wait();
     // Drops what is still to be removed in `folder` (a cache folder itself; every folder for an empty
@@ -87,25 +97,31 @@ private:
         qint64 size = 0, modifiedNs = 0, changedNs = 0;
         bool operator==(const FileIdentity&) const = default;
     };
-    // A file as a job listed it: its path on disk and what the system told of it then.
+    // A file as a job listed it: its path on disk, its note and what the system told of it then;
+    // `letGo` once a render may make a file under its name (willRender).
     struct ListedFile {
         QString path;
+        qint32 note = -1;
         FileIdentity identity;
+        bool letGo = false;
     };
     struct Job {
         QString folder;  // the cache folder itself (the temporary one for an empty text)
         QList<qint32> notes;
         quint64 id = 0;
-        bool listed = false;  // `files` holds the renderings that stood when the job was listed
+        bool listed = false;  // `files` holds the renderings that stood when the job was listed, in note order
         QList<ListedFile> files;
     };
     // The files of `notes` in `folder` that stand now.
     static QList<ListedFile> listFiles(const QString& folder, const QList<qint32>& notes);
     static FileIdentity identityOf(const QString& path);
-    // Whether the file at a listed path is still the one listed.
+    // Whether the file at a listed path is still the one listed (and not let go).
     static bool unchanged(const ListedFile& file);
+    // The files of notes first..last of a job's files (which are in note order).
+    template <class Files>
+    static auto filesOfNotes(Files& files, qint32 first, qint32 last);
     void run();
-    void removeAll(const Job& job);
+    void removeAll();
     void count(const Job& job, int by);
     // Whether a job given has not been listed yet (the lock held).
     bool unlisted() const;
@@ -119,10 +135,8 @@ private:
     bool busy_ = false;      // the thread is at a job
     bool removing_ = false;  // ... and in the middle of removing one of its files
     bool dropped_ = false;   // ... which is dropped: no other file of it is removed
-    QString jobFolder_;      // the job under way: its folder, notes, files listed (-1 until listed)
-    QList<ListedFile> jobPaths_;  // ... and the files it listed
-    qsizetype jobNotes_ = 0;
-    qsizetype jobFiles_ = -1;
+    Job current_;            // the job under way (while busy_): its folder, notes and files listed
+    qsizetype jobFiles_ = -1;  // ... how many (-1 until listed), and how many are done
     qsizetype jobRemoved_ = 0;
     int holds_ = 0;
     quint64 nextId_ = 0;

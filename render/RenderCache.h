@@ -8,7 +8,8 @@ namespace tova {
 // The song model's view of the render cache: deletes a note's cache files after every change of the
 // note (the temporary cache folder when the project sets none). The files are removed on the thread of
 // a CacheRemoval, so that a command returns at the cost of its edit whatever the disk; the render and a
-// plug-in hold the removals while they run (HoldDeletions), the crossfade optimisation leaves pending
+// plug-in hold the removals while they run (HoldDeletions), the render names its notes before it makes
+// any rendering (WillRender), the crossfade optimisation leaves pending
 // notes out (DeletionPending) and the pitch editor has its note's removal done at once
 // (FinishDeletionOf). Destroying the cache lets the removals given finish.
 class RenderCache : public NoteCache {
@@ -28,6 +29,9 @@ public:
     void HoldDeletions() override { removal_.hold(); }
     void ReleaseDeletions() override { removal_.release(); }
     bool DeletionsHeld() const override { return removal_.held(); }
+    void WillRender(const QString& cacheFolder, qint32 first, qint32 last) override {
+        removal_.willRender(cacheFolder, first, last);
+    }
     qint64 DeletionsLeft() const override { return removal_.notesLeft(); }
     void DropDeletions(const QString& folder = QString()) override { removal_.drop(folder); }
     void WaitForDeletions() override { removal_.wait(); }

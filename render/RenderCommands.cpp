@@ -25,8 +25,6 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <sys/stat.h>
-
 #include <exception>
 
 namespace tova {
@@ -46,23 +44,6 @@ QString describe(std::exception_ptr failure) {
     }
 }
 
-// What a file is on disk, to tell whether a run wrote it anew.
-struct FileState {
-    bool exists = false;
-    struct stat st {};
-    bool operator==(const FileState& o) const {
-        return exists == o.exists && (!exists || (st.st_ino == o.st.st_ino && st.st_dev == o.st.st_dev &&
-                                                  st.st_size == o.st.st_size && st.st_mtim.tv_sec == o.st.st_mtim.tv_sec &&
-                                                  st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec));
-    }
-};
-
-FileState stateOf(const QString& path) {
-    FileState f;
-    f.exists = ::stat(QFile::encodeName(FileSystem::resolve(path)).constData(), &f.st) == 0;
-    return f;
-}
-
 // A wave holds all its header announces: "RIFF", a size, "WAVE", and at least that many bytes.
 bool isWholeWave(const QString& path) {
     QFile f;
@@ -73,13 +54,24 @@ bool isWholeWave(const QString& path) {
     return f.size() >= qint64(size) + 8;
 }
 
-// The runner's exit code as it left it in the status file; -1 when it left none.
-int runnerExitCode(const QString& statusPath) {
+// What the runner left in the status file: its exit code (-1 when it left none) and whether a copy of
+// its run made the output it was given.
+struct RunnerReport {
+    int exitCode = -1;
+    bool outputMade = false;
+};
+
+RunnerReport runnerReport(const QString& statusPath) {
     QFile f;
-    if (!FileSystem::openRegularFile(f, statusPath)) return -1;
+    if (!FileSystem::openRegularFile(f, statusPath)) return {};
+    const QList<QByteArray> lines = f.read(64).split('\n');
+    RunnerReport report;
     bool ok = false;
-    const int code = QString::fromLatin1(f.read(16)).trimmed().toInt(&ok);
-    return ok ? code : -1;
+    const int code = lines.value(0).trimmed().toInt(&ok);
+    if (!ok) return {};
+    report.exitCode = code;
+    report.outputMade = lines.value(1).trimmed() == "output";
+    return report;
 }
 
 // An output that stands read-only: no render deletes or replaces it (the batch's "del" and "copy"
@@ -138,6 +130,10 @@ RenderCommands::RenderCommands(Song& song, RenderWindow& window, RenderBatchWrit
 
 bool RenderCommands::inProcess() const { return settings().NonBatchMode || settings().UseDLL; }
 
+void RenderCommands::willRender(qint32 first, qint32 last) {
+    if (NoteCache* cache = song_.cache()) cache->WillRender(song_.CacheDir, first, last);
+}
+
 void RenderCommands::mnGenerate_Click() {
     trapped([&] {
         if (song_.ProjectPath.isEmpty()) {
@@ -173,6 +169,7 @@ void RenderCommands::mnGenerate_Click() {
             // right for it, so it holds the queue while it runs instead of waiting for it.
             const DeletionHold hold(song_.cache());
             if (inProcess()) {
+                willRender(0, song_.noteCount() - 1);
                 const RenderEnd end = direct_.RenderDirect(song_.ProjectName, path, 0, song_.noteCount() - 1, song_.OutFile);
                 stopped = end == RenderEnd::Stopped;
                 made = !stopped && !SafeDir(song_.OutFile).isEmpty();
@@ -183,6 +180,7 @@ void RenderCommands::mnGenerate_Click() {
                 stopped = !ConfirmProjectTools(song_.Tool1, song_.Tool2);
                 if (!stopped) {
                     writer_.GetRenderFileNames(path);
+                    willRender(0, song_.noteCount() - 1);  // in the cache folder the writer set
                     made = RunBatchAndWait(path, song_.OutFile);
                 }
             }
@@ -254,15 +252,17 @@ bool RenderCommands::RunBatchAndWait(const QString& batchPath, QString outputNam
             // Relative names inside the batch and the output name resolve in the batch's folder.
             if (!QDir::setCurrent(folder))
                 throw FileError(QStringLiteral("パスが見つかりません。 ") + folder, 76);
-            // The output counts only when the runner ran the batch to its end and wrote the output
-            // anew, whole: not one left by an earlier render or still being written.
+            // The output counts only when the runner ran the batch to its end and its copy made the
+            // output, whole: not one left by an earlier render or still being written. The runner says
+            // which: a file's number, size and times cannot, as a render again in the same second on a
+            // disk of whole-second times makes its output in the old one's number at the same size.
             if (!outputName.contains(u':') && !hasFolder(outputName)) outputName = folder + u'/' + outputName;
             const QString statusPath = batchPath + QStringLiteral(".status");
             QFile::remove(statusPath);
-            const FileState before = stateOf(outputName);
             // Temporary files a killed render left of this render's files go first.
             RenderLeftovers::RemoveBeforeRender(outputName, {folder}, song_.CacheDir);
-            const qint64 process = ShellBatch(batchPath, statusPath);
+            const qint64 process =
+                ShellBatch(batchPath, statusPath, QDir(folder).absoluteFilePath(FileSystem::resolve(outputName)));
 
             window_.SetWindowEnabled(false);
             window_.ShowRunningWindow();
@@ -275,11 +275,11 @@ bool RenderCommands::RunBatchAndWait(const QString& batchPath, QString outputNam
             // stay locked until the batch has ended.
             if (WaitAbort == 1) WaitForProcess(process, 50);
 
-            const int exitCode = runnerExitCode(statusPath);
+            const RunnerReport report = runnerReport(statusPath);
             QFile::remove(statusPath);
             // A runner that did not say that it ran the batch to its end may have left temporary files.
-            if (exitCode != 0) RenderLeftovers::CacheFolderUnclean(song_.CacheDir);
-            result = exitCode == 0 && !SafeDir(outputName).isEmpty() && !(stateOf(outputName) == before) &&
+            if (report.exitCode != 0) RenderLeftovers::CacheFolderUnclean(song_.CacheDir);
+            result = report.exitCode == 0 && report.outputMade && !SafeDir(outputName).isEmpty() &&
                      isWholeWave(outputName);
             window_.SetRenderControlsEnabled(true);
             locked = false;
@@ -301,6 +301,7 @@ bool RenderCommands::RenderSelectionToTemp(qint32& first, qint32& last) {
         const QString batchPath = TempFolder + QStringLiteral("/temp.bat");
         if (inProcess()) {
             QString output = TempFolder + QStringLiteral("/temp.wav");
+            willRender(first, last);
             // A render the user stopped plays nothing and needs no message.
             if (direct_.RenderDirect(song_.ProjectName, batchPath, first, last, output) == RenderEnd::Stopped) return;
             if (!SafeDir(output).isEmpty()) {
@@ -319,6 +320,7 @@ bool RenderCommands::RenderSelectionToTemp(qint32& first, qint32& last) {
                           MsgIcon::Exclamation);
             return;
         }
+        willRender(first, last);
         if (RunBatchAndWait(batchPath, QStringLiteral("temp.wav"))) {
             result = true;
             return;

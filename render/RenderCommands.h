@@ -28,13 +28,18 @@ public:
     // false, with `fileName` unchanged, when cancelled.
     bool AskOutputFileName(QString& fileName);
     // Runs a written render batch and waits for it with the window locked, then tests that the output
-    // exists (a name without folder is taken in the batch's folder).
+    // exists (a name without folder is taken in the batch's folder): the runner ran the batch to its
+    // end, says that its copy made the output, and the output is whole.
     bool RunBatchAndWait(const QString& batchPath, QString outputName);
     // Renders notes first..last into "temp.wav" of the temporary folder; true when it was produced.
     bool RenderSelectionToTemp(qint32& first, qint32& last) override;
 
 private:
     bool inProcess() const;
+    // Before the render of notes first..last makes any rendering (the queue of removals held): the
+    // queued removals let go of the renderings of those notes that are gone, which the render may make
+    // again under the same names.
+    void willRender(qint32 first, qint32 last);
 
     Song& song_;
     RenderWindow& window_;

@@ -37,6 +37,13 @@ public:
     virtual void HoldDeletions() {}
     virtual void ReleaseDeletions() {}
     virtual bool DeletionsHeld() const { return false; }
+    // For a render that holds the deletions, before it makes any rendering of notes first..last in
+    // the folder: a file of those notes whose deletion is asked for and not yet carried out, and that
+    // is gone now, may be made again by the render under the same name; the deletion leaves whatever
+    // stands under that name then.
+    virtual void WillRender(const QString& cacheFolder, qint32 first, qint32 last) {
+        (void)cacheFolder, (void)first, (void)last;
+    }
     // The notes whose deletions are not yet carried out (a share of a note's counted for the one under
     // way), for a progress bar.
     virtual qint64 DeletionsLeft() const { return 0; }

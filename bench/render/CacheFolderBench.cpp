@@ -7,6 +7,8 @@
 #include "core/NoteNames.h"
 #include "render/CacheFiles.h"
 #include "render/ExitCacheCleanup.h"
+#include "render/CacheRemoval.h"
+#include "render/RenderCache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -85,6 +88,101 @@ BENCHMARK(BM_PlayFewNotesBesideManyRenderings)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
+    ->UseRealTime();
+
+// F5 of 4 notes (rendered afresh, as above) of a song of 100,004 beside 100,000 renderings of its other
+// notes, while the removal of the argument's number of those renderings (0 or 100,000) is queued: a
+// change of every note just made, the disk slow to remove (one file a play goes, while the play holds
+// the queue). Before it renders, the play has the queue let go of the renderings of its notes that
+// are gone; the cost should follow the notes played, not the removals queued.
+void BM_PlayFewNotesWhileRemovalsAreQueued(benchmark::State& state) {
+    application();
+    const int queued = int(state.range(0));
+    constexpr qint32 kPlayed = 4;
+    bench::SongRenderFixture f(100000 + kPlayed, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().UseDLL = false;
+    settings().NonBatchMode = false;
+    f.song.CacheDir = f.cache;
+    const qint32 first = 100000;
+    if (!fillCache(f, 0, 100000)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    // A removal ends only while a play holds the queue (or once the benchmark ends).
+    std::atomic<bool> ending{false};
+    std::atomic<RenderCache*> holder{nullptr};
+    RenderCache cache([&](const QString& path) {
+        while (!ending.load() && !(holder.load() && holder.load()->DeletionsHeld()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QFile::remove(path);
+    });
+    holder.store(&cache);
+    f.song.attach(nullptr, &cache);
+    QList<qint32> changed;
+    for (qint32 i = 0; i < queued; ++i) changed << i;
+    cache.DeleteCacheFilesOfNotes(f.cache, changed);
+    // Listed before the first play, as after a command that the user made a while before.
+    cache.HoldDeletions();
+    cache.ReleaseDeletions();
+    QList<qint32> played;
+    for (qint32 i = first; i < first + kPlayed; ++i) played << i;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeleteCacheFilesOfNotes(f.cache, played);
+        QFile::remove(TempFolder + QStringLiteral("/temp.wav"));
+        state.ResumeTiming();
+        qint32 from = first, to = first + kPlayed - 1;
+        if (!f.commands.RenderSelectionToTemp(from, to)) {
+            state.SkipWithError("the play rendered nothing");
+            break;
+        }
+    }
+    cache.DropDeletions();
+    ending.store(true);
+    cache.WaitForDeletions();
+    f.song.attach(nullptr, nullptr);
+    if (!f.ports.messageBox.shown.isEmpty()) state.SkipWithError(f.ports.messageBox.lastText().toStdString().c_str());
+    state.SetLabel(std::to_string(queued) + " removals queued");
+}
+BENCHMARK(BM_PlayFewNotesWhileRemovalsAreQueued)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+
+// What a play adds to the above before it renders, alone: the queue's look for the renderings of its
+// 4 notes that are gone, with the argument's number of renderings (0 or 100,000) listed for removal
+// and held. Second argument: 0 for 4 notes none of whose renderings is listed (the play's notes are
+// not among those changed), 1 for 4 notes whose renderings are listed and still there (one look at
+// each).
+void BM_QueueLookBeforeAPlay(benchmark::State& state) {
+    application();
+    const int queued = int(state.range(0));
+    const bool playedListed = state.range(1) == 1;
+    bench::SongRenderFixture f(100000, QStringLiteral(TOVA_PROGRAM_DIR));
+    if (!fillCache(f, 0, 100000)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    CacheRemoval removal([](const QString&) {});
+    removal.hold();
+    QList<qint32> changed;
+    for (qint32 i = 0; i < queued; ++i) changed << i;
+    removal.post(f.cache, changed);
+    removal.hold();  // returns once the job has listed its files
+    const qint32 first = playedListed ? 0 : 100000 - 4;
+    for (auto _ : state) removal.willRender(f.cache, first, first + 3);
+    removal.drop(QString());
+    removal.release();
+    removal.release();
+    state.SetLabel(std::to_string(queued) + " listed, " + (playedListed ? "the notes' among them" : "the notes' not"));
+}
+BENCHMARK(BM_QueueLookBeforeAPlay)
+    ->Args({0, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 // F5 again on 4 notes already rendered, the commonest play: nothing changed since the last play, so

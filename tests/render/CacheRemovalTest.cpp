@@ -8,13 +8,16 @@
 #include "render/RenderCache.h"
 #include "song/NoteExtension.h"
 #include "support/SlowDisk.h"
+#include "support/WholeSecondDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <chrono>
+#include <cstdio>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace tova::test {
@@ -165,13 +168,14 @@ TEST(CacheRemoval, AChangeWhileTheQueueIsHeldTakesTheRenderingsStandingThen) {
 // render reuses, which is right, as its name carries everything its rendering used.
 class CacheRemovalRender : public RenderRoadFixture {
 protected:
-    // Renders the song on `road` into "out.wav" from an empty cache folder whose removals `cache` makes;
-    // answers the output's path.
-    QString renderFromEmptyCache(Road road, RenderCache& cache) {
+    // Renders the song on `road` into "out.wav" from an empty cache folder (`cacheFolder`, the project's
+    // "song.cache" when empty) whose removals `cache` makes; answers the output's path.
+    QString renderFromEmptyCache(Road road, RenderCache& cache, const QString& cacheFolder = {}) {
         useRoad(road);
         clearCache();
         song.attach(nullptr, &cache);
-        song.CacheDir = QDir(root).filePath(u"my songs/song.cache"_s);
+        song.CacheDir = cacheFolder.isEmpty() ? QDir(root).filePath(u"my songs/song.cache"_s) : cacheFolder;
+        QDir(song.CacheDir).removeRecursively();
         const QString output = dir.filePath(u"out.wav"_s);
         EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
         return output;
@@ -333,50 +337,79 @@ TEST_F(CacheRemovalRender, ARemovalQueuedBeforeARenderLeavesTheRendersFiles) {
 // A change of a rendered note, rendered, undone and rendered again while the queue waits behind a slow
 // removal: the second render makes the note's first rendering anew under the name the change's job
 // listed. The queue takes only the files that stood when each change was made, never one a render
-// made since under a name it listed, on every road.
+// made since under a name it listed, on every road and on every disk: also on one whose file times are
+// whole seconds (ext4 with 128-byte inodes, mounted where the machine allows it, and its reading of a
+// file's state stood in where it does not), where the file made again in the same second takes the
+// listed one's number at its size.
 TEST_F(CacheRemovalRender, AQueuedRemovalLeavesARenderingMadeAgainUnderTheNameItListed) {
-    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
-        SCOPED_TRACE(roadName(road));
-        // A removal begun waits until the end of the test, or until a render holds the queue (the
-        // render waits for the removal under way, which then ends, and no other begins meanwhile).
-        SlowDisk disk;
-        RenderCache cache(disk.remover());
-        disk.endRemovalWhen([&cache] { return cache.DeletionsHeld(); });
-        const QString output = renderFromEmptyCache(road, cache);
-        const QStringList first = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s));
-        ASSERT_EQ(first.size(), 1);
-        const QByteArray firstWave = readFile(output);
+    LoopExt4Disk ext4;
+    // The folder of the project and its cache folder ("song.tvx" and "song.cache" side by side).
+    struct Disk {
+        const char* what;
+        QString folder;
+        bool standIn;
+    };
+    QList<Disk> disks{{"an ordinary disk", QDir(root).filePath(u"my songs"_s), false},
+                      {"whole seconds, stood in", QDir(root).filePath(u"same second"_s), true}};
+    if (!ext4.folder().isEmpty())
+        disks.append({"ext4 with 128-byte inodes", ext4.folder(), false});
+    else
+        std::printf("ext4 with 128-byte inodes not mounted (%s): its reading stood in only\n", qPrintable(ext4.why()));
+    for (const Disk& d : disks) {
+        SCOPED_TRACE(d.what);
+        QDir().mkpath(d.folder);
+        song.ProjectPath = d.folder + u"/song.tvx"_s;
+        const QString cacheFolder = d.folder + u"/song.cache"_s;
+        std::optional<SameSecondStat> standIn;
+        if (d.standIn) standIn.emplace(d.folder);
+        for (Road road : {Road::Batch, Road::Program, Road::Library}) {
+            SCOPED_TRACE(roadName(road));
+            // A removal begun waits until the end of the test, or until a render holds the queue (the
+            // render waits for the removal under way, which then ends, and no other begins meanwhile).
+            SlowDisk disk;
+            RenderCache cache(disk.remover());
+            disk.endRemovalWhen([&cache] { return cache.DeletionsHeld(); });
+            // The renders and changes below in one second, as a user's quick ones.
+            if (!ext4.folder().isEmpty() && d.folder == ext4.folder()) WaitForTheNextSecond();
+            const QString output = renderFromEmptyCache(road, cache, cacheFolder);
+            ASSERT_EQ(song.CacheDir, cacheFolder);
+            const QStringList first = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s));
+            ASSERT_EQ(first.size(), 1);
+            const QByteArray firstWave = readFile(output);
 
-        // The disk is at the renderings of notes the song no longer has.
-        cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(3));
-        ASSERT_TRUE(disk.removing());
+            // The disk is at the renderings of notes the song no longer has.
+            cache.DeleteCacheFilesOfNotes(song.CacheDir, goneRenderings(3));
+            ASSERT_TRUE(disk.removing());
 
-        // A new velocity for note 1 (a new name), rendered; undone (the first name again), rendered.
-        song.BeginPropUndo(1, 1, u"ノートのプロパティ"_s);
-        QStringList fields = SplitNoteExt(song.NoteExt[1]);
-        fields[ExtTiming] = u"::140"_s;
-        song.NoteExt[1] = JoinNoteExt(fields);
-        ASSERT_TRUE(song.EndPropUndo());
-        cache.DeleteCacheFilesOfNotes(song.CacheDir, {1});
-        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
-        EXPECT_NE(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s)), first);
-        ASSERT_TRUE(song.Undo());
-        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
-        const QStringList rendered = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s));
-        EXPECT_EQ(rendered.filter(QRegularExpression(u"^1_"_s)), first);
-        EXPECT_TRUE(readFile(output) == firstWave);
+            // A new velocity for note 1 (a new name), rendered; undone (the first name again), rendered.
+            song.BeginPropUndo(1, 1, u"ノートのプロパティ"_s);
+            QStringList fields = SplitNoteExt(song.NoteExt[1]);
+            fields[ExtTiming] = u"::140"_s;
+            song.NoteExt[1] = JoinNoteExt(fields);
+            ASSERT_TRUE(song.EndPropUndo());
+            cache.DeleteCacheFilesOfNotes(song.CacheDir, {1});
+            EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+            EXPECT_NE(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^1_"_s)), first);
+            ASSERT_TRUE(song.Undo());
+            EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+            const QStringList rendered = cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s));
+            EXPECT_EQ(rendered.filter(QRegularExpression(u"^1_"_s)), first);
+            EXPECT_TRUE(readFile(output) == firstWave);
 
-        // The queue runs: it takes the notes gone and the renderings of the change, not the render's.
-        disk.open();
-        cache.WaitForDeletions();
-        EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s)), rendered);
-        EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^100"_s)), QStringList());
-        // So the next render renders nothing again.
-        takeRendered();
-        EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
-        EXPECT_EQ(takeRendered(), QStringList());
-        song.attach(nullptr, nullptr);
+            // The queue runs: it takes the notes gone and the renderings of the change, not the render's.
+            disk.open();
+            cache.WaitForDeletions();
+            EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^[0-9]_"_s)), rendered);
+            EXPECT_EQ(cacheFiles(song.CacheDir).filter(QRegularExpression(u"^100"_s)), QStringList());
+            // So the next render renders nothing again.
+            takeRendered();
+            EXPECT_EQ(generate(output), output + u"を作成しました。"_s);
+            EXPECT_EQ(takeRendered(), QStringList());
+            EXPECT_EQ(song.CacheDir, cacheFolder);
+            song.attach(nullptr, nullptr);
+        }
     }
+    song.ProjectPath = project;
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include "render/PlayState.h"
 #include "render/RenderSession.h"
 #include "support/FolderLooks.h"
+#include "support/WholeSecondDisk.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -207,6 +210,57 @@ TEST_F(RenderRoadsTest, PlayTheSelectionOnEachRoad) {
     EXPECT_EQ(MciGetMode(temp), QStringLiteral("playing"));
     session.playback().btnStop_Click();
     MciSystem::instance().closeAll();
+}
+
+// A render again at once on a disk whose file times are whole seconds (ext4 with 128-byte inodes,
+// mounted where the machine allows it, and its reading of a file's state stood in where it does not):
+// the batch's new output takes the old one's file number in the same second at the same size. The
+// generate command still says it made the file, and the selection plays again.
+TEST_F(RenderRoadsTest, ARenderAgainInTheSameSecondReportsItsOutputAndPlays) {
+    LoopExt4Disk ext4;
+    struct Disk {
+        const char* what;
+        QString home;
+        bool standIn;
+    };
+    QList<Disk> disks{{"whole seconds, stood in", dir.filePath(QStringLiteral("same second")), true}};
+    if (!ext4.folder().isEmpty())
+        disks.append({"ext4 with 128-byte inodes", ext4.folder() + QStringLiteral("/home"), false});
+    else
+        std::printf("ext4 with 128-byte inodes not mounted (%s): its reading stood in only\n", qPrintable(ext4.why()));
+    MciSystem::instance().closeAll();
+    FakeAudioDevices devices;
+    PlayState play;
+    RenderSession session(song, window, play);
+    useRoad(Road::Batch);
+    for (const Disk& d : disks) {
+        SCOPED_TRACE(d.what);
+        layOut(d.home);
+        song.CacheDir.clear();
+        // The outputs' folder: the whole song's and the selection's "temp.wav".
+        std::optional<SameSecondStat> standIn;
+        if (d.standIn) standIn.emplace(TempFolder);
+        const QString output = TempFolder + QStringLiteral("/out.wav");
+        const QString made = output + QStringLiteral("を作成しました。");
+        ASSERT_EQ(generate(output), made);  // every note rendered: the renders below only append
+        WaitForTheNextSecond();
+        EXPECT_EQ(generate(output), made);
+        EXPECT_EQ(generate(output), made);
+
+        const QString temp = TempFolder + QStringLiteral("/temp.wav");
+        song.SelStart = 4;
+        song.SelEnd = 3;
+        ports.messageBox.shown.clear();
+        WaitForTheNextSecond();
+        for (int k = 0; k < 3; ++k) {
+            session.playback().btnPlay_Click();
+            EXPECT_EQ(MciGetMode(temp), QStringLiteral("playing")) << k;
+            session.playback().btnStop_Click();
+        }
+        EXPECT_TRUE(ports.messageBox.shown.isEmpty()) << ports.messageBox.lastText().toStdString();
+        MciSystem::instance().closeAll();
+    }
+    QDir::setCurrent(savedFolder);  // out of the disk before it is unmounted
 }
 
 // A voice bank, project and output in folders whose names code page 932 cannot hold: the tool

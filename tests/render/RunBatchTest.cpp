@@ -10,6 +10,7 @@
 #include "render/RenderCommands.h"
 #include "song/Song.h"
 #include "support/TestSupport.h"
+#include "support/WholeSecondDisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tova::test {
 namespace {
@@ -129,7 +132,8 @@ TEST_F(RunBatchTest, BatchPathsAndOutputNames) {
 }
 
 // A render reports success only for an output this run finished: the runner ran the batch to its end,
-// and the output was written anew and holds all its header announces.
+// its copy made the output, and the output holds all its header announces. Also where the new output
+// shows the old one's file number, size and times (a disk of whole-second times, stood in).
 TEST_F(RunBatchTest, OnlyAnOutputThisRunFinishedCounts) {
     QByteArray cut = SilentWave(20);
     cut.chop(10);
@@ -138,16 +142,22 @@ TEST_F(RunBatchTest, OnlyAnOutputThisRunFinishedCounts) {
     const struct {
         const char* what;
         const char* batch;
+        bool sameSecond;
         bool made;
     } cases[] = {
-        {"written whole", "@copy /Y /B seed.wav out.wav\n", true},
+        {"written whole", "@copy /Y /B seed.wav out.wav\n", false, true},
+        {"written again in the old one's number, size and second", "@del out.wav\n@copy /Y /B old.wav out.wav\n",
+         true, true},
         {"written, then the runner stopped at a line it cannot run",
-         "@copy /Y /B seed.wav out.wav\nif errorlevel 1 echo x\n", false},
-        {"left as an earlier render made it", "@rem nothing\n", false},
-        {"shorter than its header announces", "@copy /Y /B cut.wav out.wav\n", false},
+         "@copy /Y /B seed.wav out.wav\nif errorlevel 1 echo x\n", false, false},
+        {"left as an earlier render made it", "@rem nothing\n", false, false},
+        {"left as an earlier render made it, in the same second", "@rem nothing\n", true, false},
+        {"shorter than its header announces", "@copy /Y /B cut.wav out.wav\n", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        std::optional<SameSecondStat> sameSecond;
+        if (c.sameSecond) sameSecond.emplace(TempFolder);
         QFile::remove(TempFolder + QStringLiteral("/out.wav"));
         QFile::copy(TempFolder + QStringLiteral("/old.wav"), TempFolder + QStringLiteral("/out.wav"));
         const QString batch = TempFolder + QStringLiteral("/b.bat");

@@ -150,21 +150,39 @@ TEST(BatrunProcessTest, ExitCodesAndMessages) {
     EXPECT_EQ(runBatch(dir.filePath("none.bat"), QDir::tempPath()).exitCode, 2);
 }
 
-// Started by the editor, the runner leaves its exit code in the status file it is given.
-TEST(BatrunProcessTest, TheExitCodeReachesTheStatusFile) {
+// Started by the editor, the runner leaves its exit code in the status file it is given, and says
+// whether a copy of its run made the output the editor names and the output is still that file: what
+// the runner did, whatever the file's number and times tell afterwards.
+TEST(BatrunProcessTest, TheExitCodeAndTheOutputMadeReachTheStatusFile) {
     QTemporaryDir dir;
-    writeBatch(dir.filePath("ok.bat"), "@rem fine\n");
-    writeBatch(dir.filePath("bad.bat"), "if errorlevel 1 echo x\n");
-    for (const auto& [batch, code] : {std::pair{"ok.bat", "0\n"}, std::pair{"bad.bat", "1\n"}}) {
-        SCOPED_TRACE(batch);
+    writeFile(dir.filePath("seed.wav"), "RIFF seed");
+    const struct {
+        const char* what;
+        const char* batch;
+        const char* status;
+    } cases[] = {
+        {"ran to its end", "@rem fine\n", "0\n"},
+        {"stopped at a line it cannot run", "if errorlevel 1 echo x\n", "1\n"},
+        {"made the output", "@del out.wav\n@copy /Y /B seed.wav out.wav\n", "0\noutput\n"},
+        {"made the output under another spelling", "@copy /Y /B seed.wav OUT.WAV\n", "0\noutput\n"},
+        {"made the output, then stopped", "@copy /Y /B seed.wav out.wav\nif errorlevel 1 echo x\n", "1\n"},
+        {"left the output as it stood", "@rem nothing\n", "0\n"},
+        {"made another file", "@copy /Y /B seed.wav other.wav\n", "0\n"},
+        {"made the output, then removed it", "@copy /Y /B seed.wav out.wav\n@del out.wav\n", "0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.filePath("out.wav"), "RIFF older");
+        writeBatch(dir.filePath("run.bat"), QString::fromUtf8(c.batch));
         const QString status = dir.filePath("status");
         QProcess p;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TOVA_RUNNER_STATUS", status);
+        environment.insert("TOVA_RUNNER_OUTPUT", dir.filePath("out.wav"));
         p.setProcessEnvironment(environment);
-        p.start(test::programFolder() + "/batrun", {dir.filePath(batch)});
+        p.start(test::programFolder() + "/batrun", {dir.filePath("run.bat")});
         ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(readFile(status), QByteArray(code));
+        EXPECT_EQ(readFile(status), QByteArray(c.status));
         EXPECT_FALSE(QFileInfo::exists(status + ".part"));
         QFile::remove(status);
     }

@@ -197,6 +197,14 @@ BatchRunner::BatchRunner(BatchHost& host, const BatchEnvironment& environment, c
     if (!variables_.count(u"TEMP")) variables_.emplace(u"TEMP", Variable{u"TEMP", tempRoot()});
 }
 
+bool BatchRunner::wroteWatchedFile() const {
+    if (!watchedMade_) return false;
+    // Still there as the copy made it: a later line may have removed it.
+    bool found = false;
+    const struct stat now = statOf(watched_, found);
+    return found && now.st_dev == watchedDevice_ && now.st_ino == watchedInode_;
+}
+
 BatchString BatchRunner::variable(const BatchString& name) const {
     const auto it = variables_.find(name);
     return it == variables_.end() ? BatchString() : it->second.value;
@@ -526,10 +534,22 @@ BatchRunner::Flow BatchRunner::copyStatement(const BatchString& rest) {
         }
         if (!out.isOpen()) break;
     }
-    if (!out.commit())
+    if (!out.commit()) {
         cannotWrite();
-    else
-        listings_.added(batchUtf8(dest));
+        return Flow::Next;
+    }
+    listings_.added(batchUtf8(dest));
+    if (!watched_.empty()) {
+        // The destination is the watched file when both names reach one file now, however spelled.
+        bool madeFound = false, watchedFound = false;
+        const struct stat made = statOf(dest, madeFound);
+        const struct stat watched = statOf(watched_, watchedFound);
+        if (madeFound && watchedFound && made.st_dev == watched.st_dev && made.st_ino == watched.st_ino) {
+            watchedMade_ = true;
+            watchedDevice_ = made.st_dev;
+            watchedInode_ = made.st_ino;
+        }
+    }
     return Flow::Next;
 }
 

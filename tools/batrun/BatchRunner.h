@@ -5,6 +5,8 @@
 #include "tools/batrun/BatchText.h"
 #include "tools/batrun/FolderListings.h"
 
+#include <sys/types.h>
+
 #include <map>
 
 namespace tova {
@@ -56,6 +58,13 @@ public:
 
     // A variable's value (empty when it is not set).
     BatchString variable(const BatchString& name) const;
+    // The file whose making the caller wants to know of (the editor's output): `wroteWatchedFile` tells
+    // whether a copy of this run made it and the file there is still the one that copy made. What the
+    // runner did decides it, not what the file's times and number tell afterwards: on a disk of
+    // whole-second times a file made again in a removed one's place may take its number, size and
+    // times.
+    void watchFile(const BatchString& path) { watched_ = path; }
+    bool wroteWatchedFile() const;
     BatchString currentFolder() const { return folder_; }
 
 private:
@@ -103,6 +112,10 @@ private:
     BatchString folder_;
     std::map<BatchString, Variable, lean::VariableNameLess> variables_;
     BatchEnvironment childEnvironment_;          // the runner's own, for every program
+    BatchString watched_;                        // see watchFile
+    bool watchedMade_ = false;                   // a copy made the watched file: its device and number
+    dev_t watchedDevice_ = 0;
+    ino_t watchedInode_ = 0;
     // The folders as read once, kept up to date with what the batch changes (see FolderListings).
     mutable FolderListings listings_;
 };

@@ -50,14 +50,19 @@ void EditorTie::watchEditor() {
     }).detach();
 }
 
-int EditorTie::reportExit(int code) {
+std::string EditorTie::output() {
+    const char* path = std::getenv("TOVA_RUNNER_OUTPUT");
+    return path ? std::string(path) : std::string();
+}
+
+int EditorTie::reportExit(int code, bool outputMade) {
     const char* path = std::getenv("TOVA_RUNNER_STATUS");
     if (!path || !*path) return code;
     // Written beside and renamed into place: the editor reads either nothing or the whole code.
     const std::string temporary = std::string(path) + ".part";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return code;
-    const std::string text = std::to_string(code) + "\n";
+    const std::string text = std::to_string(code) + "\n" + (outputMade ? "output\n" : "");
     const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), path) != 0) ::unlink(temporary.c_str());

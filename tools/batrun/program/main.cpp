@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     tova::BatchStrings arguments;
     for (int i = 2; i < argc; ++i) arguments.push_back(tova::batchText(argv[i]));
     tova::BatchRunner runner(host, tova::BatchEnvironment::system(), folder);
+    if (const std::string output = tova::EditorTie::output(); !output.empty()) runner.watchFile(tova::batchText(output));
     try {
         runner.run(tova::batchText(argv[1]), arguments);
     } catch (const tova::BatchLineError& e) {
@@ -52,5 +53,5 @@ int main(int argc, char** argv) {
         host.warn(u"batrun: " + tova::batchText(e.what()));
         return tova::EditorTie::reportExit(2);
     }
-    return tova::EditorTie::reportExit(0);
+    return tova::EditorTie::reportExit(0, runner.wroteWatchedFile());
 }
