@@ -583,21 +583,29 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     bool inSettings = true;
     bool pending = false;  // a note section has been started and not taken in yet
     bool settingsSeen = false;  // a "[#SETTING]" line has been read
-    QString section;
-    QStringView header;  // the header line of the pending section
-    qint64 headerLine = 0;
+    // A note section read and not yet taken in: its text, where each of its lines begins in the text
+    // and the file's line it is (a message names the line that holds the value), and its header line.
+    struct Section {
+        QString text;
+        QList<qsizetype> starts;
+        QList<qint64> lines;
+        QStringView header;
+        qint64 headerLine = 0;
+    };
+    Section section;
+    // Named sections (a version, a header) read before any note and before the song's settings, with
+    // the pending one after them: whether they hold notes is known only once a numbered header, the
+    // settings or the end follows. The song's settings make them sections of the file's own, which hold
+    // no note; a note or the end of the file leaves them notes, as a file without settings reads.
+    QList<Section> beforeSettings;
     QStringView key, value;
     bool hasEquals = false;
     const auto tell = [&](qint64 line, const QString& what) {
         if (problems) *problems << QStringLiteral("%1行目: %2").arg(line).arg(what);
     };
-    // Where each line of the pending note section begins in its text, and the file's line it is: a
-    // message names the line that holds the value.
-    QList<qsizetype> sectionStarts;
-    QList<qint64> sectionLines;
-    const auto lineOf = [&](qsizetype at) {
-        const auto after = std::upper_bound(sectionStarts.cbegin(), sectionStarts.cend(), at);
-        return after == sectionStarts.cbegin() ? qint64(0) : sectionLines.at(after - sectionStarts.cbegin() - 1);
+    const auto lineOf = [](const Section& from, qsizetype at) {
+        const auto after = std::upper_bound(from.starts.cbegin(), from.starts.cend(), at);
+        return after == from.starts.cbegin() ? qint64(0) : from.lines.at(after - from.starts.cbegin() - 1);
     };
     // What the notes' sections left out or changed, said once a key and kind: at the line of its first
     // note, with the number of notes when there are more.
@@ -616,11 +624,22 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
         }
         ++known->notes;
     };
-    const auto commit = [&] {
+    const auto commitOne = [&](const Section& one) {
         SectionLosses lost;
-        commitSection(section, current, notes, pitchBudget, lost);
+        commitSection(one.text, current, notes, pitchBudget, lost);
         if (!problems) return;
-        forEachLoss(lost, [&](const QString& what, qsizetype at) { noteLoss(what, lineOf(at)); });
+        forEachLoss(lost, [&](const QString& what, qsizetype at) { noteLoss(what, lineOf(one, at)); });
+    };
+    // Takes in the pending section, after the named ones before it that turned out to be notes.
+    const auto commit = [&] {
+        for (const Section& one : std::as_const(beforeSettings)) commitOne(one);
+        beforeSettings.clear();
+        commitOne(section);
+    };
+    // The pending section, read before any note and before the song's settings, is named: it is a
+    // section of the file's own if the settings follow.
+    const auto namedBeforeSettings = [&] {
+        return !settingsSeen && current == index && !isNumberedHeader(section.header);
     };
     // A header value is kept up to its limit; a longer one is cut, and said so.
     const auto kept = [&](qint64 line, qsizetype limit) {
@@ -647,10 +666,10 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
 
         if (!line.startsWith(u"[#")) {
             if (!inSettings) {
-                sectionStarts << section.size();
-                sectionLines << lineNumber;
-                section += line;
-                section += OptionSeparator();
+                section.starts << section.text.size();
+                section.lines << lineNumber;
+                section.text += line;
+                section.text += OptionSeparator();
                 continue;
             }
             if (line.isEmpty()) continue;
@@ -684,12 +703,17 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             else if (key == u"Mode2")
                 s.Mode2 = value == u"True";
         } else if (line == u"[#SETTING]") {
-            // A settings section between notes ends the note before it, which is kept. A section of the
+            // A settings section between notes ends the note before it, which is kept. Sections of the
             // file's own before the song's settings (a version, a header: named, where a note section
-            // is numbered) holds no note; it is not read, and said.
+            // is numbered), however many, hold no note; they are not read, and each is said.
             if (pending && !inSettings) {
-                if (!settingsSeen && current == index && !isNumberedHeader(header)) {
-                    if (settingsTaken) tell(headerLine, notReadText(header.toString()));
+                if (namedBeforeSettings()) {
+                    if (settingsTaken) {
+                        for (const Section& one : std::as_const(beforeSettings))
+                            tell(one.headerLine, notReadText(one.header.toString()));
+                        tell(section.headerLine, notReadText(section.header.toString()));
+                    }
+                    beforeSettings.clear();
                 } else {
                     commit();
                 }
@@ -702,14 +726,18 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             pending = false;
             ended = true;
         } else {
-            // A note header: the note before it is complete.
-            if (pending && !inSettings) commit();
+            // A note header: the note before it is complete, unless it is named and may yet turn out
+            // to be a section of the file's own.
+            if (pending && !inSettings) {
+                if (namedBeforeSettings()) beforeSettings << std::move(section);
+                else commit();
+            }
             inSettings = false;
-            section = line.toString() + OptionSeparator();
-            header = line;
-            headerLine = lineNumber;
-            sectionStarts = {0};
-            sectionLines = {lineNumber};
+            section.text = line.toString() + OptionSeparator();
+            section.header = line;
+            section.headerLine = lineNumber;
+            section.starts = {0};
+            section.lines = {lineNumber};
             pending = true;
         }
     }
