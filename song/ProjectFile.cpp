@@ -315,7 +315,13 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
     return out;
 }
 
-QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
+namespace {
+
+// The settings key of a recovery copy's notes cut to the length a file holds.
+const QString CutNotesKey = QStringLiteral("CutNotes");
+
+// The file text; `cut` lists the sung notes that were cut to lengths the file holds (a recovery copy).
+QString projectFileText(const ProjectSettings& s, const NoteArrays& notes, const QList<CutNote>& cut) {
     QString out;
     out.reserve(256 + qsizetype(notes.noteCount()) * 160);
     out += QStringLiteral("[#SETTING]") + CrLf;
@@ -329,6 +335,11 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
     out += QStringLiteral("Tool2=") + s.Tool2 + CrLf;
     if (s.Mode2) out += QStringLiteral("Mode2=True") + CrLf;
     if (!s.Flags.isEmpty()) out += QStringLiteral("Flags=") + s.Flags + CrLf;
+    if (!cut.isEmpty()) {
+        QStringList entries;
+        for (const CutNote& c : cut) entries << QStringLiteral("%1:%2").arg(qint64(c.index) + 1).arg(c.length / 4);
+        out += CutNotesKey + u'=' + entries.join(u',') + CrLf;
+    }
     FileLengths lengths(s.Tempo);
     for (qint32 i = 0; i < notes.noteCount(); ++i) {
         const QString ext = notes.NoteExt.value(i);
@@ -339,16 +350,37 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
     return out;
 }
 
-void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
-    // A length the file cannot hold would open as another: the save is refused before anything is written.
-    if (const qint32 i = FirstUnsavableLength(notes); i >= 0) throw ProjectLengthError(notes, i);
-    const QByteArray bytes = Cp932::encodeAsKeepingBytes(ProjectFileText(settings, notes), settings.Encoding);
+void writeProjectText(const QString& path, const QString& text, lean::TextEncoding encoding) {
+    const QByteArray bytes = Cp932::encodeAsKeepingBytes(text, encoding);
     // Written whole under a temporary name beside the file, then put in its place; a failure says why
     // in words (a full disk, no right to write, ...), never as an unknown error.
     // What saves killed before left beside it goes first.
     ReplacingFile file(path);
     if (!file.isOpen()) throw FileError(file.errorText(), 75);
     if (!file.write(bytes) || !file.commit()) throw IoError(file.errorText());
+}
+
+}  // namespace
+
+QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) { return projectFileText(s, notes, {}); }
+
+void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
+    // A length the file cannot hold would open as another: the save is refused before anything is written.
+    if (const qint32 i = FirstUnsavableLength(notes); i >= 0) throw ProjectLengthError(notes, i);
+    writeProjectText(path, ProjectFileText(settings, notes), settings.Encoding);
+}
+
+QString RecoveryFileText(const ProjectSettings& settings, const NoteArrays& notes) {
+    if (FirstUnsavableLength(notes) < 0) return ProjectFileText(settings, notes);
+    // Rare: the song is laid out anew, from its first such entry on, in arrays of the copy's own.
+    NoteArrays held = notes;
+    QList<CutNote> cut;
+    SplitUnsavableLengths(held, 0, nullptr, 0, &cut);
+    return projectFileText(settings, held, cut);
+}
+
+void WriteRecoveryFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
+    writeProjectText(path, RecoveryFileText(settings, notes), settings.Encoding);
 }
 
 namespace {
@@ -598,6 +630,7 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     // settings or the end follows. The song's settings make them sections of the file's own, which hold
     // no note; a note or the end of the file leaves them notes, as a file without settings reads.
     QList<Section> beforeSettings;
+    QStringView cutNotes;  // the value of a recovery copy's "CutNotes=" line
     QStringView key, value;
     bool hasEquals = false;
     const auto tell = [&](qint64 line, const QString& what) {
@@ -674,7 +707,11 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             }
             if (line.isEmpty()) continue;
             splitKeyValue(line, key, value, hasEquals);
-            if (!isSettingsKey(key)) continue;
+            if (!isSettingsKey(key)) {
+                // A recovery copy's list of the notes it cut: said once the notes are read.
+                if (hasEquals && key == CutNotesKey) cutNotes = line.mid(key.size() + 1);
+                continue;
+            }
             if (!hasEquals)
                 throw TovaError(9, QStringLiteral("インデックスが有効範囲にありません。 (%1)").arg(line.toString()));
             // A settings value (a name, a path, the flags) is the rest of its line: a folder or output
@@ -747,6 +784,24 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     for (const QString& what : lossOrder) {
         const Loss& l = losses.value(what);
         tell(l.line, l.notes > 1 ? what + QStringLiteral("（%1個のノート）").arg(l.notes) : what);
+    }
+    // The notes a recovery copy cut to the length a file holds, each by its number in the song, as an
+    // import says them. Entries that name no note read are passed over.
+    if (problems && !cutNotes.isEmpty()) {
+        qsizetype entries = 0;
+        for (const QStringView entry : cutNotes.tokenize(u',')) {
+            if (++entries > MaxCutNotesSaid) break;
+            const qsizetype colon = entry.indexOf(u':');
+            if (colon < 0) continue;
+            bool numbered = false, measured = false;
+            const qint64 number = entry.first(colon).toLongLong(&numbered);
+            const qint64 length = entry.sliced(colon + 1).toLongLong(&measured);
+            if (!numbered || !measured || number < 1 || number > qint64(current) - index || length <= MaxFileLength ||
+                length > std::numeric_limits<qint32>::max() / 4)
+                continue;
+            const qint32 at = qint32(index + number - 1);
+            *problems << CutNoteText(qint64(at) + 1, notes.Lyrics.at(at), qint32(length * 4));
+        }
     }
 
     if (s.Tempo == 0) s.Tempo = 120.0f;
