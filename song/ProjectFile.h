@@ -39,9 +39,9 @@ void WriteRecoveryFile(const QString& path, const ProjectSettings& settings, con
 QString RecoveryFileText(const ProjectSettings& settings, const NoteArrays& notes);
 
 // Reads a project file. Settings that the file names overwrite those in `settings` (the mode-2 flag is
-// cleared first; a tempo of 0 afterwards becomes 120). A section that other tools put before the song's
-// settings (a named one, such as a version, where a note's is numbered) holds no note and is not read,
-// and said. Notes are stored from `index` on, the arrays being sized to end with the last note read;
+// cleared first; a tempo of 0 afterwards becomes 120). The sections that other tools put before the
+// song's settings (named ones, such as a version and a header, where a note's is numbered) hold no note,
+// however many there are, and are not read, each said. Notes are stored from `index` on, the arrays being sized to end with the last note read;
 // on return `index` is the index after the last note read, which is also the result. A file that
 // cannot be opened raises FileError; a settings line that holds one of the settings keys without "="
 // raises TovaError (the notes read so far stay); a negative index raises InvalidCallError. Only a
