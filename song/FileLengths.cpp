@@ -50,7 +50,26 @@ QString unsavableLengthText(const NoteArrays& notes, qint32 index) {
 ProjectLengthError::ProjectLengthError(const NoteArrays& notes, qint32 index)
     : TovaError(6, unsavableLengthText(notes, index)), index_(index) {}
 
-qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems, qint32 entriesBefore) {
+namespace {
+const QString& cutNoteEnd() {
+    static const QString end = QStringLiteral("、その長さで区切り、残りを休符にしました。");
+    return end;
+}
+}  // namespace
+
+QString CutNoteText(qint64 number, const QString& lyric, qint32 length) {
+    return GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）は長さ{3}がプロジェクトファイルに書ける長さ"
+                                     "（{4}まで）を超えるため") + cutNoteEnd(),
+                      QString::number(number), MessageArg::userText(Cp932::replacingKeptBytes(lyric)), QString::number(length / 4),
+                      QString::number(MaxFileLength));
+}
+
+bool IsCutNoteText(const QString& line) {
+    return line.contains(QStringLiteral("番目の音符（歌詞「")) && line.endsWith(cutNoteEnd());
+}
+
+qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems, qint32 entriesBefore,
+                             QList<CutNote>* cut) {
     qint32 first = FirstUnsavableLength(notes, from);
     if (first < 0) return 0;
     // Rare (a rest of an hour or more): the song is laid out anew once, from its first such entry on.
@@ -80,13 +99,11 @@ qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* proble
             continue;
         }
         // Said of each sung note cut, up to the lines a message shows.
-        if (problems && problems->size() < 20 && !IsRestLyric(notes.Lyrics.at(i)))
-            *problems << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）は長さ{3}がプロジェクトファイルに書ける長さ"
-                                                   "（{4}まで）を超えるため、その長さで区切り、残りを休符にしました。"),
-                                    QString::number(qint64(entriesBefore) + k + 1),
-                                    MessageArg::userText(Cp932::replacingKeptBytes(notes.Lyrics.at(i))),
-                                    QString::number(length / 4),
-                                    QString::number(MaxFileLength));
+        if (!IsRestLyric(notes.Lyrics.at(i))) {
+            if (problems && problems->size() < MaxCutNotesSaid)
+                *problems << CutNoteText(qint64(entriesBefore) + k + 1, notes.Lyrics.at(i), length);
+            if (cut && cut->size() < MaxCutNotesSaid) *cut << CutNote{k, length};
+        }
         put(Part, notes.Lyrics.at(i), noteNum, notes.NoteExt.value(i));
         for (length -= Part; length > 0; length -= Part)
             put(std::min(length, Part), QStringLiteral("R"), noteNum, QString());

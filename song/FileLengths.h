@@ -67,13 +67,29 @@ private:
     qint32 index_;
 };
 
+// A sung note that SplitUnsavableLengths cut: its index after the cut (that of its first part) and its
+// length before it, in internal ticks.
+struct CutNote {
+    qint32 index = 0;
+    qint32 length = 0;
+};
+// The most sung notes cut that are said (the lines a message shows).
+inline constexpr qsizetype MaxCutNotesSaid = 20;
+
+// The words for a sung note cut to the length a project file holds: its number in the song (from 1), its
+// lyric and its length before the cut (internal ticks).
+QString CutNoteText(qint64 number, const QString& lyric, qint32 length);
+// Whether a line of a load message is CutNoteText's: the note was read whole, and kept in the song's time.
+bool IsCutNoteText(const QString& line);
+
 // Cuts every entry from `from` on that is longer than a project file holds into entries it holds, so
 // that the song plays in the same time: a rest into rests, a sung note into the note at MaxFileLength
 // file ticks and rests for the rest of its time. The first part keeps the entry's own values (its
 // options among them); the parts after it are rests "R" of the same note number without options. A sung
 // note so cut is said in `problems` (when given), by its number in the song: `entriesBefore` entries
-// stand before the arrays' first in it (an append-load's arrays join the end of the open song). Returns
-// the number of entries added.
-qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems = nullptr, qint32 entriesBefore = 0);
+// stand before the arrays' first in it (an append-load's arrays join the end of the open song), and
+// listed in `cut` (when given); each up to MaxCutNotesSaid of them. Returns the number of entries added.
+qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* problems = nullptr, qint32 entriesBefore = 0,
+                             QList<CutNote>* cut = nullptr);
 
 }  // namespace tova

@@ -315,7 +315,13 @@ QString FormatNoteSection(const QString& header, qint32 length, const QString& l
     return out;
 }
 
-QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
+namespace {
+
+// The settings key of a recovery copy's notes cut to the length a file holds.
+const QString CutNotesKey = QStringLiteral("CutNotes");
+
+// The file text; `cut` lists the sung notes that were cut to lengths the file holds (a recovery copy).
+QString projectFileText(const ProjectSettings& s, const NoteArrays& notes, const QList<CutNote>& cut) {
     QString out;
     out.reserve(256 + qsizetype(notes.noteCount()) * 160);
     out += QStringLiteral("[#SETTING]") + CrLf;
@@ -329,6 +335,11 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
     out += QStringLiteral("Tool2=") + s.Tool2 + CrLf;
     if (s.Mode2) out += QStringLiteral("Mode2=True") + CrLf;
     if (!s.Flags.isEmpty()) out += QStringLiteral("Flags=") + s.Flags + CrLf;
+    if (!cut.isEmpty()) {
+        QStringList entries;
+        for (const CutNote& c : cut) entries << QStringLiteral("%1:%2").arg(qint64(c.index) + 1).arg(c.length / 4);
+        out += CutNotesKey + u'=' + entries.join(u',') + CrLf;
+    }
     FileLengths lengths(s.Tempo);
     for (qint32 i = 0; i < notes.noteCount(); ++i) {
         const QString ext = notes.NoteExt.value(i);
@@ -339,16 +350,37 @@ QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) {
     return out;
 }
 
-void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
-    // A length the file cannot hold would open as another: the save is refused before anything is written.
-    if (const qint32 i = FirstUnsavableLength(notes); i >= 0) throw ProjectLengthError(notes, i);
-    const QByteArray bytes = Cp932::encodeAsKeepingBytes(ProjectFileText(settings, notes), settings.Encoding);
+void writeProjectText(const QString& path, const QString& text, lean::TextEncoding encoding) {
+    const QByteArray bytes = Cp932::encodeAsKeepingBytes(text, encoding);
     // Written whole under a temporary name beside the file, then put in its place; a failure says why
     // in words (a full disk, no right to write, ...), never as an unknown error.
     // What saves killed before left beside it goes first.
     ReplacingFile file(path);
     if (!file.isOpen()) throw FileError(file.errorText(), 75);
     if (!file.write(bytes) || !file.commit()) throw IoError(file.errorText());
+}
+
+}  // namespace
+
+QString ProjectFileText(const ProjectSettings& s, const NoteArrays& notes) { return projectFileText(s, notes, {}); }
+
+void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
+    // A length the file cannot hold would open as another: the save is refused before anything is written.
+    if (const qint32 i = FirstUnsavableLength(notes); i >= 0) throw ProjectLengthError(notes, i);
+    writeProjectText(path, ProjectFileText(settings, notes), settings.Encoding);
+}
+
+QString RecoveryFileText(const ProjectSettings& settings, const NoteArrays& notes) {
+    if (FirstUnsavableLength(notes) < 0) return ProjectFileText(settings, notes);
+    // Rare: the song is laid out anew, from its first such entry on, in arrays of the copy's own.
+    NoteArrays held = notes;
+    QList<CutNote> cut;
+    SplitUnsavableLengths(held, 0, nullptr, 0, &cut);
+    return projectFileText(settings, held, cut);
+}
+
+void WriteRecoveryFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes) {
+    writeProjectText(path, RecoveryFileText(settings, notes), settings.Encoding);
 }
 
 namespace {
@@ -583,21 +615,30 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     bool inSettings = true;
     bool pending = false;  // a note section has been started and not taken in yet
     bool settingsSeen = false;  // a "[#SETTING]" line has been read
-    QString section;
-    QStringView header;  // the header line of the pending section
-    qint64 headerLine = 0;
+    // A note section read and not yet taken in: its text, where each of its lines begins in the text
+    // and the file's line it is (a message names the line that holds the value), and its header line.
+    struct Section {
+        QString text;
+        QList<qsizetype> starts;
+        QList<qint64> lines;
+        QStringView header;
+        qint64 headerLine = 0;
+    };
+    Section section;
+    // Named sections (a version, a header) read before any note and before the song's settings, with
+    // the pending one after them: whether they hold notes is known only once a numbered header, the
+    // settings or the end follows. The song's settings make them sections of the file's own, which hold
+    // no note; a note or the end of the file leaves them notes, as a file without settings reads.
+    QList<Section> beforeSettings;
+    QStringView cutNotes;  // the value of a recovery copy's "CutNotes=" line
     QStringView key, value;
     bool hasEquals = false;
     const auto tell = [&](qint64 line, const QString& what) {
         if (problems) *problems << QStringLiteral("%1行目: %2").arg(line).arg(what);
     };
-    // Where each line of the pending note section begins in its text, and the file's line it is: a
-    // message names the line that holds the value.
-    QList<qsizetype> sectionStarts;
-    QList<qint64> sectionLines;
-    const auto lineOf = [&](qsizetype at) {
-        const auto after = std::upper_bound(sectionStarts.cbegin(), sectionStarts.cend(), at);
-        return after == sectionStarts.cbegin() ? qint64(0) : sectionLines.at(after - sectionStarts.cbegin() - 1);
+    const auto lineOf = [](const Section& from, qsizetype at) {
+        const auto after = std::upper_bound(from.starts.cbegin(), from.starts.cend(), at);
+        return after == from.starts.cbegin() ? qint64(0) : from.lines.at(after - from.starts.cbegin() - 1);
     };
     // What the notes' sections left out or changed, said once a key and kind: at the line of its first
     // note, with the number of notes when there are more.
@@ -616,11 +657,22 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
         }
         ++known->notes;
     };
-    const auto commit = [&] {
+    const auto commitOne = [&](const Section& one) {
         SectionLosses lost;
-        commitSection(section, current, notes, pitchBudget, lost);
+        commitSection(one.text, current, notes, pitchBudget, lost);
         if (!problems) return;
-        forEachLoss(lost, [&](const QString& what, qsizetype at) { noteLoss(what, lineOf(at)); });
+        forEachLoss(lost, [&](const QString& what, qsizetype at) { noteLoss(what, lineOf(one, at)); });
+    };
+    // Takes in the pending section, after the named ones before it that turned out to be notes.
+    const auto commit = [&] {
+        for (const Section& one : std::as_const(beforeSettings)) commitOne(one);
+        beforeSettings.clear();
+        commitOne(section);
+    };
+    // The pending section, read before any note and before the song's settings, is named: it is a
+    // section of the file's own if the settings follow.
+    const auto namedBeforeSettings = [&] {
+        return !settingsSeen && current == index && !isNumberedHeader(section.header);
     };
     // A header value is kept up to its limit; a longer one is cut, and said so.
     const auto kept = [&](qint64 line, qsizetype limit) {
@@ -647,15 +699,19 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
 
         if (!line.startsWith(u"[#")) {
             if (!inSettings) {
-                sectionStarts << section.size();
-                sectionLines << lineNumber;
-                section += line;
-                section += OptionSeparator();
+                section.starts << section.text.size();
+                section.lines << lineNumber;
+                section.text += line;
+                section.text += OptionSeparator();
                 continue;
             }
             if (line.isEmpty()) continue;
             splitKeyValue(line, key, value, hasEquals);
-            if (!isSettingsKey(key)) continue;
+            if (!isSettingsKey(key)) {
+                // A recovery copy's list of the notes it cut: said once the notes are read.
+                if (hasEquals && key == CutNotesKey) cutNotes = line.mid(key.size() + 1);
+                continue;
+            }
             if (!hasEquals)
                 throw TovaError(9, QStringLiteral("インデックスが有効範囲にありません。 (%1)").arg(line.toString()));
             // A settings value (a name, a path, the flags) is the rest of its line: a folder or output
@@ -684,12 +740,17 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             else if (key == u"Mode2")
                 s.Mode2 = value == u"True";
         } else if (line == u"[#SETTING]") {
-            // A settings section between notes ends the note before it, which is kept. A section of the
+            // A settings section between notes ends the note before it, which is kept. Sections of the
             // file's own before the song's settings (a version, a header: named, where a note section
-            // is numbered) holds no note; it is not read, and said.
+            // is numbered), however many, hold no note; they are not read, and each is said.
             if (pending && !inSettings) {
-                if (!settingsSeen && current == index && !isNumberedHeader(header)) {
-                    if (settingsTaken) tell(headerLine, notReadText(header.toString()));
+                if (namedBeforeSettings()) {
+                    if (settingsTaken) {
+                        for (const Section& one : std::as_const(beforeSettings))
+                            tell(one.headerLine, notReadText(one.header.toString()));
+                        tell(section.headerLine, notReadText(section.header.toString()));
+                    }
+                    beforeSettings.clear();
                 } else {
                     commit();
                 }
@@ -702,14 +763,18 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
             pending = false;
             ended = true;
         } else {
-            // A note header: the note before it is complete.
-            if (pending && !inSettings) commit();
+            // A note header: the note before it is complete, unless it is named and may yet turn out
+            // to be a section of the file's own.
+            if (pending && !inSettings) {
+                if (namedBeforeSettings()) beforeSettings << std::move(section);
+                else commit();
+            }
             inSettings = false;
-            section = line.toString() + OptionSeparator();
-            header = line;
-            headerLine = lineNumber;
-            sectionStarts = {0};
-            sectionLines = {lineNumber};
+            section.text = line.toString() + OptionSeparator();
+            section.header = line;
+            section.headerLine = lineNumber;
+            section.starts = {0};
+            section.lines = {lineNumber};
             pending = true;
         }
     }
@@ -719,6 +784,24 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
     for (const QString& what : lossOrder) {
         const Loss& l = losses.value(what);
         tell(l.line, l.notes > 1 ? what + QStringLiteral("（%1個のノート）").arg(l.notes) : what);
+    }
+    // The notes a recovery copy cut to the length a file holds, each by its number in the song, as an
+    // import says them. Entries that name no note read are passed over.
+    if (problems && !cutNotes.isEmpty()) {
+        qsizetype entries = 0;
+        for (const QStringView entry : cutNotes.tokenize(u',')) {
+            if (++entries > MaxCutNotesSaid) break;
+            const qsizetype colon = entry.indexOf(u':');
+            if (colon < 0) continue;
+            bool numbered = false, measured = false;
+            const qint64 number = entry.first(colon).toLongLong(&numbered);
+            const qint64 length = entry.sliced(colon + 1).toLongLong(&measured);
+            if (!numbered || !measured || number < 1 || number > qint64(current) - index || length <= MaxFileLength ||
+                length > std::numeric_limits<qint32>::max() / 4)
+                continue;
+            const qint32 at = qint32(index + number - 1);
+            *problems << CutNoteText(qint64(at) + 1, notes.Lyrics.at(at), qint32(length * 4));
+        }
     }
 
     if (s.Tempo == 0) s.Tempo = 120.0f;

@@ -27,10 +27,21 @@ QString ProjectFileText(const ProjectSettings& settings, const NoteArrays& notes
 // raise FileError or IoError.
 void WriteProjectFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes);
 
+// Writes the recovery copy of the song (the project file rewritten after every step, which a start after
+// a crash offers to open). Unlike a save it takes every song, so that no edit is kept from the copy: an
+// entry longer than a project file holds is written cut into entries it holds (SplitUnsavableLengths),
+// so that the copy opens as the song in the same time, and the sung notes so cut are listed on a
+// settings line of the copy's own, "CutNotes=" (for each, its number among the file's notes, ":" and
+// its length before the cut in file ticks, "," between them), which the reader says when the copy is
+// opened and other readers pass over as a key they do not know. Written as WriteProjectFile writes.
+void WriteRecoveryFile(const QString& path, const ProjectSettings& settings, const NoteArrays& notes);
+// The text WriteRecoveryFile writes: ProjectFileText for a song every entry of which a file holds.
+QString RecoveryFileText(const ProjectSettings& settings, const NoteArrays& notes);
+
 // Reads a project file. Settings that the file names overwrite those in `settings` (the mode-2 flag is
-// cleared first; a tempo of 0 afterwards becomes 120). A section that other tools put before the song's
-// settings (a named one, such as a version, where a note's is numbered) holds no note and is not read,
-// and said. Notes are stored from `index` on, the arrays being sized to end with the last note read;
+// cleared first; a tempo of 0 afterwards becomes 120). The sections that other tools put before the
+// song's settings (named ones, such as a version and a header, where a note's is numbered) hold no note,
+// however many there are, and are not read, each said. Notes are stored from `index` on, the arrays being sized to end with the last note read;
 // on return `index` is the index after the last note read, which is also the result. A file that
 // cannot be opened raises FileError; a settings line that holds one of the settings keys without "="
 // raises TovaError (the notes read so far stay); a negative index raises InvalidCallError. Only a
@@ -43,7 +54,8 @@ void WriteProjectFile(const QString& path, const ProjectSettings& settings, cons
 // Every "@" and "$" option with a value is kept as it stands, whatever its name; a variable the render
 // will not carry (one of its program or path names, a name it cannot carry: song/ReservedNoteVariables.h)
 // is said. Each such event, and text that does not decode cleanly, adds a line to `problems` (when
-// given) naming the line of the file that holds the value.
+// given) naming the line of the file that holds the value. A recovery copy's notes cut to the length a
+// file holds (its "CutNotes=" line, WriteRecoveryFile) are said too, each by its number in the song.
 qint32 ReadProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
                        QStringList* problems = nullptr);
 // The notes of a project file alone, as ReadProjectFile reads them, for an append: the project's

@@ -8,8 +8,9 @@
 
 namespace tova {
 
-RecoveryWriter::RecoveryWriter()
-    : RecoveryWriter([](const Snapshot& s) { WriteProjectFile(s.path, s.settings, s.notes); }) {}
+void RecoveryWriter::writeCopy(const Snapshot& s) { WriteRecoveryFile(s.path, s.settings, s.notes); }
+
+RecoveryWriter::RecoveryWriter() : RecoveryWriter(&RecoveryWriter::writeCopy) {}
 
 RecoveryWriter::RecoveryWriter(WriteFunction write) : write_(std::move(write)) {}
 

@@ -21,8 +21,9 @@ namespace tova {
 // a burst of edits does not detach the arrays at every step, the song may instead hold a change back
 // while a write is under way (holdBackWhileBusy); the writer then calls `whenFree` as that write
 // ends, and the song hands over the song as it then stands. The file is replaced whole
-// (WriteProjectFile), so after a crash it holds the snapshot last written: the song as of the last
-// step, or an earlier one while a write is under way.
+// (WriteRecoveryFile), so after a crash it holds the snapshot last written: the song as of the last
+// step, or an earlier one while a write is under way. A note longer than a project file holds, which a
+// save refuses, is written cut into entries the file holds, so every step reaches the copy.
 //
 // The writer touches nothing but its snapshot and its one file. A failed write leaves the previous
 // copy in place; the next step tries again. A failure is told (whenFailing) once, and not again
@@ -35,8 +36,10 @@ public:
         NoteArrays notes;
     };
     using WriteFunction = std::function<void(const Snapshot&)>;
+    // The write of one snapshot: WriteRecoveryFile.
+    static void writeCopy(const Snapshot& snapshot);
 
-    // Writes with WriteProjectFile; tests give their own function.
+    // Writes with writeCopy; tests give their own function.
     RecoveryWriter();
     explicit RecoveryWriter(WriteFunction write);
     // Waits for the snapshot being written and the one waiting, then ends the thread.

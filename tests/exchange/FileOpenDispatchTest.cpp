@@ -223,6 +223,32 @@ TEST_F(OpenFixture, KeptOptionsAreNotCalledUnread) {
     }
 }
 
+// A recovery copy holding a note cut to the length a project file holds (an edit made the note longer)
+// opens with the note cut, the song in the same time, and says which note was cut, without calling any
+// part of the file unread.
+TEST_F(OpenFixture, ARecoveryCopysCutNoteIsSaidAndNotCalledUnread) {
+    NoteArrays notes;
+    notes.resizeNotes(3);
+    notes.Lyrics = {u"あ"_qs, u"い"_qs, u"う"_qs};
+    notes.Lengths = {1920, 4000480 * 4, 480};
+    notes.NoteNums = {36, 37, 38};
+    ProjectSettings s;
+    s.VoiceDir = u"%VOICE%cantu"_qs;
+    s.Tool1 = u"catena"_qs;
+    s.Tool2 = u"vorsa"_qs;
+    const QString path = projects + u"/temp$$$.tvx"_qs;
+    WriteRecoveryFile(path, s, notes);
+    ports.messageBox.shown.clear();
+    FileOpenDispatch(window, voices).OpenFileByType(path);
+    EXPECT_EQ(window.theSong.Lyrics, (QStringList{u"あ"_qs, u"い"_qs, u"R"_qs, u"う"_qs}));
+    EXPECT_EQ(window.theSong.Lengths, (QList<qint32>{1920, 3455999 * 4, 4000480 * 4 - 3455999 * 4, 480}));
+    EXPECT_EQ(window.theSong.NoteNums, (QList<qint32>{36, 37, 37, 38}));
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    EXPECT_EQ(ports.messageBox.shown.front().text,
+              path + u" を読み込みました。\n\n2番目の音符（歌詞「い」）は長さ4000480がプロジェクトファイルに書ける長さ"
+                     u"（3455999まで）を超えるため、その長さで区切り、残りを休符にしました。"_qs);
+}
+
 TEST_F(OpenFixture, RenderBatchOpensInAnyLetterCase) {
     for (const QString name : {u"take.bat"_qs, u"TAKE2.BAT"_qs}) {
         const QString path = projects + u'/' + name;

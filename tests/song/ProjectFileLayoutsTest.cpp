@@ -79,8 +79,8 @@ const QString Undecodable = u"文字コード（シフトJIS）として読め�
 QString unknownKey(int line) {
     return u"%1行目: 「Modulation」は読み込めない項目のため、読み込みませんでした。"_s.arg(line);
 }
-QString sectionNotRead(const QString& header) {
-    return u"1行目: 「%1」は読み込めない項目のため、読み込みませんでした。"_s.arg(header);
+QString sectionNotRead(const QString& header, int line = 1) {
+    return u"%1行目: 「%2」は読み込めない項目のため、読み込みませんでした。"_s.arg(line).arg(header);
 }
 
 struct LayoutCase {
@@ -137,6 +137,15 @@ TEST(ProjectFileLayouts, StoredFilesReadAndWriteAsTheyDid) {
         {"a note before the settings",
          "[#0000]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=60\r\nPreUtterance=\r\nLabel=\x83T\x83r\r\n" WRITTEN_SETTINGS_932 LAST_NOTE_932,
          lyrics, {}, kWritten},
+        // A settings section between notes ends the note before it, which is kept, numbered or named.
+        {"a note before a settings section between notes",
+         WRITTEN_SETTINGS_932 "[#0000]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=60\r\nPreUtterance=\r\nLabel=\x83T\x83r\r\n"
+         "[#SETTING]\r\nTempo=120.00\r\n" LAST_NOTE_932,
+         lyrics, {}, kWritten},
+        {"a named note before a settings section between notes",
+         WRITTEN_SETTINGS_932 "[#NOTE]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=60\r\nPreUtterance=\r\nLabel=\x83T\x83r\r\n"
+         "[#SETTING]\r\n" LAST_NOTE_932,
+         lyrics, {}, kWritten},
         // UTF-8 holds no bytes of code page 932: an invalid sequence there reads as the replacement
         // character and is written as one.
         {"UTF-8 after the mark with an invalid byte",
@@ -146,9 +155,9 @@ TEST(ProjectFileLayouts, StoredFilesReadAndWriteAsTheyDid) {
     for (const LayoutCase& c : cases) checkLayout(c);
 }
 
-// A section of the file's own before the settings (a version, an empty header) holds no note: the song
-// opens as without it, opening says the section was not read, and a save after an edit writes the
-// song without it, as it writes every key its reader does not keep.
+// Sections of the file's own before the settings (a version, a header, empty or not), one or several,
+// hold no note: the song opens as without them, opening says each was not read, at its line, and a save
+// after an edit writes the song without them, as it writes every key its reader does not keep.
 TEST(ProjectFileLayouts, ASectionBeforeTheSettingsHoldsNoNote) {
     const QStringList lyrics = {u"あ"_s, u"ソ"_s};
     const auto after = [](const QString& header, int lines) {
@@ -162,6 +171,16 @@ TEST(ProjectFileLayouts, ASectionBeforeTheSettingsHoldsNoNote) {
         {"an empty header section", "[#HEADER]\r\n" OTHER_932, lyrics, after(u"[#HEADER]"_s, 1), kOtherWritten},
         {"a version before the writer's layout", "[#VERSION]\r\nFormat=1.2\r\n" WRITTEN_SETTINGS_932 NOTES_932, lyrics,
          {sectionNotRead(u"[#VERSION]"_s)}, kWritten},
+        // Author "山田".
+        {"a version and a header", "[#VERSION]\r\nFormat=1.2\r\n[#HEADER]\r\nAuthor=\x8e\x52\x93\x63\r\n" OTHER_932,
+         lyrics, {sectionNotRead(u"[#VERSION]"_s), sectionNotRead(u"[#HEADER]"_s, 3), unknownKey(19)}, kOtherWritten},
+        {"a version and a header before the writer's layout, UTF-8",
+         utf8("[#VERSION]\r\nFormat=1.2\r\n[#HEADER]\r\nAuthor=\x8e\x52\x93\x63\r\n" WRITTEN_SETTINGS_932 NOTES_932),
+         lyrics, {sectionNotRead(u"[#VERSION]"_s), sectionNotRead(u"[#HEADER]"_s, 3)}, utf8(kWritten)},
+        {"an empty header, a version and a header with two lines",
+         "[#HEADER]\r\n[#VERSION]\r\nFormat=1.2\r\n[#INFO]\r\nAuthor=\x8e\x52\x93\x63\r\nTitle=\r\n" WRITTEN_SETTINGS_932 NOTES_932,
+         lyrics, {sectionNotRead(u"[#HEADER]"_s), sectionNotRead(u"[#VERSION]"_s, 2), sectionNotRead(u"[#INFO]"_s, 4)},
+         kWritten},
     };
     for (const LayoutCase& c : cases) checkLayout(c);
 }

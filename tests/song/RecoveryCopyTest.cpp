@@ -3,15 +3,18 @@
 #include "SongFakes.h"
 
 #include "platform/Cp932.h"
+#include "song/FileLengths.h"
 #include "song/NoteExtension.h"
 #include "song/ProjectFile.h"
 #include "song/RecoveryWriter.h"
 #include "platform/SystemErrorText.h"
 #include "support/FullDisk.h"
+#include "support/KillSweep.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 
 using namespace tova;
@@ -40,7 +44,62 @@ constexpr int BurstNotes = 3000;
 
 // The bytes the recovery copy of this song must hold.
 QByteArray copyBytes(const Song& song) {
-    return Cp932::encodeMarked(ProjectFileText(song.projectSettings(), song));
+    return Cp932::encodeMarked(RecoveryFileText(song.projectSettings(), song));
+}
+
+// A length no project file holds (more than 3,455,999 file ticks), as rest removal, merging, quantising
+// or a drag can give a note, and not a whole number of file ticks, as a merge of imported notes gives.
+constexpr qint32 OverlongLength = 4000480 * 4 + 2;
+
+// What opening the copy says of a note cut to the length a file holds.
+QString cutSaid(int number, const QString& lyric, qint32 length) {
+    return u"%1番目の音符（歌詞「%2」）は長さ%3がプロジェクトファイルに書ける長さ（3455999まで）を超えるため、"
+           u"その長さで区切り、残りを休符にしました。"_s.arg(number).arg(lyric).arg(length / 4);
+}
+
+// A note's extension string as a project file gives it back (a pitch list's tempo is not written).
+QString extAsAFileHoldsIt(const QString& ext) {
+    qint32 length = 0, noteNum = 0;
+    QString lyric, read;
+    ParseNoteSection(FormatNoteSection(u"0000"_s, 1920, u"a"_s, 0, ext), length, lyric, noteNum, read);
+    return read;
+}
+
+// The song, opened from the copy that holds it cut, plays in the same time: every entry of the song
+// starts in the copy, and the song ends, within half a file tick of where it does in the song (an
+// overlong entry is followed in the copy by the rests it was cut into), and the entries are the song's
+// but for those rests.
+void expectSameSong(const NoteArrays& song, const NoteArrays& opened) {
+    constexpr qint64 Part = qint64(MaxFileLength) * 4;
+    qint64 at = 0, openedAt = 0;
+    qint32 j = 0;
+    for (qint32 i = 0; i < song.noteCount(); ++i) {
+        ASSERT_LT(j, opened.noteCount()) << "note " << i;
+        EXPECT_LE(std::abs(openedAt - at), 2) << "note " << i << " starts at " << openedAt << ", not " << at;
+        EXPECT_EQ(opened.Lyrics.at(j), song.Lyrics.at(i)) << "note " << i;
+        EXPECT_EQ(opened.NoteNums.at(j), song.NoteNums.at(i)) << "note " << i;
+        EXPECT_EQ(opened.NoteExt.at(j), extAsAFileHoldsIt(song.NoteExt.at(i))) << "note " << i;
+        const qint64 length = song.Lengths.at(i);
+        const qint32 parts = length > MaxSavedLength ? qint32((length - 1) / Part + 1) : 1;
+        for (qint32 k = 0; k < parts; ++k, ++j) {
+            ASSERT_LT(j, opened.noteCount()) << "note " << i;
+            if (k > 0) EXPECT_EQ(opened.Lyrics.at(j), u"R"_s) << "note " << i << ", part " << k;
+            openedAt += opened.Lengths.at(j);
+        }
+        at += length;
+    }
+    EXPECT_EQ(j, opened.noteCount());
+    EXPECT_LE(std::abs(openedAt - at), 2) << "the song ends at " << openedAt << ", not " << at;
+}
+
+// Reads a recovery copy as a recovery opens it: the song, and what opening says.
+QStringList openCopy(const QByteArray& bytes, NoteArrays& opened, ProjectSettings* settings = nullptr) {
+    ProjectSettings read;
+    qint32 index = 0;
+    QStringList problems;
+    opened.makeEmpty();
+    ReadProjectText(Cp932::decodeMarked(bytes), settings ? *settings : read, index, opened, &problems);
+    return problems;
 }
 
 // Step k (from 1) of a burst of edits as the commands record them: mostly a property edit of one note
@@ -316,36 +375,111 @@ TEST(RecoveryCopyFailure, IsSaidOnceUntilACopyIsWrittenAgain) {
               "");
 }
 
-// An edit that gives a note a length the project file cannot hold leaves the copy of the step before it,
-// which opens as the song did then (a copy with that length would open with the note 15 ticks long), and
-// is said once, naming the note. The next step the file holds is written again.
-TEST(RecoveryCopyFailure, ALengthTheFileCannotHoldKeepsTheCopyBeforeIt) {
+// A note made longer than a project file holds (rest removal, merging, quantising and a drag give one
+// without the note dialog's bound) stops no step from reaching the copy: the step that made it and
+// every later one are written, the note cut into entries a file holds, and nothing is said of a
+// failure. The copy opens as the song in the same time and says which note was cut; once the note is
+// gone again (here by undo) the copy is the song's project file. The user's save stays refused.
+TEST(RecoveryCopyOfAnOverlongNote, KeepsEveryLaterEditAndTheSongsTime) {
     QTemporaryDir temp;
     Song song;
     FakeSongHost host(song);
     song.attach(&host, nullptr);
-    fillSong(song, 3);
+    fillSong(song, 5);
     song.ResetUndoHistory();
     song.TempFolder = temp.path();
     const QString path = song.RecoveryFilePath();
-    const auto step = [&](qint32 length) {
-        song.BeginPropUndo(1, 1, u"プロパティ"_s);
-        song.Lengths[1] = length;
+    const auto step = [&](qint32 note, const auto& change) {
+        song.BeginPropUndo(note, note, u"プロパティ"_s);
+        change();
         song.EndPropUndo();
         song.WaitForRecoveryFile();
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();  // what the writer says comes through the event loop
     };
-    step(1920);
-    const QByteArray kept = readFile(path);
-    ASSERT_EQ(kept, copyBytes(song));
-    step(4000480 * 4);
-    step(4000481 * 4);
-    EXPECT_EQ(readFile(path), kept);
-    ASSERT_EQ(host.recoveryFailures.size(), 1);
-    EXPECT_TRUE(host.recoveryFailures[0].contains(u"2番目の音符（歌詞「%1」）の長さ4000480は"_s.arg(song.Lyrics[1])))
-        << host.recoveryFailures[0].toStdString();
-    step(960);
-    EXPECT_EQ(readFile(path), copyBytes(song));
+    step(1, [&] { song.Lengths[1] = OverlongLength; });
+    step(3, [&] { song.Lyrics[3] = u"あと"_s; });
+    step(1, [&] { song.Lyrics[1] = u"ながい"_s; });
+    song.SelStart = song.SelEnd = 4;
+    song.ChangeNoteKeys(2, false);
+    song.WaitForRecoveryFile();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(host.recoveryFailures, QStringList());
+    const QByteArray copy = readFile(path);
+    EXPECT_EQ(copy, copyBytes(song));
+    NoteArrays opened;
+    EXPECT_EQ(openCopy(copy, opened), QStringList{cutSaid(2, u"ながい"_s, OverlongLength)});
+    ASSERT_EQ(opened.noteCount(), 6);
+    expectSameSong(song, opened);
+    EXPECT_EQ(opened.Lyrics, (QStringList{u"n0"_s, u"ながい"_s, u"R"_s, u"n2"_s, u"あと"_s, u"n4"_s}));
+    EXPECT_EQ(opened.NoteNums.at(5), 36);
+
+    EXPECT_THROW(WriteProjectFile(temp.filePath(u"song.tvx"_s), song.projectSettings(), song), ProjectLengthError);
+
+    for (int n = 0; n < 4; ++n) ASSERT_TRUE(song.Undo());
+    song.WaitForRecoveryFile();
+    EXPECT_EQ(readFile(path), Cp932::encodeMarked(ProjectFileText(song.projectSettings(), song)));
+    EXPECT_TRUE(openCopy(readFile(path), opened).isEmpty());
+}
+
+// Killed at each system call of its write in turn (the write the writer's thread makes, here on this
+// thread, where the kill sweep sees every call), the writer of a copy with an overlong note (the copy
+// before it holds that note too, cut, and the step writes a later edit) leaves the copy before the step
+// or the new one, whole: never a torn file, never none. Once the write is through, the copy opens with
+// the later edit, in the song's time, and says which note was cut.
+TEST(RecoveryCopyOfAnOverlongNote, KilledAtEachCallOfItsWriteLeavesAWholeCopy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"temp$$$.tvx"_s);
+    ProjectSettings settings;
+    settings.ProjectName = u"回復の試験"_s;
+    settings.Tempo = 120;
+    Song earlier;
+    fillSong(earlier, 6);
+    earlier.Lengths[2] = OverlongLength;
+    Song later;
+    fillSong(later, 6);
+    later.Lengths[2] = OverlongLength;
+    later.Lyrics[4] = u"あと"_s;
+    const auto bytesOf = [&](const Song& s) {
+        return Cp932::encodeAsKeepingBytes(RecoveryFileText(settings, s), settings.Encoding);
+    };
+    const QByteArray old = bytesOf(earlier), fresh = bytesOf(later);
+    ASSERT_NE(old, fresh);
+
+    QStringList wrong;
+    int oldSeen = 0, freshSeen = 0, lastCall = -1;
+    std::string failure;
+    const int points = killAtEveryCall(
+        [&] {
+            // What a killed write left beside the copy goes with it: each kill starts from the copy before.
+            QDir folder(dir.path());
+            for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) folder.remove(name);
+            writeFile(path, old);
+        },
+        [&] { RecoveryWriter::writeCopy({path, settings, later}); },
+        [&](int call, long nr) {
+            const QString when = u"killed at call %1 (%2)"_s.arg(call).arg(QString::fromStdString(systemCallName(nr)));
+            lastCall = call;
+            const QByteArray bytes = readFile(path);
+            if (bytes == fresh) ++freshSeen;
+            else if (bytes == old) ++oldSeen;
+            else wrong << when + u": the copy holds %1 bytes of neither"_s.arg(bytes.size());
+        },
+        &failure);
+    ASSERT_GT(points, 0) << failure;
+    std::cout << "[ kill sweep ] the recovery copy with an overlong note: " << points << " kill points, " << oldSeen
+              << " left the copy before, " << freshSeen << " the new one" << std::endl;
+    EXPECT_EQ(wrong, QStringList());
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(freshSeen, 0);
+    // The last kill point falls after the whole write.
+    EXPECT_EQ(lastCall, points - 1);
+    ASSERT_EQ(readFile(path), fresh);
+    NoteArrays opened;
+    ProjectSettings read;
+    EXPECT_EQ(openCopy(fresh, opened, &read), QStringList{cutSaid(3, u"n2"_s, OverlongLength)});
+    expectSameSong(later, opened);
+    EXPECT_EQ(read.ProjectName, settings.ProjectName);
 }
 
 // Holds the address space of this process to what it uses now and a little more: a new thread (which
@@ -388,14 +522,24 @@ TEST(RecoveryCopyWithoutAThread, EditsGoOnAndTheWaitEnds) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// The child of the crash test: a burst of edits that never ends, reporting after each step its number
-// and the number of the step whose copy was last written ("k w"), until it is killed.
+// Step 0 of a burst over an overlong note: note 17 made longer than a project file holds.
+constexpr qint32 OverlongNote = 17;
+void makeOverlong(Song& song) {
+    song.BeginPropUndo(OverlongNote, OverlongNote, u"ノート結合"_s);
+    song.Lengths[OverlongNote] = OverlongLength;
+    song.EndPropUndo();
+}
+
+// The child of the crash test: a burst of edits that never ends (after an edit that makes a note
+// overlong when TOVA_RECOVERY_OVERLONG is set), reporting after each step its number and the number of
+// the snapshot whose copy was last written ("k w"), until it is killed.
 TEST(RecoveryCopyCrash, DISABLED_Child) {
     const QString folder = qEnvironmentVariable("TOVA_RECOVERY_CHILD");
     if (folder.isEmpty()) GTEST_SKIP() << "run by RecoveryCopyCrash.KilledDuringABurst";
     Song song;
     makeBurstSong(song);
     song.TempFolder = folder;
+    if (qEnvironmentVariableIsSet("TOVA_RECOVERY_OVERLONG")) makeOverlong(song);
     for (int k = 1; k <= 200000; ++k) {
         burstStep(song, k);
         const RecoveryWriter* writer = song.recoveryWriter();
@@ -406,12 +550,15 @@ TEST(RecoveryCopyCrash, DISABLED_Child) {
 
 // Killed (SIGKILL) in the middle of a burst of edits, the program leaves a copy that opens as a valid
 // project equal to the song after one of its steps: never a torn file, and never older than the copy
-// the program had seen written before its last report.
-TEST(RecoveryCopyCrash, KilledDuringABurst) {
+// the program had seen written before its last report. With a note longer than a project file holds
+// the copy follows the burst as well: it holds that note cut, opens as the song in the same time and
+// says which note was cut.
+void killDuringABurst(bool overlong) {
     QTemporaryDir dir;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TOVA_RECOVERY_CHILD"_s, dir.path());
+    if (overlong) env.insert(u"TOVA_RECOVERY_OVERLONG"_s, u"1"_s);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(u"/proc/self/exe"_s, {u"--gtest_filter=RecoveryCopyCrash.DISABLED_Child"_s,
@@ -438,32 +585,37 @@ TEST(RecoveryCopyCrash, KilledDuringABurst) {
     child.waitForFinished();
     output += child.readAllStandardOutput();
     ASSERT_TRUE(reported(step, written));
-    ASSERT_GE(step, written);
+    // A step hands over at most one snapshot, step 0 (the overlong note) one more.
+    const qulonglong firstStep = written - (overlong ? 1 : 0);
+    ASSERT_GE(step, firstStep);
 
     const QString path = dir.filePath(u"temp$$$.tvx"_s);
     const QByteArray copy = readFile(path);
-    ASSERT_FALSE(copy.isEmpty());
-    Song opened;
-    opened.makeEmpty();
-    ProjectSettings settings;
-    qint32 index = 0;
-    QStringList problems;
-    ReadProjectFile(path, settings, index, opened, &problems);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-    EXPECT_EQ(opened.noteCount(), BurstNotes);
+    ASSERT_FALSE(copy.isEmpty()) << "no copy was written";
+    NoteArrays opened;
+    const QStringList said = openCopy(copy, opened);
+    EXPECT_EQ(opened.noteCount(), BurstNotes + (overlong ? 1 : 0));
+    if (overlong) EXPECT_EQ(said, QStringList{cutSaid(OverlongNote + 1, opened.Lyrics.value(OverlongNote), OverlongLength)});
+    else EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
 
     // The song after each step from the one last reported written to the one after the last report.
     Song replay;
     makeBurstSong(replay);
+    if (overlong) makeOverlong(replay);
+    QStringList lyrics = opened.Lyrics;  // the song's, less the rest the overlong note was cut into
+    if (overlong) lyrics.removeAt(OverlongNote + 1);
     qulonglong found = 0;
     for (qulonglong k = 1; k <= step + 1 && !found; ++k) {
         burstStep(replay, int(k));
-        if (k >= written && replay.Lyrics == opened.Lyrics && copyBytes(replay) == copy)
-            found = k;
+        if (k >= firstStep && replay.Lyrics == lyrics && copyBytes(replay) == copy) found = k;
     }
-    EXPECT_NE(found, 0u) << "the copy is none of the steps " << written << " to " << step + 1;
+    EXPECT_NE(found, 0u) << "the copy is none of the steps " << firstStep << " to " << step + 1;
+    if (found) expectSameSong(replay, opened);
     ::testing::Test::RecordProperty("steps", QString::number(step).toStdString());
     ::testing::Test::RecordProperty("copy", QString::number(found).toStdString());
 }
+
+TEST(RecoveryCopyCrash, KilledDuringABurst) { killDuringABurst(false); }
+TEST(RecoveryCopyCrash, KilledDuringABurstOverAnOverlongNote) { killDuringABurst(true); }
 
 }  // namespace
