@@ -78,7 +78,8 @@ void makeWholeTickSong(NoteArrays& notes) {
 }
 
 // Three notes, the second four times as fast as the first, which the file ends `lead` internal ticks
-// late (less than half a file tick): at the second's tempo that time is 4 × `lead` of its ticks.
+// after the song does (less than half a file tick): at the second's tempo that time is 4 × `lead` of
+// its ticks.
 void makeCarriedSong(NoteArrays& notes, qint32 lead, qint32 second) {
     notes.resizeNotes(3);
     notes.Lengths = {1532 - lead, second, 960};
@@ -142,7 +143,7 @@ TEST(PluginReplyLengths, ALengthChangedMovesTheSongAfterItByTheChangeAlone) {
          [&](NoteSnapshot& s) { insertAt(s, 10, 1200, u"た"_s, 0, QString()); }, 10},
         {"a note added after the selection, as a copy of the note after it", SubTick, 3, 8,
          [](const QString& t) { return QString(t).insert(t.indexOf(u"[#NEXT]"_s), u"[#0009]\r\nLength=100\r\nLyric=x\r\n"_s); },
-         [](NoteSnapshot& s) { s.lengths.insert(9, 400); s.lyrics.insert(9, u"x"_s); s.noteNums.insert(9, 33); s.ext.insert(9, s.ext[9]); }, 9},
+         [&](NoteSnapshot& s) { insertAt(s, 9, 400, u"x"_s, 33, QString(s.ext[9])); }, 9},
         {"a note deleted", SubTick, 3, 8, [](const QString& t) { return withSection(t, u"0005"_s, u"[#DELETE]\r\n"_s); },
          [&](NoteSnapshot& s) { removeAt(s, 5); }, 7},
         // A song of whole file ticks: a length changed is taken as written.
