@@ -108,7 +108,7 @@ void mnSelectRegionAdd_Click(EditContext& c) {
         if (name.isEmpty()) continue;
         if (RecordSelectionRegion(c, name)) break;
         MessageRequest used;
-        used.text = GetMessage(QStringLiteral("'{1}'は既に使われています。"), name);
+        used.text = GetMessage(QStringLiteral("'{1}'は既に使われています。"), MessageArg::userText(name));
         c.messageBox().show(used);
     }
     c.DrawNotes();
@@ -129,7 +129,7 @@ bool RecordSelectionRegion(EditContext& c, QString& name) {
     const QString redo = s.SerializeNote(QStringLiteral("PROP"), r.first) + RecordLineEnd() +
                          s.SerializeNote(QStringLiteral("PROP"), r.last);
     if (redo != undo) {
-        c.pushUndo(undo, redo, QStringLiteral("選択範囲を記録"));
+        c.pushUndo(undo, redo, QStringLiteral("選択範囲の記録"));
         c.setModified(true);
     }
     return true;

@@ -36,7 +36,7 @@ void mnLabelDel_Click(EditContext& context);
 // "mnSelectRegionAdd": asks for a name ("名前を入力") until it is not empty and not in use ("'{1}'は既に
 // 使われています。" asks again), then records the selection under it. Cancel ends the command.
 void mnSelectRegionAdd_Click(EditContext& context);
-// Writes the markers of the selection (min..max of its ends) under `name`, one step "選択範囲を記録".
+// Writes the markers of the selection (min..max of its ends) under `name`, one step "選択範囲の記録".
 // Every "|" of the name becomes a blank, as do the option list's own separators ("=" and backslash
 // "n"), and the caller sees the name so changed. False (nothing written) when the name is in use.
 bool RecordSelectionRegion(EditContext& context, QString& name);

@@ -10,4 +10,10 @@ MessageArg::MessageArg(long long v) : text_(Vb::IntText(v)), given_(true) {}
 MessageArg::MessageArg(float v) : text_(Vb::SingleText(v)), given_(true) {}
 MessageArg::MessageArg(double v) : text_(Vb::DoubleText(v)), given_(true) {}
 
+MessageArg MessageArg::userText(const QString& text) {
+    MessageArg arg(text);
+    arg.shortens_ = true;
+    return arg;
+}
+
 }  // namespace tova

@@ -26,12 +26,20 @@ public:
     MessageArg(float v);   // a Single's text: at most 7 significant digits
     MessageArg(double v);  // a Double's text: at most 15 significant digits
 
+    // A text of the user's that a message quotes and whose length has no bound (a lyric, a name the user
+    // typed or a file gave): where the line of the message that holds it is longer than a message box
+    // shows (kMessageLineChars), GetMessage shortens this text, keeping its start and ending it with "…",
+    // so that the numbers and the words around it stay whole. A message that fits is not changed.
+    static MessageArg userText(const QString& text);
+
     bool given() const { return given_; }
+    bool shortens() const { return shortens_; }
     const QString& text() const { return text_; }
 
 private:
     QString text_;
     bool given_ = false;
+    bool shortens_ = false;
 };
 
 }  // namespace tova

@@ -32,7 +32,7 @@ bool refusedShown(const NoteArrays& notes, Body body) {
         Ports::msgBox(GetMessage(QStringLiteral("{1}番目の音符（{2}小節目、歌詞「{3}」）は音の高さがMIDIで書ける範囲の外にあるため、"
                                                 "書き出せませんでした。"),
                                  QString::number(e.index() + 1), QString::number(position / 7680 + 1),
-                                 Cp932::replacingKeptBytes(notes.Lyrics.value(e.index()))),
+                                 MessageArg::userText(Cp932::replacingKeptBytes(notes.Lyrics.value(e.index())))),
                       MsgButtons::OK);
         return false;
     } catch (const SmfFormatError&) {
@@ -58,9 +58,9 @@ void sayTextsInUtf8(const NoteArrays& notes, const QList<ExportTextInUtf8>& text
         lastNote = t.note;
         if (t.note >= 0)
             lines << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）"), QString::number(t.note + 1),
-                                Cp932::replacingKeptBytes(notes.Lyrics.value(t.note)));
+                                MessageArg::userText(Cp932::replacingKeptBytes(notes.Lyrics.value(t.note))));
         else if (t.text.startsWith(project))
-            lines << GetMessage(QStringLiteral("プロジェクト名「{1}」"), t.text.mid(project.size()));
+            lines << GetMessage(QStringLiteral("プロジェクト名「{1}」"), MessageArg::userText(t.text.mid(project.size())));
         else
             lines << u'「' + t.text + u'」';
     }

@@ -143,7 +143,7 @@ bool ProjectFiles::UseVoiceFolder(MainWindow& w, const QString& folder) {
         name = PathText::filePart(bare);
     }
     const MsgResult answer =
-        Ports::msgBox(GetMessage(QStringLiteral("音源を'{1}'にしますか？（その場所のまま利用します。インストールはされません）"), name),
+        Ports::msgBox(GetMessage(QStringLiteral("音源を'{1}'にしますか？（その場所のまま利用します。インストールはされません）"), MessageArg::userText(name)),
                       MsgButtons::OKCancel, MsgIcon::Question);
     if (answer != MsgResult::OK) return false;
 

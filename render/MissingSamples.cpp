@@ -35,13 +35,13 @@ QString MissingSamples::text() const {
     QStringList said;
     if (count_ > 0)
         said << GetMessage(QStringLiteral("音声ファイルのないノートが{1}個あり、無音になりました: {2}"), QString::number(count_),
-                           shownList(lyrics_));
+                           MessageArg::userText(shownList(lyrics_)));
     if (!leftOut_.isEmpty())
         said << GetMessage(QStringLiteral("wavファイルの生成に使えない名前のオプションを除いて生成しました（プロジェクトには残っています）: {1}"),
-                           shownList(leftOut_));
+                           MessageArg::userText(shownList(leftOut_)));
     if (!leftOutValues_.isEmpty())
         said << GetMessage(QStringLiteral("wavファイルの生成に使えない値のオプションを除いて生成しました（プロジェクトには残っています）: {1}"),
-                           shownList(leftOutValues_));
+                           MessageArg::userText(shownList(leftOutValues_)));
     return said.join(u'\n');
 }
 

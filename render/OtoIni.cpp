@@ -77,41 +77,52 @@ void readOtoFile(const QString& path, const QString& prefix, QStringList& table,
     // Grown at least twofold, as the index is, so that a bank of many small files does not move the
     // whole table at every file.
     if (table.capacity() < n + lines.size()) table.reserve(qMax(n + lines.size(), 2 * table.capacity()));
+    QString entry;
     for (const QStringView line : lines) {
-        if (line.isEmpty()) continue;
-        // Exactly one "=": file name, then the comma-separated fields.
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || line.indexOf(u'=', eq + 1) >= 0) continue;
-        QString file = prefix;
-        file += line.left(eq);
-        file = OtoEntryFile(std::move(file));
-        const QStringView rest = line.mid(eq + 1);
-        if (rest.isEmpty()) {
-            setEntry(table, n, file);  // the file alone: an entry without fields, not indexed or checked
-        } else {
-            const QString number = QString::number(n);
-            index.add(file, number);  // the first record of a file keeps the key
-            // The entry: file, TAB, the fields with their commas turned into TABs.
-            QString entry;
-            entry.reserve(file.size() + 1 + rest.size());
-            entry += file;
-            entry += u'\t';
-            AppendOtoEntryFields(entry, rest);
-            setEntry(table, n, entry);
+        if (!OtoLineEntry(line, prefix, entry)) continue;
+        setEntry(table, n, entry);
+        // The file alone (no TAB) is not indexed or checked.
+        if (entry.contains(u'\t')) {
+            IndexOtoEntry(index, entry, QString::number(n));
             report += CheckOtoEntry(entry);
-            const qsizetype comma = rest.indexOf(u',');
-            const QStringView alias = comma < 0 ? rest : rest.left(comma);
-            if (!alias.isEmpty()) {
-                index.add(alias.toString(), number);  // likewise the first of an alias
-                // An alias holding a TAB is found also as its entry and the manager's row spell it.
-                if (OtoAliasHoldsTabs(rest)) index.add(OtoEntryFile(alias.toString()), number);
-            }
         }
         ++n;
     }
 }
 
 }  // namespace
+
+bool OtoLineEntry(QStringView line, const QString& prefix, QString& entry) {
+    // Exactly one "=": file name, then the comma-separated fields.
+    const qsizetype eq = line.indexOf(u'=');
+    if (line.isEmpty() || eq < 0 || line.indexOf(u'=', eq + 1) >= 0) return false;
+    const QStringView rest = line.mid(eq + 1);
+    entry.clear();
+    entry.reserve(prefix.size() + line.size());
+    entry += prefix;
+    entry += line.left(eq);
+    entry = OtoEntryFile(std::move(entry));
+    if (rest.isEmpty()) return true;  // the file alone
+    // The entry: file, TAB, the fields with their commas turned into TABs.
+    entry += u'\t';
+    AppendOtoEntryFields(entry, rest);
+    return true;
+}
+
+void IndexOtoEntry(clsMap& index, const QString& entry, const QString& number) {
+    const qsizetype tab = entry.indexOf(u'\t');
+    if (tab < 0) return;
+    index.add(entry.left(tab), number);  // the first record of a file keeps the key
+    // The alias as the entry holds it (its second field), so that the look-up finds what the table and
+    // the manager's row show: "あ<TAB>20,120,..." is the alias "あ", not "あ<TAB>20".
+    const QStringView fields = QStringView(entry).mid(tab + 1);
+    const qsizetype end = fields.indexOf(u'\t');
+    const QStringView alias = end < 0 ? fields : fields.left(end);
+    if (alias.isEmpty()) return;
+    index.add(alias.toString(), number);  // likewise the first of an alias
+    // An alias holding a TAB (U+2409 in the entry) is found also as its line writes it.
+    if (alias.contains(QChar(0x2409))) index.add(alias.toString().replace(QChar(0x2409), u'\t'), number);
+}
 
 QString OtoEntryFile(QString file) {
     if (file.contains(u'\t')) file.replace(u'\t', QChar(0x2409));

@@ -86,6 +86,18 @@ QString OtoEntryFields(QStringView rest);
 // The same fields appended to `entry`.
 void AppendOtoEntryFields(QString& entry, QStringView rest);
 
+// The one reading of an oto.ini line, which the table, its index, the voice-bank manager's rows, its
+// reload of a row and its save all go through: false for a line that gives no record (empty, without
+// "=" or with more than one); otherwise `entry` is the record's entry: the file name (OtoEntryFile, with
+// `prefix`, a sub-folder's name and "\", before it) and, when the text after "=" is not empty, TAB and
+// its fields (OtoEntryFields). The alias is the entry's second field.
+bool OtoLineEntry(QStringView line, const QString& prefix, QString& entry);
+
+// Adds the keys of entry `number` (decimal text) to an index, each unless present: its file and, when
+// not empty, its alias (the entry's second field), an alias holding U+2409 also with TABs in its place.
+// A file alone (an entry without TAB) has no keys.
+void IndexOtoEntry(clsMap& index, const QString& entry, const QString& number);
+
 // Entry i of the table; one empty entry when the table is empty.
 QStringList& OtoTable();
 // File or alias -> entry index as decimal text.

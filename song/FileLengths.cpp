@@ -40,7 +40,8 @@ namespace {
 QString unsavableLengthText(const NoteArrays& notes, qint32 index) {
     return GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）の長さ{3}は、プロジェクトファイルに書ける長さ"
                                      "（{4}まで）を超えています。音符を短くするか分けてから保存してください。"),
-                      QString::number(qint64(index) + 1), Cp932::replacingKeptBytes(notes.Lyrics.value(index)),
+                      QString::number(qint64(index) + 1),
+                      MessageArg::userText(Cp932::replacingKeptBytes(notes.Lyrics.value(index))),
                       QString::number(notes.Lengths.value(index) / 4), QString::number(MaxFileLength));
 }
 
@@ -82,7 +83,8 @@ qint32 SplitUnsavableLengths(NoteArrays& notes, qint32 from, QStringList* proble
         if (problems && problems->size() < 20 && !IsRestLyric(notes.Lyrics.at(i)))
             *problems << GetMessage(QStringLiteral("{1}番目の音符（歌詞「{2}」）は長さ{3}がプロジェクトファイルに書ける長さ"
                                                    "（{4}まで）を超えるため、その長さで区切り、残りを休符にしました。"),
-                                    QString::number(qint64(entriesBefore) + k + 1), Cp932::replacingKeptBytes(notes.Lyrics.at(i)),
+                                    QString::number(qint64(entriesBefore) + k + 1),
+                                    MessageArg::userText(Cp932::replacingKeptBytes(notes.Lyrics.at(i))),
                                     QString::number(length / 4),
                                     QString::number(MaxFileLength));
         put(Part, notes.Lyrics.at(i), noteNum, notes.NoteExt.value(i));

@@ -164,7 +164,7 @@ void FreqTableCommands::runOne(VoiceBankManager& manager) {
     const int row = manager.selectedRow;
     if (row < 0 || row >= manager.rows.size()) return;
     const QString name = manager.rows[row].text;
-    if (Ports::msgBox(GetMessage(QStringLiteral("「{1}」の周波数表を再作成します。"), name), MsgButtons::OKCancel,
+    if (Ports::msgBox(GetMessage(QStringLiteral("「{1}」の周波数表を再作成します。"), MessageArg::userText(name)), MsgButtons::OKCancel,
                       MsgIcon::Exclamation) != MsgResult::OK) {
         manager.RepeatCount = manager.RepeatCount > 0 ? 0 : manager.RepeatCount - 1;
         return;

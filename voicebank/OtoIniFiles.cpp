@@ -48,19 +48,12 @@ void readOtoFile(const QString& path, const QString& prefix, OtoReadResult& out,
     out.bankBytes += file.original.size();
     out.bankLines += file.lines.size();
     const int index = int(out.files.size());
+    QString entry;
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         const QString& line = file.lines[i].text;
-        if (line.isEmpty()) continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || line.indexOf(u'=', eq + 1) >= 0) continue;
-        QString entry = OtoEntryFile(prefix + line.left(eq));
-        const QStringView rest = QStringView(line).mid(eq + 1);
-        if (!rest.isEmpty()) {
-            entry += u'\t';
-            AppendOtoEntryFields(entry, rest);
-        }
+        if (!OtoLineEntry(line, prefix, entry)) continue;
         out.entries << entry;
-        out.origins << OtoOrigin{index, int(i), line.left(eq)};
+        out.origins << OtoOrigin{index, int(i), line.left(line.indexOf(u'='))};
     }
     out.files << std::move(file);
 }
@@ -125,32 +118,27 @@ QString lineRefusal(const SampleRow& row, const QString& name, const QString& li
     for (int n = 1; n <= 6; ++n) breaksLine = breaksLine || row.item(n).contains(u',') || row.item(n).contains(u'=');
     breaksLine = breaksLine || line.contains(u'\r') || line.contains(u'\n');
     if (breaksLine)  // read back, such a line would be skipped or its values shifted
-        return GetMessage(QStringLiteral("「{1}」の設定に「=」「,」または改行が含まれています。保存を中止しました。"), row.text);
+        return GetMessage(QStringLiteral("「{1}」の設定に「=」「,」または改行が含まれています。保存を中止しました。"),
+                          MessageArg::userText(row.text));
     if (!file.canHold(line))
-        return GetMessage(QStringLiteral("「{1}」の設定にはoto.iniに書けない文字が含まれています。保存を中止しました。"), row.text);
+        return GetMessage(QStringLiteral("「{1}」の設定にはoto.iniに書けない文字が含まれています。保存を中止しました。"),
+                          MessageArg::userText(row.text));
     return QString();
 }
 
-// True when the six values of a row are the fields of a line's text after "=" (split as the reader
-// splits it, OtoEntryFields: at ",", and at TAB outside an alias that holds it, whose TAB the row holds
-// as U+2409; missing fields are empty), compared without taking the line apart.
-bool sameValues(const SampleRow& row, QStringView rest) {
-    const bool aliasHoldsTabs = OtoAliasHoldsTabs(rest);
+// True when the six values of a row are the fields of a line as the list read them (`fields`, the
+// line's OtoEntryFields; missing fields are empty).
+bool sameValues(const SampleRow& row, const QString& fields) {
     qsizetype from = 0;
     for (int n = 1; n <= 6; ++n) {
         const QString& item = row.item(n);
-        if (from > rest.size()) {
+        if (from > fields.size()) {
             if (!item.isEmpty()) return false;
             continue;
         }
-        const bool tabSeparates = n > 1 || !aliasHoldsTabs;
-        qsizetype end = from;
-        while (end < rest.size() && rest[end] != u',' && !(tabSeparates && rest[end] == u'\t')) ++end;
-        if (item.size() != end - from) return false;
-        for (qsizetype k = 0; k < item.size(); ++k) {
-            const QChar c = rest[from + k];
-            if (item[k] != (c == u'\t' ? QChar(0x2409) : c)) return false;
-        }
+        qsizetype end = fields.indexOf(u'\t', from);
+        if (end < 0) end = fields.size();
+        if (QStringView(fields).mid(from, end - from) != item) return false;
         from = end + 1;
     }
     return true;
@@ -281,9 +269,10 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         kept[o.file].insert(o.line);
         const KeptTextFile::Line& line = files[o.file].lines[o.line];
         const qsizetype eq = line.text.indexOf(u'=');
-        if (sameValues(row, QStringView(line.text).mid(eq + 1))) continue;
-        // Split as the reader splits (OtoEntryFields).
-        const QStringList fields = OtoEntryFields(QStringView(line.text).mid(eq + 1)).split(u'\t');
+        // The line's fields as the list read them (OtoEntryFields).
+        const QString read = OtoEntryFields(QStringView(line.text).mid(eq + 1));
+        if (sameValues(row, read)) continue;
+        const QStringList fields = read.split(u'\t');
         if (!line.clean) return refused(uncleanFile(files[o.file].path));
         fillOverlap(row);
         const QString text = entryLine(o.name, row, fields.mid(6), aliasWithTabs(line.text));

@@ -122,7 +122,7 @@ bool EstimateParameters(VoiceBankManager& m, const std::function<bool(const QStr
         QVector<double> frames;
         bool read = !sample.isEmpty() && ReadFrqFile(header, frames, sample);
         if (!read) {
-            const QString ask = GetMessage(QStringLiteral("{1}の周波数表を作成しますか？"), row.text) +
+            const QString ask = GetMessage(QStringLiteral("{1}の周波数表を作成しますか？"), MessageArg::userText(row.text)) +
                                 QStringLiteral("\n「いいえ」：スキップ\n「キャンセル」：処理を中断");
             const MsgResult answer = Ports::msgBox(ask, MsgButtons::YesNoCancel);
             if (answer == MsgResult::Cancel) return changed;

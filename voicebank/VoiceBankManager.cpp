@@ -303,12 +303,7 @@ void VoiceBankManager::PublishOtoTable(const QStringList& entries) {
     clsMap& index = OtoIndex();
     index.Clear();
     index.reserve(2 * entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QStringList f = entries[i].split(u'\t');
-        const QString number = QString::number(i);
-        index.add(f[0], number);
-        if (f.size() > 1 && !f[1].isEmpty()) index.add(f[1], number);
-    }
+    for (qsizetype i = 0; i < entries.size(); ++i) IndexOtoEntry(index, entries[i], QString::number(i));
     IndexSampleSpellings(OtoTable(), index);
 }
 
@@ -584,15 +579,15 @@ void VoiceBankManager::ReloadEntry(int row, QString& path) {
     const QString file = path.mid(sep + 1);
     const QString ini = folder + QStringLiteral("oto.ini");
     if (!FileSystem::isFile(ini)) return;
+    // Each line read as the list read it (OtoLineEntry): the entry's file, alias and values.
+    QString entry;
     for (const QString& line : ReadCp932Lines(ini)) {
-        const QStringList parts = line.split(u'=');
-        if (parts[0] != file) continue;
-        const QStringList values = parts.size() > 1 ? parts[1].split(u',') : QStringList{QString()};
-        const bool tabAlias = parts.size() > 1 && OtoAliasHoldsTabs(parts[1]);  // its TAB: U+2409 in the row
-        if ((tabAlias ? OtoEntryFile(values[0]) : values[0]) != r.item(1)) continue;
-        if (values.size() < 6)
+        if (!OtoLineEntry(line, QString(), entry)) continue;
+        const QStringList values = entry.split(u'\t');
+        if (values[0] != file || values.value(1) != r.item(1)) continue;
+        if (values.size() < 7)
             throw InvalidCallError(QStringLiteral("インデックスが有効範囲にありません。"));
-        for (int n = 2; n <= 6; ++n) r.item(n) = values[n - 1];
+        for (int n = 2; n <= 6; ++n) r.item(n) = values[n];
         ListChanged = true;
         return;
     }

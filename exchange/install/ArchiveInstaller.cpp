@@ -161,17 +161,18 @@ QString ArchiveInstaller::AlternativeFolder(const QString& root, const QString& 
 bool ArchiveInstaller::ConfirmTarget(const QString& root, QString& folder, const QString& newName,
                                      const QString& existingName, const QString& description, bool exists) {
     if (!exists) {
-        QString text = GetMessage(QStringLiteral("'{1}'をインストールします"), newName);
+        QString text = GetMessage(QStringLiteral("'{1}'をインストールします"), MessageArg::userText(newName));
         if (!description.isEmpty()) text += GetMessage(QStringLiteral("\\n\\n説明：\\n{1}"), description);
         return Ports::msgBox(text, MsgButtons::OKCancel, MsgIcon::Information) == MsgResult::OK;
     }
     const QString alternative = AlternativeFolder(root, folder);
     QString text = GetMessage(QStringLiteral("インストール先フォルダが存在します")) + kCrLf;
-    text += GetMessage(QStringLiteral("【フォルダ名】'{1}'\\n【名　　　前】'{2}'\\nここに上書きしますか？\\n"), folder, existingName) + kCrLf;
+    text += GetMessage(QStringLiteral("【フォルダ名】'{1}'\\n【名　　　前】'{2}'\\nここに上書きしますか？\\n"),
+                       MessageArg::userText(folder), MessageArg::userText(existingName)) + kCrLf;
     text += GetMessage(QStringLiteral("「いいえ」を選択すると以下のフォルダ名に変えてインストールします。\\n【フォルダ名】'{1}'\\n"),
-                       alternative) +
+                       MessageArg::userText(alternative)) +
             kCrLf;
-    if (!description.isEmpty()) text += GetMessage(QStringLiteral("'{1}'の説明：\\n{2}"), newName, description);
+    if (!description.isEmpty()) text += GetMessage(QStringLiteral("'{1}'の説明：\\n{2}"), MessageArg::userText(newName), description);
     const MsgResult answer = Ports::msgBox(text, MsgButtons::YesNoCancel, MsgIcon::Exclamation,
                                            GetMessage(QStringLiteral("'{1}'のインストール中"), newName));
     if (answer == MsgResult::Cancel) return false;
@@ -403,7 +404,7 @@ void ArchiveInstaller::InstallArchive(const QString& archivePath) {
         return;
     }
     if (!UnzipWithProgress()) {
-        Ports::msgBox(GetMessage(QStringLiteral("'{1}'のインストールに失敗しました。\\n{2}"), InstallName, UnpackError),
+        Ports::msgBox(GetMessage(QStringLiteral("'{1}'のインストールに失敗しました。\\n{2}"), MessageArg::userText(InstallName), UnpackError),
                       MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }

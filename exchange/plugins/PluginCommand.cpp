@@ -31,11 +31,11 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
         case PluginRun::Outcome::Changed:
             break;
         case PluginRun::Outcome::Failed:
-            Ports::msgBox(GetMessage(QStringLiteral("プラグイン'{1}'を実行できませんでした。\\n{2}"), name, run.error),
+            Ports::msgBox(GetMessage(QStringLiteral("プラグイン'{1}'を実行できませんでした。\\n{2}"), MessageArg::userText(name), run.error),
                           MsgButtons::OK, MsgIcon::Exclamation);
             return QString();
         case PluginRun::Outcome::NotListed:
-            Ports::msgBox(GetMessage(QStringLiteral("プラグイン'{1}'が見つかりません。"), name), MsgButtons::OK,
+            Ports::msgBox(GetMessage(QStringLiteral("プラグイン'{1}'が見つかりません。"), MessageArg::userText(name)), MsgButtons::OK,
                           MsgIcon::Exclamation);
             return QString();
         case PluginRun::Outcome::Unchanged:
@@ -47,7 +47,7 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
     // What the reply's values became and what of it the render will not carry, said in one message.
     QStringList said;
     // A tempo held to a song's range, with the value returned and the value used.
-    for (const QString& what : held) said << GetMessage(QStringLiteral("プラグイン'{1}'が返した{2}"), name, what);
+    for (const QString& what : held) said << GetMessage(QStringLiteral("プラグイン'{1}'が返した{2}"), MessageArg::userText(name), what);
     if (!unrendered.isEmpty()) {
         unrendered.removeDuplicates();
         // Kept, and said by reason: the render's own names, then names it cannot carry.
@@ -57,11 +57,11 @@ QString PluginCommand::RunPlugin(const QString& name, qint32 first, qint32& last
         if (!reserved.isEmpty())
             said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、描画に使うプログラムやファイルの名前を変えるため、"
                                               "描画では使えません（オプションはそのまま取り込みました）。"),
-                               name, reserved.join(u' '));
+                               MessageArg::userText(name), MessageArg::userText(reserved.join(u' ')));
         if (!malformed.isEmpty())
             said << GetMessage(QStringLiteral("プラグイン'{1}'が返したオプション{2}は、「@名前=値」の形でないか、名前が空か空白で始まるか、"
                                               "名前に「%」「\"」や制御文字があるため、描画では使えません（オプションはそのまま取り込みました）。"),
-                               name, malformed.join(u' '));
+                               MessageArg::userText(name), MessageArg::userText(malformed.join(u' ')));
     }
     if (!said.isEmpty()) Ports::msgBox(said.join(kCrLf), MsgButtons::OK, MsgIcon::Exclamation);
     return QStringLiteral("True");

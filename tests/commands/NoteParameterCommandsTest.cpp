@@ -101,7 +101,7 @@ TEST(NoteParameterCommands, EachIsOneUndoStepThatUndoAndRedoTakeBackAndForth) {
         {u"mnSetTempo", 0, 0, -1, 3, {u"150"_s}, u"テンポの設定"},
         {u"mnTempoDel", 0, 0, -1, 4, {}, u"テンポ設定を削除"},
         {u"mnLabelDel", 0, 0, -1, 2, {}, u"ラベルの削除"},
-        {u"mnSelectRegionAdd", 3, 1, -1, -1, {u"サビ"_s}, u"選択範囲を記録"},
+        {u"mnSelectRegionAdd", 3, 1, -1, -1, {u"サビ"_s}, u"選択範囲の記録"},
     };
     const CommandRegistry registry = parameterCommands();
     for (const auto& t : cases) {

@@ -121,7 +121,7 @@ TEST(RegionCommands, NamingAsksAgainForAnEmptyOrUsedNameAndRecordsBothMarkersInO
     EXPECT_EQ(option(f, 2, u"$region"_s), u"c d/ne"_s);
     EXPECT_EQ(option(f, 2, u"$region_end"_s), u"c d/ne"_s);
     EXPECT_EQ(f.c.s.UndoPos, 2);
-    EXPECT_EQ(f.c.s.UndoCaptions.back(), u"選択範囲を記録"_s);
+    EXPECT_EQ(f.c.s.UndoCaptions.back(), u"選択範囲の記録"_s);
 
     EXPECT_EQ(f.c.cache.deleted.size(), 0);  // names do not change what is rendered
 

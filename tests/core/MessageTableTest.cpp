@@ -108,6 +108,64 @@ TEST(GetMessage, MissingArgumentsLeaveTheirPlaceholdersAndNumbersShowAsText) {
     EXPECT_EQ(GetMessage(u"{1}"_qs, QString()), QString());  // an empty text is a given argument
 }
 
+// A user's text of unbounded length (a lyric, a name) gives way where its line is longer than a message
+// box shows: it keeps its start and ends with "…", and the numbers and the words around it stay whole, so
+// the box shows the line as it is. A message that fits reads as before, and a text not marked as the
+// user's (a path, which the box shortens in its middle) is not touched here.
+TEST(GetMessage, AUsersTextGivesWayWhereItsLineIsLongerThanABoxShows) {
+    // The refusal of a length after merging notes: its line has room for a lyric of 19 characters.
+    const QString refusal = u"{1}番目の音符（歌詞「{2}」）の長さ{3}は、プロジェクトファイルに書ける長さ（{4}まで）を超えています。"
+                            u"音符を短くするか分けてから保存してください。"_qs;
+    const auto refused = [](const QString& lyric) {
+        return u"2番目の音符（歌詞「"_qs + lyric +
+               u"」）の長さ3456000は、プロジェクトファイルに書ける長さ（3455999まで）を超えています。音符を短くするか分けてから保存してください。"_qs;
+    };
+    const QString chou = u"ちょう"_qs.repeated(20);
+    const QString wide = u"a"_qs + u"\U00020BB7"_qs.repeated(30);  // a character beyond the first plane, 30 times
+    const QString plugin = u"プラグイン'{1}'が返したオプション{2}は、描画に使うプログラムやファイルの名前を変えるため、"
+                           u"描画では使えません（オプションはそのまま取り込みました）。"_qs;
+    const auto pluginSaid = [](const QString& name, const QString& options) {
+        return u"プラグイン'"_qs + name + u"'が返したオプション"_qs + options +
+               u"は、描画に使うプログラムやファイルの名前を変えるため、描画では使えません（オプションはそのまま取り込みました）。"_qs;
+    };
+    const QString path = u"/home/user/"_qs + u"d"_qs.repeated(120) + u"/song.tvx"_qs;
+    const struct {
+        const char* what;
+        QString key;
+        QList<MessageArg> args;
+        QString said;
+    } cases[] = {
+        {"a short lyric", refusal, {2, MessageArg::userText(u"か"_qs), 3456000, 3455999}, refused(u"か"_qs)},
+        {"a lyric that just fits", refusal, {2, MessageArg::userText(chou.left(19)), 3456000, 3455999},
+         refused(chou.left(19))},
+        {"a lyric one character too long", refusal, {2, MessageArg::userText(chou.left(20)), 3456000, 3455999},
+         refused(chou.left(18) + u"…"_qs)},
+        {"a long lyric", refusal, {2, MessageArg::userText(chou), 3456000, 3455999}, refused(chou.left(18) + u"…"_qs)},
+        {"a long lyric, not cut inside a character", refusal, {2, MessageArg::userText(wide), 3456000, 3455999},
+         refused(wide.left(17) + u"…"_qs)},
+        {"a lyric holding a line break, its lines fitting", refusal,
+         {2, MessageArg::userText(u"ちょう\nちょう"_qs), 3456000, 3455999}, refused(u"ちょう\nちょう"_qs)},
+        {"a long lyric holding a line break", refusal,
+         {2, MessageArg::userText(u"ちょう\n"_qs + chou), 3456000, 3455999}, refused(u"ちょう…"_qs)},
+        {"a line of its own after the lyric's", u"歌詞「{1}」\\n長さ{2}"_qs, {MessageArg::userText(chou + chou), 3456000},
+         u"歌詞「"_qs + (chou + chou).left(95) + u"…」\r\n長さ3456000"_qs},
+        {"two texts in one line share the room", plugin,
+         {MessageArg::userText(u"n"_qs.repeated(40)), MessageArg::userText(u"@o"_qs.repeated(30))},
+         pluginSaid(u"n"_qs.repeated(13) + u"…"_qs, u"@o"_qs.repeated(30).left(13) + u"…"_qs)},
+        {"two texts, the shorter whole", plugin,
+         {MessageArg::userText(u"名前"_qs), MessageArg::userText(u"@o"_qs.repeated(30))},
+         pluginSaid(u"名前"_qs, u"@o"_qs.repeated(30).left(25) + u"…"_qs)},
+        {"a long path is left to the box", u"{1}を作成しました。"_qs, {path}, path + u"を作成しました。"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MessageArg none;
+        const QString said = GetMessage(c.key, c.args.value(0, none), c.args.value(1, none), c.args.value(2, none),
+                                        c.args.value(3, none));
+        EXPECT_EQ(said.toStdString(), c.said.toStdString());
+    }
+}
+
 TEST(StripQuotes, RemovesOnlyAPairAroundAtLeastOneCharacter) {
     const std::pair<QString, QString> cases[] = {
         {u"\" a \""_qs, u" a "_qs}, {u"\"\""_qs, u"\"\""_qs}, {u"\"x"_qs, u"\"x"_qs},

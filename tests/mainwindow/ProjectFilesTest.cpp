@@ -44,6 +44,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/MessageText.h"
+
 #include <gtest/gtest.h>
 
 using namespace tova;
@@ -520,22 +522,34 @@ TEST(ProjectFiles, ASaveTheSystemRefusesIsAWarning) {
 
 // A song with a note longer than a project file holds (a length typed before the note dialog held it to
 // the file's, an hour-long rest) is not saved: the file would open with that note 15 ticks long. The
-// save says which note and why, the old file stays, the project stays modified.
+// save says which note and why, the old file stays, the project stays modified. A long lyric (notes
+// merged into one) gives way in the message, so the box shows the length and the bound whole.
 TEST(ProjectFiles, ASongTheFileCannotHoldIsNotSaved) {
-    FilesRig r;
-    const QString path = r.writeFixture(u"song.tvx"_s);
-    r.files.OpenFileByType(r.w(), path);
-    const QByteArray before = readFile(path);
-    r.song().Lengths[2] = 4000480 * 4;
-    r.song().SetModified(true);
-    r.box().shown.clear();
-    r.rig.form->controlAs<QAction>(u"mnSave"_s)->trigger();
-    ASSERT_EQ(r.box().shown.size(), 1);
-    EXPECT_EQ(r.box().shown[0].text, u"3番目の音符（歌詞「か」）の長さ4000480は、プロジェクトファイルに書ける長さ（3455999まで）を"
-                                     u"超えています。音符を短くするか分けてから保存してください。"_s);
-    EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(readFile(path), before);
-    EXPECT_TRUE(r.song().IsModified);
+    const QString chou = u"ちょう"_s.repeated(12);
+    const struct {
+        QString lyric, shown;
+    } cases[] = {{u"か"_s, u"か"_s}, {chou, chou.left(18) + u"…"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lyric.toStdString());
+        FilesRig r;
+        const QString path = r.writeFixture(u"song.tvx"_s);
+        r.files.OpenFileByType(r.w(), path);
+        const QByteArray before = readFile(path);
+        r.song().Lengths[2] = 4000480 * 4;
+        r.song().Lyrics[2] = c.lyric;
+        r.song().SetModified(true);
+        r.box().shown.clear();
+        r.rig.form->controlAs<QAction>(u"mnSave"_s)->trigger();
+        ASSERT_EQ(r.box().shown.size(), 1);
+        const QString text = r.box().shown[0].text;
+        EXPECT_EQ(text, u"3番目の音符（歌詞「"_s + c.shown +
+                            u"」）の長さ4000480は、プロジェクトファイルに書ける長さ（3455999まで）を"
+                            u"超えています。音符を短くするか分けてから保存してください。"_s);
+        EXPECT_EQ(BoundedMessageText(text), text) << "the box shows the message as it is";
+        EXPECT_EQ(r.box().shown[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_TRUE(r.song().IsModified);
+    }
 }
 
 // Where Save writes: the project's own file only when it is a project file (in any letter case) or a

@@ -7,7 +7,12 @@
 #include "core/Settings.h"
 #include "platform/FakePorts.h"
 #include "platform/Ports.h"
+#include "platform/Vb.h"
+#include "render/AliasLookup.h"
+#include "render/MissingSamples.h"
 #include "render/OtoIni.h"
+#include "render/RenderNotePlanner.h"
+#include "song/Song.h"
 #include "support/StoppedSave.h"
 #include "support/Unprivileged.h"
 
@@ -556,6 +561,132 @@ TEST(BankFileLayouts, EachFieldLayoutReadsAlikeInTheTableAndTheRowAndTakesAnOffs
         });
         EXPECT_EQ(Cp932::decodeMarked(bank.bytes(u"oto.ini"_s)).toStdString(),
                   (u"a.wav="_s + c.edited + u"\r\n"_s).toStdString());
+    }
+}
+
+// Every reader of an oto.ini line takes the alias its entry holds: the program's table, its look-up (a
+// note of that lyric renders from the sample, so the render says nothing is silent; the sample picker's
+// row, the alias of its sample, finds the sample again), the manager's row, the manager's reload of
+// the row and its unedited save. The lines the format names (a file alone, two "=", no "=", one alias
+// twice, fewer fields), banks without TABs as this program, its default voice and other tools write
+// them (extra fields, UTF-8 and LF ends, a sub-folder), the TAB layouts that keep an alias holding a
+// TAB or a name indented by one, and lines whose values follow the alias after a TAB.
+TEST(BankFileLayouts, EveryReaderTakesTheAliasTheEntryHolds) {
+    const auto cp932 = [](const QString& t) { return Cp932::encode(t); };
+    struct Find {
+        QString lyric;
+        QString entry;        // the entry the lyric finds, "" for none
+        bool renders = true;  // a note of the lyric renders from the entry's sample (one found only)
+    };
+    const struct {
+        const char* what;
+        QByteArray own;  // the bank's oto.ini
+        QByteArray sub;  // sub/oto.ini, none when empty
+        QList<Find> finds;
+    } cases[] = {
+        {"the program's own writer", cp932(u"a.wav=あ,10,60,-100,50,20\r\nka.wav=か,,,,,\r\n"_s), {},
+         {{u"あ"_s, u"a.wav\tあ\t10\t60\t-100\t50\t20"_s}, {u"か"_s, u"ka.wav\tか\t\t\t\t\t"_s},
+          {u"a"_s, u"a.wav\tあ\t10\t60\t-100\t50\t20"_s}, {u"い"_s, QString()}}},
+        {"the default voice's lines, without alias", cp932(u"a.wav=,0,50,0,40,10\r\nka.wav=,5,60,0,30,15\r\n"_s), {},
+         {{u"a"_s, u"a.wav\t\t0\t50\t0\t40\t10"_s}, {u"ka.wav"_s, u"ka.wav\t\t5\t60\t0\t30\t15"_s}}},
+        {"the lines the format names", cp932(u"e.wav=\r\nbad=line=x\r\nnoequals\r\na.wav=あ,1,2,3,4,5\r\n"
+                                             u"b.wav=あ,6,7,8,9,10\r\ni.wav=い,1\r\nz.wav=お,0,0.0,0,20,10\r\n"_s), {},
+         {{u"あ"_s, u"a.wav\tあ\t1\t2\t3\t4\t5"_s}, {u"b"_s, u"b.wav\tあ\t6\t7\t8\t9\t10"_s},
+          {u"い"_s, u"i.wav\tい\t1"_s}, {u"お"_s, u"z.wav\tお\t0\t0.0\t0\t20\t10"_s}, {u"e"_s, QString()},
+          {u"line"_s, QString()}, {u"x"_s, QString()}}},
+        {"UTF-8 with LF ends and extra fields", utf8Marked(u"a.wav=あ,1,2,3,4,5,x,y\nb.wav=한,1,2,3,4,5\n"_s), {},
+         {{u"あ"_s, u"a.wav\tあ\t1\t2\t3\t4\t5\tx\ty"_s}, {u"한"_s, u"b.wav\t한\t1\t2\t3\t4\t5"_s}}},
+        {"a sub-folder's file", cp932(u"a.wav=あ,1,2,3,4,5\r\n"_s), cp932(u"ka.wav=か,5,6,7,8,9\r\n"_s),
+         {{u"か"_s, u"sub\\ka.wav\tか\t5\t6\t7\t8\t9"_s}, {u"sub/ka"_s, u"sub\\ka.wav\tか\t5\t6\t7\t8\t9"_s}}},
+        {"an alias holding a TAB", cp932(u"ki.wav=き\tタブ,90,110,-708.4,60,20\r\n"_s), {},
+         {{u"き\u2409タブ"_s, u"ki.wav\tき\u2409タブ\t90\t110\t-708.4\t60\t20"_s},
+          {u"き\tタブ"_s, u"ki.wav\tき\u2409タブ\t90\t110\t-708.4\t60\t20"_s}, {u"き"_s, QString()}}},
+        {"a name indented by a TAB", cp932(u"\ta.wav=タブ,1,2,3,4,5\r\nka.wav=か,1,2,3,4,5\r\n"_s), {},
+         {{u"タブ"_s, u"\u2409a.wav\tタブ\t1\t2\t3\t4\t5"_s, false}, {u"か"_s, u"ka.wav\tか\t1\t2\t3\t4\t5"_s}}},
+        {"a TAB after the alias, commas after it", cp932(u"a.wav=あ\t20,120,-200,80,30\r\n"_s), {},
+         {{u"あ"_s, u"a.wav\tあ\t20\t120\t-200\t80\t30"_s}, {u"あ\t20"_s, QString()}}},
+        {"a TAB after the alias, six commas", cp932(u"a.wav=あ\t0,50,0,40,10,20\r\n"_s), {},
+         {{u"あ"_s, u"a.wav\tあ\t0\t50\t0\t40\t10\t20"_s}}},
+        {"values separated by TABs", cp932(u"a.wav=あ\t20\t120\t-200\t80\t30\r\n"_s), {},
+         {{u"あ"_s, u"a.wav\tあ\t20\t120\t-200\t80\t30"_s}}},
+        {"values separated by TABs, then a comment", cp932(u"a.wav=あ\t20\t120\t-200\t80\t30,comment\r\n"_s), {},
+         {{u"あ"_s, u"a.wav\tあ\t20\t120\t-200\t80\t30\tcomment"_s}}},
+    };
+    ScopedFakePorts ports;
+    settings() = Settings{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BankFolder bank;
+        bank.file(u"oto.ini"_s, c.own);
+        if (!c.sub.isEmpty()) bank.file(u"sub/oto.ini"_s, c.sub);
+        QStringList files;  // the samples of the entries found, as the entries name them
+        for (const Find& f : c.finds)
+            if (!f.entry.isEmpty() && !files.contains(f.entry.section(u'\t', 0, 0))) files << f.entry.section(u'\t', 0, 0);
+        for (const QString& file : files) bank.samples({QString(file).replace(u'\\', u'/')});
+        LoadOtoIni(bank.root());
+        LoadPrefixMap(bank.root());
+
+        Song song;
+        song.VoiceDir = bank.root();
+        song.resizeNotes(qint32(c.finds.size()));
+        for (qint32 i = 0; i < c.finds.size(); ++i) {
+            song.Lyrics[i] = c.finds[i].lyric;
+            song.Lengths[i] = 480;
+            song.NoteNums[i] = 60;
+        }
+        RenderNotePlanner planner(song, 0, nullptr);
+        for (qint32 i = 0; i < c.finds.size(); ++i) {
+            const Find& f = c.finds[i];
+            SCOPED_TRACE(f.lyric.toStdString());
+            // The look-up (which gives eight fields).
+            QString name = f.lyric;
+            const QStringList found = FindOtoAlias(name);
+            const QString eight = f.entry.section(u'\t', 0, 7);
+            const qsizetype fields = eight.isEmpty() ? 0 : eight.count(u'\t') + 1;
+            EXPECT_EQ(found.mid(0, fields).join(u'\t').toStdString(), eight.toStdString());
+            EXPECT_EQ(found.value(0).isEmpty(), f.entry.isEmpty());
+            // The render of a note of that lyric.
+            const RenderNotePlan plan = planner.Plan(i);
+            if (f.entry.isEmpty() || f.renders) {
+                MissingSamples missing;
+                missing.add(song, plan);
+                EXPECT_EQ(missing.text().isEmpty(), !f.entry.isEmpty()) << missing.text().toStdString();
+                if (!f.entry.isEmpty()) {
+                    EXPECT_EQ(plan.name, WithoutSampleExtension(found[0]));
+                    EXPECT_EQ(plan.offset, Vb::Val(found[2]));
+                }
+            }
+            // The sample picker's row for the sample (its alias) finds the sample again.
+            if (f.entry.isEmpty()) continue;
+            QString shown = GetSampleAlias(WithoutSampleExtension(found[0]));
+            if (shown == f.lyric) EXPECT_EQ(FindOtoAlias(shown).value(0), found[0]);
+        }
+
+        // The manager's rows, each row's reload from its line, and an unedited save.
+        VoiceBankManager m;
+        bool shown = false;
+        m.ShowDialog(bank.root(), QString(), QString(), bank.path(u"cache"_s), false, [&] {
+            shown = true;
+            for (const Find& f : c.finds) {
+                if (f.entry.isEmpty()) continue;
+                QStringList entry = f.entry.split(u'\t');
+                entry.resize(7);
+                const int r = m.rowOfKey(entry[0]);
+                ASSERT_GE(r, 0) << f.entry.toStdString();
+                QStringList row{m.rows[r].text};
+                for (int n = 1; n <= 6; ++n) row << m.rows[r].item(n);
+                EXPECT_EQ(row.join(u'\t').toStdString(), entry.join(u'\t').toStdString());
+                if (f.entry.count(u'\t') < 6) continue;  // a reload of a line of fewer values fails
+                m.rows[r].item(2) = u"changed"_s;
+                QString path;
+                m.ReloadEntry(r, path);
+                EXPECT_EQ(m.rows[r].item(2).toStdString(), entry[2].toStdString()) << "reloaded";
+            }
+            m.cmdOK_Click();
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(bank.bytes(u"oto.ini"_s), c.own);
+        ClearOtoTable();
     }
 }
 
