@@ -6,7 +6,9 @@
 #include "song/NoteArrays.h"
 #include "song/ProjectFile.h"
 
+#include <algorithm>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace tova {
@@ -27,12 +29,36 @@ Note noteAt(const NoteArrays& notes, qint32 i, const PluginSentLengths& sent) {
                 sent.of(i)};
 }
 
+// Whether a section gives a length the reading takes: read from a length no section gives (a length
+// read is whole file ticks, at least one).
+bool givesLength(const QString& piece) {
+    qint32 length = -1, noteNum = 0;
+    QString lyric, ext;
+    ParseNoteSection(piece, length, lyric, noteNum, ext);
+    return length != -1;
+}
+
+// The length of a note sent as `sent` file ticks whose own length is `own` (internal ticks, at least
+// one), after its section `piece` was read into `read`: the length the section gives (its file ticks ×
+// 4), or `own` when it gives none. The file's whole ticks are carried from the first note sent, so the
+// length sent need not be the note's own: what the plug-in changed is what it returned less what it was
+// sent, and the note keeps its own length plus that change, so the notes after it move by the change
+// alone (and a length returned as sent is the note's own). Held to at least one tick.
+qint32 replyLength(const QString& piece, qint32 own, qint32 read, qint64 sent) {
+    const qint64 beyondSent = qint64(own) - sent * 4;
+    if (beyondSent == 0) return read;
+    // A section that gives no length leaves `own`, as does one that gives it exactly: only a note of
+    // whole file ticks can be read so, and only a second reading tells the two apart.
+    if (read == own && (own % 4 != 0 || !givesLength(piece))) return own;
+    return qint32(std::clamp<qint64>(read + beyondSent, 1, std::numeric_limits<qint32>::max()));
+}
+
 void parseInto(const QString& piece, Note& n, QStringList* unrendered, QStringList* held) {
     const qint32 own = n.length;
     // A plug-in's tempo is an import's: one beyond what a project carries is held to it, and said.
     ParseNoteSection(piece, n.length, n.lyric, n.noteNum, n.ext, unrendered, held, NoteTempoRule::AsImport);
-    // The length sent, returned as it was, is the note's own: the file's whole ticks need not hold it.
-    if (n.sent >= 0 && qint64(n.length) == n.sent * 4) n.length = own;
+    // A note not sent (an inserted one), or one without a length of its own, takes the length written.
+    if (n.sent >= 1 && own >= 1) n.length = replyLength(piece, own, n.length, n.sent);
     if (n.length < 1) n.length = 60;
 }
 

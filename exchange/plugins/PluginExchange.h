@@ -46,9 +46,11 @@ QString SanitizePluginReply(const QString& reply);
 // Applies a returned text to the notes (the selection first..last, first <= last; `songTempo` as for
 // BuildPluginExchangeText). On return `last` is the index of the last note of the changed range (first -
 // 1 when every note was deleted). Works in one pass over the song whatever the number of sections. A
-// note sent whose returned "Length=" is the one sent for it keeps its own length (internal ticks, which
-// the file's whole ticks need not hold), so a reply that changes a lyric moves no note; any other length
-// is taken as written. A note left without a length gets 60 ticks, as a project file's note does. Every "@" and "$" option with a value is taken whatever its name; the
+// note sent keeps its own length (internal ticks, which the file's whole ticks need not hold) plus what
+// the plug-in changed of it, the "Length=" returned less the one sent (at least one tick is left): a
+// reply that changes a lyric moves no note, and one that changes a length moves the notes after it by
+// that change alone. An inserted note's length is taken as written. A note left without a length gets
+// 60 ticks, as a project file's note does. Every "@" and "$" option with a value is taken whatever its name; the
 // key of a variable the render will not carry (song/ReservedNoteVariables.h) is added to `unrendered`
 // when given. A note's tempo beyond what a song takes is held to it and said in `held` (when given),
 // with the values found and used.

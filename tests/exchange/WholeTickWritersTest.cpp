@@ -1,7 +1,7 @@
 // The writers of the song's notes to files of whole ticks, over a song whose lengths are not whole file
 // ticks (an imported one) with tempo changes on notes and on rests: every entry each writes starts and
-// ends within half a file tick of where the song plays it. And the plug-in's reply: a length returned
-// as it was sent is the note's own, so a reply that changes a lyric moves nothing.
+// ends within half a file tick of where the song plays it. (What a plug-in's reply does with the
+// lengths it was sent: PluginReplyLengthsTest.cpp.)
 #include "exchange/midi/SmfFile.h"
 #include "exchange/midi/SmfHeader.h"
 #include "exchange/midi/SmfReader.h"
@@ -165,38 +165,4 @@ TEST(WholeTickWriters, TheExportsToo) {
         song, tempo,
         fileNotesOf(VsqFileBytes(tempo, song), 2, 1920, [](const QList<QByteArray>& texts, const Ticks&) { return vsqNotes(texts); }),
         "the VSQ export");
-}
-
-// A plug-in that returns the notes it was sent with one lyric changed moves no note: each length
-// returned as it was sent is the note's own (internal ticks, which the file's whole ticks need not hold),
-// for the selected notes and the notes around them. A length it changed is taken as written, and the
-// notes after the selection move by what that changed alone.
-TEST(PluginReply, ALengthReturnedAsSentIsTheNotesOwn) {
-    NoteArrays song;
-    MakeSubTickSong(song);
-    const float tempo = kSubTickSongTempo;
-    const QString sent = BuildPluginExchangeText(song, tempo, 3, 8, 150.0f, QString(), QString());
-    // The text sent with the first line of `key` in section `header` set to `value`.
-    const auto replyWith = [&](const QString& header, const QString& key, const QString& value) {
-        QString reply = sent;
-        const qsizetype section = reply.indexOf(u"[#"_s + header + u"]\r\n"_s);
-        const qsizetype at = reply.indexOf(u"\r\n"_s + key + u'=', section) + 2;
-        EXPECT_GT(section, 0);
-        EXPECT_GT(at, section);
-        return reply.replace(at, reply.indexOf(u"\r\n"_s, at) - at, key + u'=' + value);
-    };
-
-    NoteArrays lyric = song;
-    qint32 last = 8;
-    ApplyPluginReply(replyWith(u"0005"_s, u"Lyric"_s, u"ら"_s), 3, last, lyric, tempo);
-    EXPECT_EQ(last, 8);
-    EXPECT_EQ(lyric.Lyrics[5], u"ら"_s);
-    EXPECT_EQ(lyric.Lengths, song.Lengths);
-
-    NoteArrays longer = song;
-    last = 8;
-    ApplyPluginReply(replyWith(u"0006"_s, u"Length"_s, u"300"_s), 3, last, longer, tempo);
-    QList<qint32> expected = song.Lengths;
-    expected[6] = 1200;
-    EXPECT_EQ(longer.Lengths, expected);
 }
