@@ -6,6 +6,12 @@
 //   outsized_inputs project <file.tvx>        a project file, and the problems box it would show
 //   outsized_inputs vsq <file.vsq>            a VSQ import
 //   outsized_inputs plugin <reply file>       a plug-in's reply applied to a song of one note
+//   outsized_inputs midi <file.mid> [track]   a MIDI import of every track (or of the one given) as the
+//                                             import command reads it (entries longer than a project
+//                                             file holds cut); with midi-mode2, under the mode-2 setting
+// MIDI files of at most 64 KB that cost the reader the most are made by bench/exchange/make_costly_smf.py.
+#include "core/Settings.h"
+#include "exchange/midi/SmfReader.h"
 #include "exchange/plugins/PluginCommand.h"
 #include "exchange/plugins/PluginRun.h"
 #include "exchange/vsq/VsqReader.h"
@@ -13,6 +19,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "render/OtoIni.h"
+#include "song/FileLengths.h"
 #include "song/ProjectFile.h"
 #include "song/Song.h"
 #include "voicebank/OtoIniFiles.h"
@@ -45,7 +52,7 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: outsized_inputs oto|otomanager|project|vsq|plugin <path>\n");
+        std::fprintf(stderr, "usage: outsized_inputs oto|otomanager|project|vsq|plugin|midi|midi-mode2 <path> [track]\n");
         return 2;
     }
     const QString kind = QString::fromLocal8Bit(argv[1]);
@@ -84,6 +91,35 @@ int main(int argc, char** argv) {
             PluginCommand command(song, reply);
             command.Run(QStringLiteral("p"), 120);
             outcome = QStringLiteral("%1 notes").arg(song.noteCount());
+        } else if (kind == u"midi" || kind == u"midi-mode2") {
+            settings().Mode2 = kind == u"midi-mode2";
+            const QStringList tracks = ListSmfTracks(path);
+            const qsizetype first = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1;
+            const qsizetype last = argc > 3 ? first : tracks.size();
+            qint64 slowest = 0, entries = 0, characters = 0;
+            qsizetype slowestTrack = 0;
+            for (qsizetype t = first; t <= last; ++t) {
+                QElapsedTimer one;
+                one.start();
+                NoteArrays notes;
+                qint32 count = 0;
+                float tempo = 120;
+                QStringList problems;
+                if (ImportSmfTrack(path, qint16(t), count, tempo, notes, &problems) < 0) continue;
+                count += SplitUnsavableLengths(notes, 0, &problems);
+                entries += count;
+                for (qint32 i = 0; i < count; ++i) characters += notes.Lyrics[i].size() + notes.NoteExt[i].size();
+                if (one.elapsed() >= slowest) {
+                    slowest = one.elapsed();
+                    slowestTrack = t;
+                }
+            }
+            outcome = QStringLiteral("%1 tracks read, %2 entries, %3 characters; slowest track %4: %5 s")
+                          .arg(last - first + 1)
+                          .arg(entries)
+                          .arg(characters)
+                          .arg(slowestTrack)
+                          .arg(double(slowest) / 1000.0, 0, 'f', 2);
         }
     } catch (const TovaError& e) {
         outcome = QStringLiteral("stopped: ") + e.description().left(300);
