@@ -77,7 +77,9 @@ QByteArray chordUnderOneEnvelope() {
     v.off(480, 69).on(1, 60).on(1, 61).on(1, 62).off(480, 62);
     v.text("env=1,1,1").on(0, 64).on(0, 65).on(240, 66).off(10, 65).off(230, 66);
     v.text("offset=5 env=2,2").on(0, 60).on(0, 60, 0).on(0, 61).off(480, 61);
-    v.tempo(400000, 0).on(0, 62).tempo(300000, 0).on(0, 63).off(480, 63).end();
+    v.tempo(400000, 0).on(0, 62).tempo(300000, 0).on(0, 63).off(480, 63);
+    v.text("env=4,4").on(0, 60).text("tempo=150").on(0, 70).text("tempo=151 stp=3").on(0, 71).off(480, 71);
+    v.text("stp=9 env=5").on(5, 60).tempo(350000, 2).on(2, 61).text("tempo=90").on(3, 62).off(480, 62).end();
     return file(0, 480, {v});
 }
 
@@ -86,7 +88,7 @@ QByteArray chordUnderOneEnvelope() {
 QByteArray lyricsOverManyNotes() {
     Track v;
     const auto notes = [&v](int count, quint32 gap) {
-        for (int i = 0; i < count; ++i) v.on(gap, 60 + i % 5).off(200 + 7 * quint32(i), 60 + i % 5);
+        for (int i = 0; i < count; ++i) v.on(gap, 60 + i % 5).off(200 + 61 * quint32(i), 60 + i % 5);
     };
     v.lyric(Sa);
     notes(6, 0);
@@ -116,6 +118,15 @@ QByteArray temposUnderAnEnvelope() {
     return file(0, 480, {v});
 }
 
+// Numbered notes before the export's notice and one after it whose envelope and start point hold
+// "tempo=": a change while it sounds is its own, not the rest's before it.
+QByteArray noticeAfterAnEnvelope(const QByteArray& key) {
+    Track v;
+    v.text("0020: mod=1").on(0, 60).off(480, 60).text("0022: " + key + "=xtempo=0").text(ExportNotice);
+    v.on(12, 62).tempo(400000, 2).off(478, 62).on(20, 64).tempo(450000, 100).off(380, 64).end();
+    return file(0, 480, {v});
+}
+
 // The export's notice, then keyed texts of every kind before the notes, a TAB among them.
 QByteArray exportKeys() {
     Track v;
@@ -140,9 +151,13 @@ TEST(SmfReadingsKept, EveryTrackReadsAsBefore) {
     const QList<LaidOutEntry> song = longSongWithRestTempos(7);
     const Row rows[] = {
         {"texts with a TAB before notes with pitch curves", tabTexts(), "0bf6f15d9cb26880bad6", "441ce3d86eb869353376"},
-        {"one envelope over a chord", chordUnderOneEnvelope(), "3955c6b26fa7b1315dce", "f1d6b4dc9936b91d6023"},
-        {"one lyric over many notes", lyricsOverManyNotes(), "d6688169221b474759aa", "931d136e6c77625b9cce"},
+        {"one envelope over a chord", chordUnderOneEnvelope(), "3a354c6e5bf3728c5cbb", "3b879abbc94fa53a082e"},
+        {"one lyric over many notes", lyricsOverManyNotes(), "6deb6184eadac944c8b4", "65bd88c0e16c6626c037"},
         {"tempo changes while a note with an envelope sounds", temposUnderAnEnvelope(), "0798775880ce4ef10f80", "c5b682886b5acbe2ccd1"},
+        {"an envelope holding tempo= before the export's notice", noticeAfterAnEnvelope("env"), "6ee673ec7ae53af3d383",
+         "60aa23309966404f0b31"},
+        {"a start point holding tempo= before the export's notice", noticeAfterAnEnvelope("stp"), "38bea1d90d4f9b1987d5",
+         "b0024d63649dbc9c1914"},
         {"the export's keyed texts", exportKeys(), "85b556b8ed1086fa53ad", "975e9c44f7aea0a3ae70"},
         {"a long song as the plain export lays it out", exportLayout(song, 500000, {"@set tempo=120"}, true, " mod=0"),
          "df7a5c849626e252772d", "03a3f869ae691ab2c24f"},
