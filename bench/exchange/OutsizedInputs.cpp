@@ -4,17 +4,22 @@
 //   outsized_inputs oto <voice folder>        the note renderer's table (bank chosen in the editor)
 //   outsized_inputs otomanager <voice folder> the voice-bank manager's reading
 //   outsized_inputs project <file.tvx>        a project file, and the problems box it would show
-//   outsized_inputs vsq <file.vsq>            a VSQ import
+//   outsized_inputs vsq <file.vsq>            a VSQ import (as the import command reads it)
+//   outsized_inputs vsqexport <file.vsq> <n>  writes the VSQ export of a song of n notes (five kana in
+//                                             turn, lengths of one to four beats, a tempo change every
+//                                             1,000 notes) for the import to read
 //   outsized_inputs plugin <reply file>       a plug-in's reply applied to a song of one note
 //   outsized_inputs midi <file.mid> [track]   a MIDI import of every track (or of the one given) as the
 //                                             import command reads it (entries longer than a project
 //                                             file holds cut); with midi-mode2, under the mode-2 setting
-// MIDI files of at most 64 KB that cost the reader the most are made by bench/exchange/make_costly_smf.py.
+// MIDI files of at most 64 KB and VSQ files of a few MB that cost the readers the most are made by
+// bench/exchange/make_costly_inputs.py.
 #include "core/Settings.h"
 #include "exchange/midi/SmfReader.h"
 #include "exchange/plugins/PluginCommand.h"
 #include "exchange/plugins/PluginRun.h"
 #include "exchange/vsq/VsqReader.h"
+#include "exchange/vsq/VsqWriter.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -52,7 +57,7 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: outsized_inputs oto|otomanager|project|vsq|plugin|midi|midi-mode2 <path> [track]\n");
+        std::fprintf(stderr, "usage: outsized_inputs oto|otomanager|project|vsq|vsqexport|plugin|midi|midi-mode2 <path> [track|notes]\n");
         return 2;
     }
     const QString kind = QString::fromLocal8Bit(argv[1]);
@@ -79,8 +84,26 @@ int main(int argc, char** argv) {
             float tempo = 120;
             NoteArrays notes;
             qint16 track = 2;
-            const qint32 n = ReadVsqFile(path, tempo, notes, track);
-            outcome = QStringLiteral("%1 elements").arg(n);
+            QStringList problems;
+            const qsizetype tracks = ListSmfTracks(path).size();
+            const qint32 n = ReadVsqFile(path, tempo, notes, track, &problems);
+            if (n > 0) SplitUnsavableLengths(notes, 0, &problems);
+            outcome = QStringLiteral("%1 tracks, %2 elements").arg(tracks).arg(n);
+        } else if (kind == u"vsqexport") {
+            static const QString kana[] = {QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"),
+                                           QStringLiteral("きゃ"), QStringLiteral("ん")};
+            const qint32 count = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
+            NoteArrays notes;
+            notes.resizeNotes(count);
+            for (qint32 i = 0; i < count; ++i) {
+                notes.Lyrics[i] = kana[i % 5];
+                notes.Lengths[i] = 480 * (1 + i % 4);
+                notes.NoteNums[i] = 30 + i % 24;
+                notes.NoteExt[i] = QStringLiteral("\t100\t\t\t\t");
+                if (i % 1000 == 999) notes.NoteExt[i] += QStringLiteral("tempo=%1.00").arg(100 + i / 1000 % 100);
+            }
+            WriteVsqFile(120.0f, notes, path);
+            outcome = QStringLiteral("%1 notes written").arg(count);
         } else if (kind == u"plugin") {
             Song song;
             song.resizeNotes(1);

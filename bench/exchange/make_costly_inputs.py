@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Makes MIDI files of at most 64 KB that cost a reader the most, in the folder given (removed by the
-caller), each read by `outsized_inputs midi <file>` (see OutsizedInputs.cpp) under
-`/usr/bin/time -f "%e s %M KB"`.
+"""Makes MIDI files of at most 64 KB and VSQ files of a few MB that cost a reader the most, in the folder
+given (removed by the caller), each read by `outsized_inputs midi <file>` or `outsized_inputs vsq <file>`
+(see OutsizedInputs.cpp) under `/usr/bin/time -f "%e s %M KB"`.
 
 Each is a kind of event a hostile or damaged file can repeat, built to what 64 KB holds:
   pitch-text.mid   a text with a TAB in its envelope before every note, two bends far apart under each
@@ -15,6 +15,12 @@ Each is a kind of event a hostile or damaged file can repeat, built to what 64 K
   export-keys.mid  the plain export's notice, then 1,000 notes, each with a text of its own keys
   notes.mid        10,000 short notes (the baseline)
   tracks.mid       5,000 tracks, the voice the last one (`outsized_inputs midi tracks.mid 5002`)
+
+The VSQ files keep their sequence text within 4 MB, which the reader took before its work was bounded:
+  vsq-renames.vsq    40,000 records of one event, each renamed 300,000 times by one lyric record
+  vsq-bendlists.vsq  40,000 records and 70,000 bend lists, each with a point past the last element
+  vsq-dynamics.vsq   a record with a `Dynamics` of 200,000 characters and a gap cut by 4,000 tempo
+                     changes (each rest kept the whole value: 1.6 GB before)
 """
 import os
 import struct
@@ -111,3 +117,29 @@ write("notes.mid", fill([b"\x00\x90\x3c\x64"], b"\x30\x3c\x00\x30\x3c\x64", b"\x
 tracks = [conductor] + [track([])] * 5000
 voice = track([b"\x00\x90\x3c\x64\x60\x80\x3c\x00"])
 write("tracks.mid", smf(96, tracks + [voice]))
+
+
+def vsq(text, master_events=(), division=480):
+    events, n = [], 0
+    for at in range(0, len(text), 100):
+        chunk = b"DM:%04d:" % (n % 10000) + text[at:at + 100]
+        events.append(meta(0, 0x01, chunk))
+        n += 1
+    master = track([meta(0, 0x03, b"Master Track"), tempo(0, 500000)] + list(master_events))
+    return smf(division, [master, track([meta(0, 0x03, b"Voice1")] + events)])
+
+
+def write_vsq(name, data):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+
+
+shared = b"[EventList]\n0=ID#0001\n480=EOS\n"
+records = b"[ID#0001]\nLength=1\nLyricHandle=h#1\n" * 40000
+write_vsq("vsq-renames.vsq", vsq(shared + records + b"[h#1]\n" + b"L0=h#1\n" * 300000 +
+                                 "L0=\"ら\",\"4 a\"\n".encode("cp932")))
+records = b"[ID#0001]\nLength=1\nPMBendDepth=2\nLyricHandle=h#1\n" * 40000
+write_vsq("vsq-bendlists.vsq", vsq(shared + records + b"[PitchBendBPList]\n0=1\n99999=2\n" * 70000))
+cuts = [tempo(10, 400000 + 1000 * (i % 7)) for i in range(4000)]
+write_vsq("vsq-dynamics.vsq", vsq(b"[EventList]\n0=ID#0001\n100000=EOS\n[ID#0001]\nLength=1\nDynamics=" +
+                                  b"7" * 200000 + b"\n", cuts))
