@@ -46,7 +46,7 @@ void FindTempoAt(const NoteArrays& notes, float projectTempo, qint32 index, floa
 void FindTempoAt(const Song& song, qint32 index, float& tempo) { FindTempoAt(song, song.Tempo, index, tempo); }
 
 void GetNoteTempo(const NoteArrays& notes, qint32 index, float& tempo) {
-    if (index < 1 || index > notes.lastNote()) return;
+    if (index < 0 || index > notes.lastNote()) return;
     usableTempo(GetNoteOption(notes.NoteExt.value(index), kTempoKey), tempo);
 }
 

@@ -23,8 +23,10 @@ class Song;
 void FindTempoAt(const NoteArrays& notes, float projectTempo, qint32 index, float& tempo);
 void FindTempoAt(const Song& song, qint32 index, float& tempo);
 
-// Replaces `tempo` by note `index`'s own usable `tempo` option; only for 1 <= index <= last note
-// (note 0's tempo is the one FindTempoAt starts from).
+// Replaces `tempo` by note `index`'s own usable `tempo` option; only for 0 <= index <= last note.
+// Note 0 counts like any other: a walk that starts from the tempo before a note (FindTempoAt of the
+// note before it, the project tempo for note 0) and reads each note's own tempo in turn has the tempo
+// in force at every note, a song's first note's own included.
 void GetNoteTempo(const NoteArrays& notes, qint32 index, float& tempo);
 
 // For drawing: the value after the first "tempo=" anywhere in the option field of an extension

@@ -8,6 +8,14 @@ namespace tova {
 
 // The working values of one note of a render, as the render batch writer and the in-process renderer
 // both use them. Times are milliseconds.
+//
+// A note's plan is the same whether the render starts at the song's first note or at a later one up to
+// the note (a played selection against the whole song: the same lines, tool 2 arguments and cache name),
+// with two exceptions. Tool 1's length (`fileTicks`, `toolShift`), carried from the render's first note,
+// may differ by a file tick where the song's lengths before the note are not whole file ticks. And a note
+// whose options hold "tempo=" ahead of its own `tempo` entry or without one (a key that ends in "tempo",
+// a label "tempo=75") sets the running tempo of a render that passes it to the number after that text,
+// while a render that starts after it starts from the tempo the notes' `tempo` entries give.
 struct RenderNotePlan {
     qint32 index = 0;
     bool rest = false;
@@ -16,8 +24,7 @@ struct RenderNotePlan {
     // The note's length in internal ticks as the song's project file holds it: whole file ticks carried
     // from the song's first note (song/FileLengths.h), the song's own length when that is whole ticks. Every
     // time of the plan (and so every value tool 2 is given) is of this length, so a song renders the same
-    // before and after it is saved and opened again, and a note's rendering does not depend on where the
-    // render starts.
+    // before and after it is saved and opened again, from wherever the render starts.
     qint32 ticks = 0;
     // The length tool 1 is given, in file ticks: whole file ticks carried from the render's first note,
     // so that each note of the output starts and ends within half a file tick of where the song plays it,

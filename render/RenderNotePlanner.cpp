@@ -100,6 +100,7 @@ RenderNotePlanner::RenderNotePlanner(Song& song, qint32 first, MissingSampleMark
       tempo_(tempoBefore(song, first)),
       songCarry_(song.Tempo),
       rangeCarry_(tempo_) {
+    // The next note's tempo starts as the tempo in force at the first note, its own included.
     nextTempo_ = tempo_;
     GetNoteTempo(song, first, nextTempo_);
     // Shared with the song's own while they are whole file ticks: copied only when one is not.
@@ -156,8 +157,10 @@ RenderNotePlan RenderNotePlanner::plan(qint32 i) {
         GetNoteStartTime(tempo, song, i + 1, nextPre, nextOvl, nextStp);
         float nextLength = NoteLengthMs(song.Lengths.at(i + 1), nextTempo_);
         if (i + 2 <= lastIndex) {
+            // Note i + 2 is fitted to note i + 1, whose length is of the tempo in force there (as
+            // note i + 2 is fitted when it is worked out itself).
             float pre2 = 0, ovl2 = 0, stp2 = 0;
-            GetNoteStartTime(tempo, song, i + 2, pre2, ovl2, stp2);
+            GetNoteStartTime(nextTempo_, song, i + 2, pre2, ovl2, stp2);
             if (ovl2 < pre2) nextLength -= pre2 - ovl2;
         }
         if (nextOvl - nextPre > nextLength) nextOvl = nextPre + nextLength;

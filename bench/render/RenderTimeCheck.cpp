@@ -49,7 +49,6 @@ QList<double> songTimes(const Song& song) {
     float tempo = song.Tempo;
     for (qint32 i = 0; i < song.noteCount(); ++i) {
         GetNoteTempo(song, i, tempo);
-        if (i == 0) FindTempoAt(song, song.Tempo, 0, tempo);
         if (!IsRestLyric(song.Lyrics[i])) out << ms;
         ms += song.Lengths[i] * 60000.0 / 1920.0 / double(tempo);
     }

@@ -43,7 +43,7 @@ TEST(NoteRenderParams, GetNoteTempoTable) {
     const struct {
         qint32 index;
         float tempo;
-    } cases[] = {{0, 77}, {1, 77}, {2, 77}, {3, 77}, {4, 77}, {5, 140.5f}, {6, 77}, {7, 77}, {-1, 77}};
+    } cases[] = {{0, 100}, {1, 77}, {2, 77}, {3, 77}, {4, 77}, {5, 140.5f}, {6, 77}, {7, 77}, {-1, 77}};
     for (const auto& c : cases) {
         float tempo = 77;
         GetNoteTempo(song, c.index, tempo);
