@@ -12,6 +12,7 @@
 //   outsized_inputs midi <file.mid> [track]   a MIDI import of every track (or of the one given) as the
 //                                             import command reads it (entries longer than a project
 //                                             file holds cut); with midi-mode2, under the mode-2 setting
+//                                             (portamento -40 ms wide 80, vibrato 65,180,35)
 // MIDI files of at most 64 KB and VSQ files of a few MB that cost the readers the most are made by
 // bench/exchange/make_costly_inputs.py.
 #include "core/Settings.h"
@@ -28,6 +29,8 @@
 #include "song/ProjectFile.h"
 #include "song/Song.h"
 #include "voicebank/OtoIniFiles.h"
+#include "MadeSongs.h"
+#include "SmfFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,7 +60,8 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: outsized_inputs oto|otomanager|project|vsq|vsqexport|plugin|midi|midi-mode2 <path> [track|notes]\n");
+        std::fprintf(stderr, "usage: outsized_inputs oto|otomanager|project|vsq|vsqexport|plugin|midi|midi-mode2 "
+                             "<path> [track|notes]\n");
         return 2;
     }
     const QString kind = QString::fromLocal8Bit(argv[1]);
@@ -90,19 +94,8 @@ int main(int argc, char** argv) {
             if (n > 0) SplitUnsavableLengths(notes, 0, &problems);
             outcome = QStringLiteral("%1 tracks, %2 elements").arg(tracks).arg(n);
         } else if (kind == u"vsqexport") {
-            static const QString kana[] = {QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"),
-                                           QStringLiteral("きゃ"), QStringLiteral("ん")};
             const qint32 count = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
-            NoteArrays notes;
-            notes.resizeNotes(count);
-            for (qint32 i = 0; i < count; ++i) {
-                notes.Lyrics[i] = kana[i % 5];
-                notes.Lengths[i] = 480 * (1 + i % 4);
-                notes.NoteNums[i] = 30 + i % 24;
-                notes.NoteExt[i] = QStringLiteral("\t100\t\t\t\t");
-                if (i % 1000 == 999) notes.NoteExt[i] += QStringLiteral("tempo=%1.00").arg(100 + i / 1000 % 100);
-            }
-            WriteVsqFile(120.0f, notes, path);
+            WriteVsqFile(120.0f, test::kanaSong(count), path);
             outcome = QStringLiteral("%1 notes written").arg(count);
         } else if (kind == u"plugin") {
             Song song;
@@ -115,7 +108,7 @@ int main(int argc, char** argv) {
             command.Run(QStringLiteral("p"), 120);
             outcome = QStringLiteral("%1 notes").arg(song.noteCount());
         } else if (kind == u"midi" || kind == u"midi-mode2") {
-            settings().Mode2 = kind == u"midi-mode2";
+            if (kind == u"midi-mode2") test::smf::useMode2Pitch(settings());
             const QStringList tracks = ListSmfTracks(path);
             const qsizetype first = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1;
             const qsizetype last = argc > 3 ? first : tracks.size();

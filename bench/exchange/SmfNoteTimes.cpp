@@ -12,6 +12,7 @@
 #include "exchange/midi/SmfReader.h"
 #include "render/NoteRenderParams.h"
 #include "song/NoteArrays.h"
+#include "SmfFixtures.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -33,14 +34,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool entries = args.removeAll(QStringLiteral("--entries")) > 0;
-    if (args.removeAll(QStringLiteral("--mode2")) > 0) {
-        Settings& s = settings();
-        s.Mode2 = true;
-        s.Mode2PBS = QStringLiteral("-40");
-        s.Mode2PBW = QStringLiteral("80");
-        s.Mode2VBR = QStringLiteral("65,180,35");
-        s.Mode2VBRExclude = 1000;
-    }
+    if (args.removeAll(QStringLiteral("--mode2")) > 0) test::smf::useMode2Pitch(settings());
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: smf_note_times [--entries] [--mode2] <file.mid>\n");
         return 2;

@@ -386,7 +386,9 @@ private:
             QString value;
         };
         std::vector<Point> points;
-        keyLines([&](QStringView tick, QStringView value) { points.push_back({Vb::Val(tick.toString()), value.toString()}); });
+        keyLines([&](QStringView tick, QStringView value) {
+            points.push_back({Vb::Val(tick.toString()), value.toString()});
+        });
         // The points are shared out among the elements in order, by one cursor that only moves on: an
         // element takes (or passes over, below its start) the points before the next element's start;
         // the last element takes every point that remains. Every element read has its working fields.

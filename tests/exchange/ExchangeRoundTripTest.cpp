@@ -656,19 +656,10 @@ TEST(ExchangeRoundTrip, AShortRestWithATempoOfItsOwnKeepsItsTick) {
 // and tempo, and the song's tempo.
 TEST(ExchangeRoundTrip, ALongSongComesBackWholeThroughAVsqFile) {
     test::ImportRig r;
-    static const QString kana[] = {QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"),
-                                   QStringLiteral("きゃ"), QStringLiteral("ん")};
     const qint32 count = 40000;
     Song song;
     song.Tempo = 120.0f;
-    song.resizeNotes(count);
-    for (qint32 i = 0; i < count; ++i) {
-        song.Lyrics[i] = kana[i % 5];
-        song.Lengths[i] = 480 * (1 + i % 4);
-        song.NoteNums[i] = 30 + i % 24;
-        song.NoteExt[i] = QStringLiteral("\t100\t\t\t\t");
-        if (i % 1000 == 999) song.NoteExt[i] += QStringLiteral("tempo=%1.00").arg(100 + i / 1000);
-    }
+    static_cast<NoteArrays&>(song) = test::kanaSong(count);
     const QString path = r.dir.filePath(QStringLiteral("long.vsq"));
     ASSERT_TRUE(SongExport(song).ExportVsq(path));
     EXPECT_GT(QFileInfo(path).size(), qint64(8) << 20);

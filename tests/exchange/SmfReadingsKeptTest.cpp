@@ -7,9 +7,8 @@
 #include "core/Settings.h"
 #include "exchange/midi/SmfReader.h"
 #include "ProgramExport.h"
+#include "ReadingDigest.h"
 #include "SmfFixtures.h"
-
-#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
@@ -21,22 +20,11 @@ namespace {
 // What importing every track of the file reads, as one digest.
 std::string readingDigest(const QByteArray& data, bool mode2) {
     DefaultSettings defaults;
-    if (mode2) {
-        Settings& s = settings();
-        s.Mode2 = true;
-        s.Mode2PBS = QStringLiteral("-40");
-        s.Mode2PBW = QStringLiteral("80");
-        s.Mode2VBR = QStringLiteral("65,180,35");
-        s.Mode2VBRExclude = 1000;
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    const auto add = [&hash](const QString& text) {
-        hash.addData(text.toUtf8());
-        hash.addData(QByteArrayView("\x01", 1));
-    };
+    if (mode2) useMode2Pitch(settings());
+    test::ReadingDigest digest;
     Bytes listIn(data);
     const QStringList tracks = ListSmfTracks(listIn);
-    add(tracks.join(u'|'));
+    digest.add(tracks.join(u'|'));
     for (qsizetype t = 1; t <= tracks.size(); ++t) {
         Bytes in(data);
         NoteArrays notes;
@@ -44,15 +32,11 @@ std::string readingDigest(const QByteArray& data, bool mode2) {
         float tempo = 120;
         QStringList problems;
         const qint32 result = ImportSmfTrack(in, qint16(t), count, tempo, notes, &problems);
-        add(QStringLiteral("%1 %2 %3").arg(result).arg(count).arg(double(tempo), 0, 'g', 9));
-        add(problems.join(u'\n'));
-        for (qint32 i = 0; i < qMax(result, 0); ++i) {
-            add(QString::number(notes.Lengths[i]) + u' ' + QString::number(notes.NoteNums[i]));
-            add(notes.Lyrics[i]);
-            add(notes.NoteExt[i]);
-        }
+        digest.add(QStringLiteral("%1 %2 %3").arg(result).arg(count).arg(double(tempo), 0, 'g', 9));
+        digest.add(problems.join(u'\n'));
+        digest.add(notes, qMax(result, 0));
     }
-    return hash.result().toHex().left(20).toStdString();
+    return digest.result();
 }
 
 const QByteArray Tab("\t");

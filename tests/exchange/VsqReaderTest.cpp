@@ -264,11 +264,7 @@ TEST(VsqReader, WhatAFileRepeatsCostsWhatTheFileHolds) {
 TEST(VsqReader, SungNotesGetTheDefaultNoteSettings) {
     DefaultSettings restore;
     Settings& s = settings();
-    s.Mode2 = true;
-    s.Mode2PBS = QStringLiteral("-40");
-    s.Mode2PBW = QStringLiteral("80");
-    s.Mode2VBR = QStringLiteral("65,180,35");
-    s.Mode2VBRExclude = 1000;
+    useMode2Pitch(s);
     s.DefaultEnv = QStringLiteral("0 5 35 0 100 100 0");
     s.DefaultVolume = 90;
     s.DefaultModulation = 20;

@@ -9,10 +9,9 @@
 #include "exchange/vsq/VsqWriter.h"
 #include "MadeSongs.h"
 #include "NoteFixtures.h"
+#include "ReadingDigest.h"
 #include "SmfFixtures.h"
 #include "VsqFixtures.h"
-
-#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
@@ -25,33 +24,20 @@ namespace {
 std::string readingDigest(const QByteArray& data, bool mode2) {
     DefaultSettings defaults;
     if (mode2) {
-        Settings& s = settings();
-        s.Mode2 = true;
-        s.Mode2PBS = QStringLiteral("-40");
-        s.Mode2PBW = QStringLiteral("80");
-        s.Mode2VBR = QStringLiteral("65,180,35");
-        s.Mode2VBRExclude = 1000;
-        s.DefaultEnv = QStringLiteral("0 5 35 0 100 100 0");
+        useMode2Pitch(settings());
+        settings().DefaultEnv = QStringLiteral("0 5 35 0 100 100 0");
     }
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    const auto add = [&hash](const QString& text) {
-        hash.addData(text.toUtf8());
-        hash.addData(QByteArrayView("\x01", 1));
-    };
+    test::ReadingDigest digest;
     Bytes in(data);
     float tempo = 133;
     qint16 track = 2;
     NoteArrays notes;
     QStringList problems;
     const qint32 result = ReadVsqFile(in, tempo, notes, track, &problems);
-    add(QStringLiteral("%1 %2 %3").arg(result).arg(track).arg(double(tempo), 0, 'g', 9));
-    add(problems.join(u'\n'));
-    for (qint32 i = 0; i < qMax(result, 0); ++i) {
-        add(QString::number(notes.Lengths[i]) + u' ' + QString::number(notes.NoteNums[i]));
-        add(notes.Lyrics[i]);
-        add(notes.NoteExt[i]);
-    }
-    return hash.result().toHex().left(20).toStdString();
+    digest.add(QStringLiteral("%1 %2 %3").arg(result).arg(track).arg(double(tempo), 0, 'g', 9));
+    digest.add(problems.join(u'\n'));
+    digest.add(notes, qMax(result, 0));
+    return digest.result();
 }
 
 QByteArray record(int id, int length, const QByteArray& handle, const QByteArray& more = QByteArray()) {
