@@ -75,7 +75,8 @@ void BM_VsqExportImport(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["file_bytes"] = double(bytes);
 }
-BENCHMARK(BM_VsqExportImport)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
+// 100,000 notes: a sequence text of 20 MB, far past the 4 MB the reader once took.
+BENCHMARK(BM_VsqExportImport)->ArgsProduct({{1000, 10000}, {0, 1}})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 
 void BM_HostileVsq(benchmark::State& state) {
     ScopedFakePorts ports;

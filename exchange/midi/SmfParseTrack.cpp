@@ -212,6 +212,7 @@ private:
         songPos_ += more;
     }
 
+    // Writes an entry; `lyric` is as a note keeps it (SafeFreeText: a rest's " " and "R" are so already).
     void put(qint32 length, const QString& lyric, qint32 noteNum, const QString& ext) {
         otherChannel_ = false;
         const qint32 index = count_;
@@ -219,7 +220,7 @@ private:
         notes_.resizeNotes(index + 1);
         notes_.Lengths[index] = length;
         songPos_ += length;
-        notes_.Lyrics[index] = SafeFreeText(lyric, FreeTextUse::Lyric);
+        notes_.Lyrics[index] = lyric;
         notes_.NoteNums[index] = noteNum;
         notes_.NoteExt[index] = ext;
     }
@@ -248,7 +249,7 @@ private:
             const bool held = heldChange_ == tempoIndex_;
             if (tick == time_ && !atNoteOn && !(trackEnd && held)) {
                 if (!pending_) break;
-                if (held || (!noteOptions_.contains(QStringLiteral("tempo=")) && restCanTake(tick))) {
+                if (held || (!noteHasTempo_ && restCanTake(tick))) {
                     heldChange_ = tempoIndex_;
                     break;
                 }
@@ -276,7 +277,7 @@ private:
                 anchor_ = {tick, gapStart, rest, count_, tempoIndex_};
                 restAhead_.valid = false;
                 tick = qint32(gapStart);
-            } else if (pending_ && !notesOwn && !noteOptions_.contains(QStringLiteral("tempo=")) &&
+            } else if (pending_ && !notesOwn && !noteHasTempo_ &&
                        takeRestChange(tick, us, newTempo)) {
                 noteSongTempo_ = songTempoOf(newTempo);  // the pending note plays at it too
                 ++tempoIndex_;
@@ -448,7 +449,7 @@ private:
             // a rest), is no lyric, and the notes keep the last one.
             QString lyric = SmfDecodeText(bytes, textEncoding_);
             lyric.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-            if (!TrimBlanks(lyric).isEmpty()) lyric_ = lyric;
+            if (!TrimBlanks(lyric).isEmpty()) lyric_ = NoteLyric::of(lyric);
             break;
         }
         default:
@@ -512,8 +513,14 @@ private:
             noteTextTempo_ = QStringLiteral("tempo=") + tempoText(tempo_);
         }
         if (exportNotice_) return;
-        if (GetTextKeyValue(text, QStringLiteral("env"), value)) envOption_ = QStringLiteral(" env=") + value;
-        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) stpOption_ = QStringLiteral(" stp=") + value;
+        if (GetTextKeyValue(text, QStringLiteral("env"), value)) {
+            envOption_ = QStringLiteral(" env=") + value;
+            envHasTempo_ = value.contains(QStringLiteral("tempo="));
+        }
+        if (GetTextKeyValue(text, QStringLiteral("stp"), value)) {
+            stpOption_ = QStringLiteral(" stp=") + value;
+            stpHasTempo_ = value.contains(QStringLiteral("tempo="));
+        }
     }
 
     void noteOn(qint32 note, int velocity) {
@@ -561,11 +568,6 @@ private:
         // The song plays the note at the tempo it starts with.
         noteSongTempo_ = optionTempo(pendingTempoOption_);
         setSongTempo(time_, noteSongTempo_);
-        QString options = TrimBlanks(pendingTempoOption_ + envOption_ + stpOption_);
-        if (!options.isEmpty()) {
-            options.replace(u' ', OptionSeparator());
-            options.replace(u',', u' ');
-        }
         // The note's extension string as it stands now; its pitch data comes at the note-off.
         noteOffset_ = offsetText_;
         noteVelocity_ = velocity;
@@ -574,7 +576,13 @@ private:
         noteExport_ = exportNotice_;
         noteKeys_ = exportKeys_;
         noteNumber_ = textNumber_;
-        noteOptions_ = options;
+        // Its options are made from these when it is written (noteOptions): note-ons on one tick, each
+        // replacing the last, or too close for a rest, share the texts before them and take nothing
+        // from them until one is written.
+        noteTempoOption_ = pendingTempoOption_;
+        noteEnv_ = envOption_;
+        noteStp_ = stpOption_;
+        noteHasTempo_ = !pendingTempoOption_.isEmpty() || envHasTempo_ || stpHasTempo_;
         pitchPoints_.clear();
     }
 
@@ -658,24 +666,48 @@ private:
         writePending();
     }
 
+    // The pending note's options: its tempo option and the envelope and start-point texts before its
+    // note-on, the blanks between them option separators and the commas of the values blanks. "tempo="
+    // holds neither, so the options hold it when one of the three does (noteHasTempo_).
+    QString noteOptions() const {
+        QString options = TrimBlanks(noteTempoOption_ + noteEnv_ + noteStp_);
+        if (!options.isEmpty()) {
+            options.replace(u' ', OptionSeparator());
+            options.replace(u',', u' ');
+        }
+        return options;
+    }
+
     // The six fields of the pending note's extension string with its pitch data: offset, velocity,
     // modulation, pitch, flags and options as they stood at the note-on. A text holding a TAB shifts the
-    // fields, as it does in the joined string.
-    QStringList extensionFields(const QString& pitch) const {
-        const auto tab = [](const QString& t) { return t.contains(Tab); };
-        if (!tab(noteOffset_) && !tab(noteMod_) && !tab(noteFlags_) && !tab(noteOptions_) && !tab(pitch))
-            return {noteOffset_, QString() /* velocity, replaced */, noteMod_, pitch, noteFlags_, noteOptions_};
-        return SplitNoteExt(noteOffset_ + Tab + QString::number(noteVelocity_) + Tab + noteMod_ + Tab + pitch + Tab +
-                            noteFlags_ + Tab + noteOptions_);
+    // fields, as it does in the string they join to: the fields are the first six pieces of the texts cut
+    // at their TABs, each text cut on its own, so that a text without a TAB (a pitch curve of a million
+    // values) is taken as it is, not copied into a joined string and out again.
+    QStringList extensionFields(const QString& pitch, const QString& options) const {
+        const QString velocity = QString::number(noteVelocity_);
+        QStringList f;
+        f.reserve(ExtFieldCount);
+        for (const QString* text : {&noteOffset_, &velocity, &noteMod_, &pitch, &noteFlags_, &options}) {
+            for (qsizetype from = 0; f.size() < ExtFieldCount;) {
+                const qsizetype tab = text->indexOf(Tab, from);
+                if (tab < 0) {
+                    f.append(from == 0 ? *text : text->mid(from));
+                    break;
+                }
+                f.append(text->mid(from, tab - from));
+                from = tab + 1;
+            }
+        }
+        return f;
     }
 
     // The six fields of a pending note of the export's own track: its offset, velocity as intensity,
     // modulation, flags and options as its text gives them (each key once, the first; the options in
     // the text's order, the tempo the reading took first), each checked as a project file's reading
     // checks it; the pitch data given.
-    QStringList exportedFields(const QString& pitch) {
+    QStringList exportedFields(const QString& pitch, const QString& noteOptions) {
         // A note without a text of its own: its velocity, a whole number, is all there is to check.
-        if (noteKeys_.isEmpty()) return {QString(), QString::number(noteVelocity_), QString(), pitch, QString(), noteOptions_};
+        if (noteKeys_.isEmpty()) return {QString(), QString::number(noteVelocity_), QString(), pitch, QString(), noteOptions};
         QString offset, mod, flags, options;
         bool hasOffset = false, hasMod = false, hasFlags = false;
         for (const QString& entry : noteKeys_) {
@@ -702,8 +734,8 @@ private:
         if (checked == checkedExts_.cend()) checked = checkedExts_.insert(given, NoteExtAsRead(given, problems_));
         QStringList f = SplitNoteExt(*checked);
         f[ExtPitches] = pitch;
-        if (!noteOptions_.isEmpty())
-            f[ExtOptions] = f[ExtOptions].isEmpty() ? noteOptions_ : noteOptions_ + OptionSeparator() + f[ExtOptions];
+        if (!noteOptions.isEmpty())
+            f[ExtOptions] = f[ExtOptions].isEmpty() ? noteOptions : noteOptions + OptionSeparator() + f[ExtOptions];
         return f;
     }
 
@@ -745,8 +777,9 @@ private:
             pitch = BuildPitchPointText(pitchPoints_, division_, qint16(bendRange_), tempo_, delta_, pitchBudget_);
             if (!pitch.isEmpty()) pitchBudget_ -= pitch.count(u' ') + 1;
         }
-        QStringList f = noteExport_ ? exportedFields(pitch) : extensionFields(pitch);
-        put(length, savedLyric_, lastNote_, QString());
+        const QString options = noteOptions();
+        QStringList f = noteExport_ ? exportedFields(pitch, options) : extensionFields(pitch, options);
+        put(length, savedLyric_.kept, lastNote_, QString());
         entrySongTempo_ = noteSongTempo_;
         const qint32 c = count_;
         // The import's portamento and vibrato; in the export's track a note keeps the points its text
@@ -760,7 +793,7 @@ private:
             SetImportPortamento(f[ExtOptions], notes_.NoteNums[c - 1], notes_.NoteNums[c], notes_.Lengths[c - 1],
                                 notes_.Lengths[c], double(tempo_), double(tempo_));
         }
-        if (s.Mode2 && !IsRestLyric(savedLyric_) && length > s.Mode2VBRExclude && !given(QStringLiteral("VBR")))
+        if (s.Mode2 && !savedLyric_.rest && length > s.Mode2VBRExclude && !given(QStringLiteral("VBR")))
             SetListValue(f[ExtOptions], QStringLiteral("VBR"), s.Mode2VBR);
         // A note of a file from elsewhere takes the default envelope, intensity, modulation and flags.
         // A note of the export's own track is as the export wrote it: its intensity the velocity, and
@@ -798,6 +831,7 @@ private:
         flagText_.clear();
         envOption_.clear();
         stpOption_.clear();
+        envHasTempo_ = stpHasTempo_ = false;
     }
 
     const qint16 division_;
@@ -823,8 +857,18 @@ private:
     bool otherChannel_ = false;  // another channel's events came since the last entry
     float tempo_ = 120.0f;
     float lastTempo_ = 0.0f;  // the tempo last written as an option, or waiting to be
-    QString lyric_ = QStringLiteral("あ");
-    QString savedLyric_;
+    // A lyric as the notes take it: the text a note keeps and whether the lyric as the event gives it is
+    // a rest's, both worked out once for each lyric event (a long lyric over many notes is not gone
+    // through again for each of them).
+    struct NoteLyric {
+        QString kept;  // SafeFreeText
+        bool rest = false;  // IsRestLyric of the event's text
+        static NoteLyric of(const QString& text) {
+            return {SafeFreeText(text, FreeTextUse::Lyric), IsRestLyric(text)};
+        }
+    };
+    NoteLyric lyric_ = NoteLyric::of(QStringLiteral("あ"));
+    NoteLyric savedLyric_;
     qint32 lastNote_ = 36;
     qint32 noteBefore_ = 36;  // lastNote_ before the pending note's note-on
     // The state before the pending note's note-on dealt with the gap before it.
@@ -844,6 +888,7 @@ private:
     double claimedTempo_ = 0;   // while a tempo text is read: its tempo, which the note after it claims
     qsizetype heldChange_ = -1;  // the change that waits for the events after a note's end (applyTempoChanges)
     QString offsetText_, modText_, flagText_, envOption_, stpOption_, pitchText_;
+    bool envHasTempo_ = false, stpHasTempo_ = false;  // the texts' values hold "tempo="
     QStringList exportKeys_;  // in the export's track: the key=value entries of the texts for the next note
     qint64 textNumber_ = -1;  // the entry number of the texts for the next note, -1 for none
     qint64 noteNumber_ = -1;  // the same for the pending note
@@ -864,7 +909,9 @@ private:
     int rpnMsb_ = 0;
     int rpnLsb_ = 0;
     // The pending note's extension fields taken at its note-on.
-    QString noteOffset_, noteMod_, noteFlags_, noteOptions_;
+    QString noteOffset_, noteMod_, noteFlags_;
+    QString noteTempoOption_, noteEnv_, noteStp_;  // what its options are made of (noteOptions)
+    bool noteHasTempo_ = false;  // its options hold "tempo="
     bool noteExport_ = false;  // it starts in a track with the export's notice
     QStringList noteKeys_;  // the key=value entries of its texts there
     QHash<QString, QString> checkedExts_;  // the fields a note's text gave, as a project file's reading takes them

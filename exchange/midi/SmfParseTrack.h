@@ -36,7 +36,9 @@ class SmfFile;
 // holds no "MTrk" chunk here (file closed). A data byte without running status ends the track early
 // (after "Invalid status."). Malformed input raises SmfFormatError or OverflowError: a short read, a
 // zero tempo, a length or time beyond 32 bits. The pitch curves built from bends hold at most
-// MaxDecodedPitchValues values together, so far-apart bends cannot grow a curve without bound.
+// MaxDecodedPitchValues values together, so far-apart bends cannot grow a curve without bound; all other
+// work follows the track's size, whatever its events repeat (a note's texts, options and lyric are gone
+// through once, when it is written, not again for every note-on that replaces it or note that shares them).
 //
 // A tempo beyond what a song takes (a tempo event's, or a note text's) is held to it, and said in
 // `problems` with the values found and used; a note text's tempo of 0 is none (the tempo in force stays).

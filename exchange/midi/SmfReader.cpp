@@ -105,8 +105,9 @@ QStringList listTracks(SmfFile& file, QList<qint32>* noteCounts) {
         SmfNoteCounts firstCounts{};
         for (qint32 i = 1; i <= header.tracks; ++i) {
             QStringList tempos, texts;
+            QList<QByteArray> rawTexts;  // the list takes no texts: they are not decoded
             SmfNoteCounts counts{};
-            if (SmfReadChunk(file, tempos, texts, counts) < 0) break;
+            if (SmfReadChunk(file, tempos, texts, counts, &rawTexts) < 0) break;
             if (i == 1) firstCounts = counts;
             list.append(QString::number(i) + QStringLiteral(": ") + file.LastTrackName);
             trackNotes.append(std::accumulate(counts.begin(), counts.end(), qint32(0)));
@@ -421,6 +422,7 @@ qint32 SmfReadChunk(SmfFile& file, QStringList& tempos, QStringList& texts, SmfN
     // The text events are decoded once the track's lyric and text events are all known.
     QList<QByteArray> textEvents, lyricsAndTexts;
     const auto decodeTexts = [&] {
+        if (rawTexts) return;
         const Cp932::TextEncoding encoding = SmfTextEncoding(lyricsAndTexts);
         for (const QByteArray& t : std::as_const(textEvents)) texts.append(SmfDecodeText(t, encoding));
     };
@@ -439,11 +441,14 @@ qint32 SmfReadChunk(SmfFile& file, QStringList& tempos, QStringList& texts, SmfN
             if (data1 == 0x51) {
                 tempos.append(tempoEntry(time, SmfTempoMicroseconds(bytes)));
             } else if (data1 == 1) {
-                textEvents.append(bytes);
-                lyricsAndTexts.append(bytes);
-                if (rawTexts) rawTexts->append(bytes);
+                if (rawTexts) {
+                    rawTexts->append(bytes);
+                } else {
+                    textEvents.append(bytes);
+                    lyricsAndTexts.append(bytes);
+                }
             } else if (data1 == 5) {
-                lyricsAndTexts.append(bytes);
+                if (!rawTexts) lyricsAndTexts.append(bytes);
             } else if (data1 == 3) {
                 file.LastTrackName = trackNameText(bytes);
             }

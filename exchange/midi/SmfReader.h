@@ -73,8 +73,9 @@ qint32 SmfReadEvent(SmfFile& file, quint8& status, quint8& data1, quint8& data2,
 // Reads a whole track chunk from the current position: appends its tempo events to `tempos` and its
 // text events to `texts`, sets the file's LastTrackName (empty when the chunk has none) and fills
 // `counts`. Returns 0, or -1 when there is no "MTrk" chunk here (file closed), or the negative result of
-// SmfReadEvent. Leaves the file at the chunk's end. With `rawTexts`, the text events' bytes are also
-// appended there undecoded (texts cut into several events are joined before decoding).
+// SmfReadEvent. Leaves the file at the chunk's end. With `rawTexts`, the text events' bytes go there
+// undecoded instead, and `texts` is left as it is (texts cut into several events are joined before
+// decoding; a reading that takes no texts does not decode them).
 qint32 SmfReadChunk(SmfFile& file, QStringList& tempos, QStringList& texts, SmfNoteCounts& counts,
                     QList<QByteArray>* rawTexts = nullptr);
 

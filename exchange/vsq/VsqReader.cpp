@@ -17,15 +17,21 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tova {
 
 namespace {
 
 constexpr int WorkFieldCount = 9;
-enum WorkField { FieldDynamics = 1, FieldPitch = 3, FieldOptions = 5, FieldBendDepth = 6, FieldTick = 7, FieldTempo = 8 };
+// The working fields an element keeps as text; its bend depth (6) and start tick (7) it keeps as numbers.
+enum WorkField { FieldDynamics = 1, FieldPitch = 3, FieldOptions = 5, FieldTempo = 8 };
 constexpr double MinLong = std::numeric_limits<qint32>::min();
 constexpr double MaxLong = std::numeric_limits<qint32>::max();
+// The most characters of a `Dynamics` value an element keeps: a number takes a few. The rests that a
+// gap is cut into at tempo changes each keep the record's fields, so a value of megabytes over many
+// tempo changes would take memory by the gigabyte.
+constexpr qsizetype DynamicsTextLimit = 32;
 
 // A number of the file held to 32 bits (rounded, halves to even); beyond them the file is damaged.
 qint32 longOf(double v) {
@@ -39,9 +45,12 @@ QString tempoOption(float tempo) { return QStringLiteral("tempo=") + Vb::Format(
 
 struct Element {
     qint32 length = 0;
-    QString lyric;
+    qint32 lyricGroup = -1;  // the group of its lyric while the text is read (Lyrics), -1 for none
+    QString lyric;           // its lyric, once the text is read
     qint32 noteNum = 0;
-    QStringList fields;  // the nine working fields
+    double tick = 0;       // its start in file ticks (working field 7)
+    double bendDepth = 0;  // the number its `PMBendDepth` reads as (working field 6)
+    QStringList fields;    // the nine working fields
 };
 
 struct EventEntry {
@@ -49,24 +58,149 @@ struct EventEntry {
     QString name;
 };
 
+// The lyrics given to elements. A lyric record renames every element whose lyric is its handle name,
+// however many there are: the elements of one lyric form a group, and a renaming joins the group of the
+// handle name to the group of the new lyric (or names it so), without going through the elements, so
+// that handle records renaming many elements again and again cost what the lines do.
+class Lyrics {
+public:
+    // The group of elements whose lyric is `lyric`.
+    qint32 group(const QString& lyric) {
+        const auto known = byLyric_.constFind(lyric);
+        if (known != byLyric_.cend()) return *known;
+        groups_.push_back({lyric, qint32(groups_.size()), 1});
+        byLyric_.insert(lyric, qint32(groups_.size()) - 1);
+        return qint32(groups_.size()) - 1;
+    }
+    // Every element whose lyric is `from` takes the lyric `to`.
+    void rename(const QString& from, const QString& to) {
+        if (from == to) return;
+        const auto known = byLyric_.constFind(from);
+        if (known == byLyric_.cend()) return;
+        qint32 moved = *known;
+        byLyric_.erase(known);
+        const auto target = byLyric_.constFind(to);
+        if (target == byLyric_.cend()) {
+            groups_[size_t(moved)].lyric = to;
+            byLyric_.insert(to, moved);
+            return;
+        }
+        // The smaller group goes under the larger, which takes the lyric.
+        qint32 kept = *target;
+        if (groups_[size_t(kept)].size < groups_[size_t(moved)].size) std::swap(kept, moved);
+        groups_[size_t(moved)].parent = kept;
+        groups_[size_t(kept)].size += groups_[size_t(moved)].size;
+        groups_[size_t(kept)].lyric = to;
+        byLyric_[to] = kept;
+    }
+    // The lyric of an element in group `g` (-1: none, the empty text).
+    QString lyricOf(qint32 g) {
+        if (g < 0) return QString();
+        qint32 root = g;
+        while (groups_[size_t(root)].parent != root) root = groups_[size_t(root)].parent;
+        while (groups_[size_t(g)].parent != root) g = std::exchange(groups_[size_t(g)].parent, root);
+        return groups_[size_t(root)].lyric;
+    }
+
+private:
+    struct Group {
+        QString lyric;  // of a group that no other group is under
+        qint32 parent;  // itself, or the group it went under
+        qint32 size;    // the groups under it and itself
+    };
+    std::vector<Group> groups_;
+    QHash<QString, qint32> byLyric_;  // the group of each lyric that an element has now
+};
+
+// The largest start tick of the elements in each span of them, to find the next element that takes a
+// bend point without going through every element before it.
+class StartTicks {
+public:
+    void set(size_t index, double tick) {
+        if (index >= leaves_) grow(index + 1);
+        size_t at = leaves_ + index;
+        tree_[at] = tick;
+        for (at /= 2; at >= 1; at /= 2) tree_[at] = std::max(tree_[2 * at], tree_[2 * at + 1]);
+    }
+    // The first element from `from` on that starts later than `tick`, or npos.
+    size_t firstLater(size_t from, double tick) const {
+        if (from >= leaves_) return npos;
+        size_t at = leaves_ + from;
+        while (!(tree_[at] > tick)) {
+            // The span to the right of this one, climbing while this one is a right span.
+            while (at & 1) at /= 2;
+            if (at == 0) return npos;
+            ++at;
+        }
+        while (at < leaves_) {
+            at *= 2;
+            if (!(tree_[at] > tick)) ++at;
+        }
+        return at - leaves_;
+    }
+    static constexpr size_t npos = size_t(-1);
+
+private:
+    void grow(size_t count) {
+        size_t leaves = std::max<size_t>(leaves_, 64);
+        while (leaves < count) leaves *= 2;
+        std::vector<double> tree(2 * leaves, -std::numeric_limits<double>::infinity());
+        std::copy(tree_.begin() + qsizetype(leaves_), tree_.end(), tree.begin() + qsizetype(leaves));
+        for (size_t at = leaves - 1; at >= 1; --at) tree[at] = std::max(tree[2 * at], tree[2 * at + 1]);
+        tree_ = std::move(tree);
+        leaves_ = leaves;
+    }
+    size_t leaves_ = 0;
+    std::vector<double> tree_;  // tree_[1] the whole, tree_[k] the spans of tree_[2k] and tree_[2k + 1]
+};
+
+// The lines of the sequence text, one after the other (LF ends a line; a CR before it is dropped).
+class Lines {
+public:
+    explicit Lines(const QString& text) : text_(text) { find(); }
+    bool atEnd() const { return at_ > text_.size(); }
+    // The line at the position (atEnd false), and the same moving past it.
+    QStringView peek() const { return line_; }
+    QStringView next() {
+        const QStringView line = line_;
+        at_ = end_ + 1;
+        find();
+        return line;
+    }
+
+private:
+    void find() {
+        if (atEnd()) return;
+        end_ = text_.indexOf(u'\n', at_);
+        if (end_ < 0) end_ = text_.size();
+        line_ = QStringView(text_).sliced(at_, end_ - at_);
+        if (line_.endsWith(u'\r')) line_.chop(1);
+    }
+    const QString& text_;
+    qsizetype at_ = 0;
+    qsizetype end_ = 0;  // of the line at the position
+    QStringView line_;
+};
+
 // One pass over the lines of the sequence text.
 class SequenceParser {
 public:
-    SequenceParser(const QStringList& lines, const QStringList& tempos, qint16 division, float startTempo,
+    SequenceParser(const QString& text, const QStringList& tempos, qint16 division, float startTempo,
                    QStringList* problems)
-        : lines_(lines), tempos_(tempos), problems_(problems), division_(division), tempo_(startTempo) {
+        : lines_(text), tempos_(tempos), problems_(problems), division_(division), tempo_(startTempo) {
         if (!tempos_.isEmpty()) tempo_ = SmfTempoOfEntry(tempos_.first(), problems_);
     }
 
     qint32 run() {
-        while (at_ < lines_.size()) {
-            const QString& line = lines_.at(at_++);
+        while (!lines_.atEnd()) {
+            const QStringView line = lines_.next();
             if (line == u"[EventList]") readEventList();
-            else if (line.startsWith(u"[ID#")) readRecord(line.mid(1, line.size() - 2));
-            else if (line.startsWith(u"[h#")) readHandle(line.mid(1, line.size() - 2));
+            else if (line.startsWith(u"[ID#")) readRecord(line.mid(1, line.size() - 2).toString());
+            else if (line.startsWith(u"[h#")) readHandle(line.mid(1, line.size() - 2).toString());
             else if (line == u"[PitchBendBPList]") readBends();
         }
         elements_.resize(idx_);
+        for (Element& e : elements_) e.lyric = lyrics_.lyricOf(e.lyricGroup);
         return idx_;
     }
 
@@ -77,11 +211,11 @@ private:
     // first "=").
     template <class Body>
     void keyLines(Body body) {
-        while (at_ < lines_.size()) {
-            const QString& line = lines_.at(at_);
+        while (!lines_.atEnd()) {
+            const QStringView line = lines_.peek();
             const qsizetype eq = line.indexOf(u'=');
             if (eq < 0) break;
-            ++at_;
+            lines_.next();
             body(line.left(eq), line.mid(eq + 1));
         }
     }
@@ -91,16 +225,23 @@ private:
     void readEventList() {
         events_.clear();
         byName_.clear();
-        keyLines([&](const QString& tick, const QString& name) {
-            byName_[name].append(qint32(events_.size()));
-            events_.push_back({longOf(Vb::Val(tick)), name});
+        keyLines([&](QStringView tick, QStringView name) {
+            const QString n = name.toString();
+            byName_[n].append(qint32(events_.size()));
+            events_.push_back({longOf(Vb::Val(tick.toString())), n});
         });
         searchFrom_ = 0;
     }
 
-    void setLyric(qint32 index, const QString& lyric) {
-        elements_[size_t(index)].lyric = lyric;
-        byLyric_[lyric].append(index);
+    void setLyric(qint32 index, const QString& lyric) { elements_[size_t(index)].lyricGroup = lyrics_.group(lyric); }
+    // A new element at `index` starting at `tick` (file ticks).
+    Element& newElement(qint32 index, double tick) {
+        if (elements_.size() < size_t(index) + 1) elements_.resize(size_t(index) + 1);
+        Element& e = elements_[size_t(index)];
+        e = Element();
+        e.tick = tick;
+        starts_.set(size_t(index), tick);
+        return e;
     }
 
     void readRecord(const QString& name) {
@@ -108,7 +249,7 @@ private:
         const QList<qint32> found = byName_.value(name);
         const auto hit = std::lower_bound(found.begin(), found.end(), searchFrom_);
         if (hit == found.end()) {
-            keyLines([](const QString&, const QString&) {});
+            keyLines([](QStringView, QStringView) {});
             return;
         }
         const qint32 entry = *hit;
@@ -121,34 +262,34 @@ private:
                                     : -1;
         advanceTempo(tick);
 
-        if (elements_.size() < size_t(idx_) + 1) elements_.resize(size_t(idx_) + 1);
-        elements_[size_t(idx_)] = Element();
         QStringList fields(WorkFieldCount);
-        fields[FieldTick] = QString::number(tick);
         fields[FieldTempo] = Vb::SingleText(tempo_);
-        double fileLength = 0;
-        Element& e = elements_[size_t(idx_)];
-        keyLines([&](const QString& key, const QString& value) {
+        double fileLength = 0, bendDepth = 0;
+        Element& e = newElement(idx_, double(tick));
+        keyLines([&](QStringView key, QStringView value) {
             if (key == u"Type") {
                 if (value != u"Anote") {
                     setLyric(idx_, QStringLiteral("R"));
                     e.noteNum = 36;
                 }
             } else if (key == u"Length") {
-                fileLength = Vb::Val(value);
+                fileLength = Vb::Val(value.toString());
                 e.length = internal(fileLength);
             } else if (key == u"Note#") {
-                e.noteNum = longOf(double(longOf(Vb::Val(value))) - 24);
+                e.noteNum = longOf(double(longOf(Vb::Val(value.toString()))) - 24);
             } else if (key == u"Dynamics") {
                 // Kept in a field of the extension string, which a TAB would split.
-                fields[FieldDynamics] = QString(value).replace(u'\t', u' ');
+                QStringView kept = value.left(DynamicsTextLimit);
+                if (kept.size() < value.size() && kept.back().isHighSurrogate()) kept.chop(1);
+                fields[FieldDynamics] = kept.toString().replace(u'\t', u' ');
             } else if (key == u"LyricHandle") {
-                setLyric(idx_, value);
+                setLyric(idx_, value.toString());
             } else if (key == u"PMBendDepth") {
-                fields[FieldBendDepth] = value;
+                bendDepth = Vb::Val(value.toString());
             }
         });
         e.fields = fields;
+        e.bendDepth = bendDepth;
 
         const qint64 gap = distance > 0 ? distance - qint64(e.length) : 0;
         const bool rest = gap > 1920.0 / division_;
@@ -184,14 +325,12 @@ private:
                 const qint64 to = cutTick < nextTick ? std::clamp<qint64>(internal(double(cutTick)), from, end) : end;
                 if (to > from) {
                     ++last;
-                    if (elements_.size() < size_t(last) + 1) elements_.resize(size_t(last) + 1);
-                    Element& piece = elements_[size_t(last)];
-                    piece = Element();
+                    Element& piece = newElement(last, double(fromTick));
                     setLyric(last, QStringLiteral("R"));
                     piece.length = qint32(to - from);
                     piece.noteNum = 36;
+                    piece.bendDepth = bendDepth;
                     piece.fields = fields;
-                    piece.fields[FieldTick] = QString::number(fromTick);
                     piece.fields[FieldTempo] = Vb::SingleText(tempo_);
                     if (tempo_ != lastTempoWritten_) {
                         piece.fields[FieldOptions] = tempoOption(tempo_);
@@ -219,8 +358,9 @@ private:
     }
 
     void readHandle(const QString& name) {
-        keyLines([&](const QString& key, const QString& value) {
+        keyLines([&](QStringView key, QStringView line) {
             if (key != u"L0") return;
+            const QString value = line.toString();
             // The lyric is the quoted text before the quoted phonetic symbols: taken as written, with
             // its blanks and commas ("あ " and "か, " stay what they were). A value in another shape is
             // cut at its first comma and trimmed.
@@ -235,9 +375,8 @@ private:
                 symbols = parts.value(1).remove(u'"');
             }
             if (lyric.contains(QChar(0))) lyric = symbols.remove(u' ');
-            for (qint32 index : byLyric_.take(name)) {
-                if (size_t(index) < elements_.size() && elements_[size_t(index)].lyric == name) setLyric(index, lyric);
-            }
+            // Every element whose lyric is the handle's name takes it.
+            lyrics_.rename(name, lyric);
         });
     }
 
@@ -247,43 +386,55 @@ private:
             QString value;
         };
         std::vector<Point> points;
-        keyLines([&](const QString& tick, const QString& value) { points.push_back({Vb::Val(tick), value}); });
-        const qsizetype count = std::min<qsizetype>(qsizetype(elements_.size()), idx_ + 1);
+        keyLines([&](QStringView tick, QStringView value) {
+            points.push_back({Vb::Val(tick.toString()), value.toString()});
+        });
+        // The points are shared out among the elements in order, by one cursor that only moves on: an
+        // element takes (or passes over, below its start) the points before the next element's start;
+        // the last element takes every point that remains. Every element read has its working fields.
+        const size_t count = std::min(elements_.size(), size_t(idx_) + 1);
+        if (points.empty() || count == 0) return;
         size_t cursor = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            Element& e = elements_[size_t(i)];
-            if (e.fields.isEmpty()) continue;
-            const double start = Vb::Val(e.fields[FieldTick]);
-            const bool lastOne = i + 1 >= count || elements_[size_t(i) + 1].fields.isEmpty();
-            const double next = lastOne ? 0 : Vb::Val(elements_[size_t(i) + 1].fields[FieldTick]);
+        size_t i = nextTaker(0, count, points[0].tick);
+        for (;;) {
+            Element& e = elements_[i];
+            const bool lastOne = i + 1 >= count;
+            const double next = lastOne ? 0 : elements_[i + 1].tick;
             QString text;
             const auto append = [&](const Point& p) {
                 if (!text.isEmpty()) text += u',';
-                text += Vb::DoubleText(p.tick - start) + u' ' + p.value;
+                text += Vb::DoubleText(p.tick - e.tick) + u' ' + p.value;
             };
             for (; cursor < points.size(); ++cursor) {
                 const Point& p = points[cursor];
                 if (lastOne) append(p);  // the last element takes every remaining point
                 else if (p.tick >= next) break;  // from the next element's start on: a later element's
-                else if (p.tick >= start) append(p);
+                else if (p.tick >= e.tick) append(p);
                 // below the start: passed over
             }
-            const double depth = Vb::Val(e.fields[FieldBendDepth]);
-            if (depth != 0 && !text.isEmpty() && budget_ >= 3) {
-                const QString pitch = BuildPitchPointText(text, division_, Vb::CInt(depth),
+            if (e.bendDepth != 0 && !text.isEmpty() && budget_ >= 3) {
+                const QString pitch = BuildPitchPointText(text, division_, Vb::CInt(e.bendDepth),
                                                           Vb::CSng(Vb::Val(e.fields[FieldTempo])),
                                                           std::numeric_limits<qint64>::max(), budget_);
                 budget_ -= pitch.isEmpty() ? 0 : pitch.count(u' ') + 1;
                 e.fields[FieldPitch] = pitch;
             }
+            if (cursor >= points.size() || lastOne) return;
+            // The elements whose next element starts at or before the point take none of it.
+            i = nextTaker(i + 1, count, points[cursor].tick);
         }
     }
+    // The first element from `from` on that takes a point at `tick`: the last, or one whose next element
+    // starts after it.
+    size_t nextTaker(size_t from, size_t count, double tick) const {
+        const size_t later = starts_.firstLater(from + 1, tick);
+        return later == StartTicks::npos || later >= count ? count - 1 : later - 1;
+    }
 
-    const QStringList& lines_;
+    Lines lines_;
     const QStringList& tempos_;
     QStringList* problems_;  // what the reading held to a song's range, said to the user
     const qint16 division_;
-    qsizetype at_ = 0;
     std::vector<EventEntry> events_;
     QHash<QString, QList<qint32>> byName_;
     qint32 searchFrom_ = 0;
@@ -292,7 +443,8 @@ private:
     float lastTempoWritten_ = 0;
     qint32 idx_ = 0;
     std::vector<Element> elements_;
-    QHash<QString, QList<qint32>> byLyric_;  // elements by the lyric given to them (handle names included)
+    StartTicks starts_;  // of the elements
+    Lyrics lyrics_;
     qsizetype budget_ = MaxDecodedPitchValues;
 };
 
@@ -330,30 +482,24 @@ void finish(std::vector<Element>& elements, float fileTempo, NoteArrays& out) {
     }
 }
 
-// The sequence text of the chosen track: the "DM:" events' bytes after their "DM:nnnn:" heads, joined,
-// decoded and split into lines (a CR ending a line is dropped). A text beyond VsqSequenceLimit raises
-// FileError naming the file.
-QStringList sequenceLines(const QList<QByteArray>& texts, const QString& name) {
-    QByteArray joined;
-    for (const QByteArray& t : texts) {
-        if (!t.startsWith("DM:")) continue;
+// The sequence text of the chosen track: the "DM:" events' bytes after their "DM:nnnn:" heads, joined
+// and decoded.
+QString sequenceText(const QList<QByteArray>& texts) {
+    const auto part = [](const QByteArray& t) {
         const qsizetype colon = t.indexOf(':', 3);
-        const QByteArrayView part = QByteArrayView(t).sliced(colon < 0 ? qMin<qsizetype>(8, t.size()) : colon + 1);
-        if (joined.size() + part.size() > VsqSequenceLimit)
-            throw FileError(QStringLiteral("「%1」はトラックの内容が大きすぎるため読み込みません（%2 MBまで）。")
-                                .arg(name)
-                                .arg(VsqSequenceLimit >> 20),
-                            7);
-        joined += part;
-    }
-    QStringList lines = Cp932::decodeMarkedLines(joined).split(u'\n');
-    for (QString& line : lines)
-        if (line.endsWith(u'\r')) line.chop(1);
-    return lines;
+        return QByteArrayView(t).sliced(colon < 0 ? qMin<qsizetype>(8, t.size()) : colon + 1);
+    };
+    qsizetype size = 0;
+    for (const QByteArray& t : texts)
+        if (t.startsWith("DM:")) size += part(t).size();
+    QByteArray joined;
+    joined.reserve(size);
+    for (const QByteArray& t : texts)
+        if (t.startsWith("DM:")) joined += part(t);
+    return Cp932::decodeMarkedLines(joined);
 }
 
-qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, const QString& name,
-               QStringList* problems) {
+qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
     try {
         SmfHeader header;
         if (!SmfReadHeader(file, header)) return -1;
@@ -374,8 +520,9 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, co
             }
         }
         file.close();
-        const QStringList lines = sequenceLines(raw, name);
-        SequenceParser parser(lines, tempos, header.division, tempo, &found);
+        const QString text = sequenceText(raw);
+        raw.clear();
+        SequenceParser parser(text, tempos, header.division, tempo, &found);
         if (parser.run() <= 0) return 0;
         // An element of no length (the singer's record before a gap) is no note: a song holding one
         // would move every later note once saved and opened again (a note is at least 60 ticks).
@@ -402,13 +549,13 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, co
 qint32 ReadVsqFile(const QString& path, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
     SmfFile file;
     file.open(path);
-    return readVsq(file, tempo, notes, track, path, problems);
+    return readVsq(file, tempo, notes, track, problems);
 }
 
 qint32 ReadVsqFile(QIODevice& device, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
     SmfFile file;
     file.open(device);
-    return readVsq(file, tempo, notes, track, QStringLiteral("VSQ"), problems);
+    return readVsq(file, tempo, notes, track, problems);
 }
 
 }  // namespace tova

@@ -5,6 +5,7 @@
 // exports read the same in a small MIDI reader of this test's own, written apart from the program's
 // reader.
 #include "core/Settings.h"
+#include "exchange/SongExport.h"
 #include "exchange/midi/SmfReader.h"
 #include "exchange/midi/SmfWriter.h"
 #include "exchange/vsq/VsqReader.h"
@@ -12,6 +13,8 @@
 #include "platform/Cp932.h"
 #include "platform/FakePorts.h"
 #include "song/NoteExtension.h"
+#include "song/Song.h"
+#include "ImportRig.h"
 #include "MadeSongs.h"
 #include "NoteFixtures.h"
 #include "SmfBuilder.h"
@@ -645,5 +648,33 @@ TEST(ExchangeRoundTrip, AShortRestWithATempoOfItsOwnKeepsItsTick) {
                 EXPECT_NEAR(times[j], played[j], tick);
             }
         }
+    }
+}
+
+// A song of 40,000 notes, whose sequence text is far past 4 MB, exports as a VSQ file and imports back
+// whole, without a word: after the measure of lead-in every note with its lyric, length, note number
+// and tempo, and the song's tempo.
+TEST(ExchangeRoundTrip, ALongSongComesBackWholeThroughAVsqFile) {
+    test::ImportRig r;
+    const qint32 count = 40000;
+    Song song;
+    song.Tempo = 120.0f;
+    static_cast<NoteArrays&>(song) = test::kanaSong(count);
+    const QString path = r.dir.filePath(QStringLiteral("long.vsq"));
+    ASSERT_TRUE(SongExport(song).ExportVsq(path));
+    EXPECT_GT(QFileInfo(path).size(), qint64(8) << 20);
+    r.import.ImportMidiOrVsq(path);
+    EXPECT_EQ(r.said(), QString());
+    const Song& back = r.song();
+    ASSERT_EQ(back.noteCount(), count + 1);
+    EXPECT_EQ(back.Lengths[0], 7680);
+    EXPECT_FLOAT_EQ(back.Tempo, 120.0f);
+    for (qint32 i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << "note " << i);
+        ASSERT_EQ(back.Lyrics[i + 1], song.Lyrics[i]);
+        ASSERT_EQ(back.Lengths[i + 1], song.Lengths[i]);
+        ASSERT_EQ(back.NoteNums[i + 1], song.NoteNums[i]);
+        ASSERT_EQ(GetNoteOption(back.NoteExt[i + 1], QStringLiteral("tempo")),
+                  GetNoteOption(song.NoteExt[i], QStringLiteral("tempo")));
     }
 }

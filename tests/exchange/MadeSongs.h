@@ -34,6 +34,23 @@ inline QString withTempo(const QString& ext, const QString& tempo) {
 }
 }  // namespace made
 
+// A long song as a user makes it: `count` notes of five kana in turn, lengths of one to four beats, note
+// numbers over two octaves, a tempo change every 1,000 notes.
+inline NoteArrays kanaSong(qint32 count) {
+    static const QString kana[] = {QStringLiteral("さ"), QStringLiteral("く"), QStringLiteral("ら"),
+                                   QStringLiteral("きゃ"), QStringLiteral("ん")};
+    NoteArrays notes;
+    notes.resizeNotes(count);
+    for (qint32 i = 0; i < count; ++i) {
+        notes.Lyrics[i] = kana[i % 5];
+        notes.Lengths[i] = 480 * (1 + i % 4);
+        notes.NoteNums[i] = 30 + i % 24;
+        notes.NoteExt[i] = made::Bare;
+        if (i % 1000 == 999) notes.NoteExt[i] = made::withTempo(made::Bare, QStringLiteral("%1.00").arg(100 + i / 1000 % 100));
+    }
+    return notes;
+}
+
 // A song of `entries` entries as an import of a file of `division` ticks a quarter leaves it: lengths of
 // whole file ticks of that division (so mostly not whole ticks of a division of 480), at least one tick
 // of a division of 480 (a file holds no shorter entry), rests between notes (never two without a tempo

@@ -22,6 +22,16 @@ struct DefaultSettings {
     ~DefaultSettings() { settings() = saved; }
 };
 
+// The mode-2 pitch setting as a user turns it on: portamento from 40 ms before a note, 80 ms wide, and
+// vibrato 65,180,35 on notes longer than 1000 ticks.
+inline void useMode2Pitch(Settings& s) {
+    s.Mode2 = true;
+    s.Mode2PBS = QStringLiteral("-40");
+    s.Mode2PBW = QStringLiteral("80");
+    s.Mode2VBR = QStringLiteral("65,180,35");
+    s.Mode2VBRExclude = 1000;
+}
+
 // An open read-only buffer over the bytes.
 struct Bytes {
     QBuffer buffer;

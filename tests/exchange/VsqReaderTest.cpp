@@ -201,12 +201,14 @@ TEST(VsqReader, BendPointsBecomeEachNotesPitch) {
     EXPECT_TRUE(c.endsWith(" 0 0 0")) << c.toStdString();
 }
 
-// A track whose sequence text runs past what any song holds (a bend list of 350,000 points) stops
-// with a message naming the file instead of holding the program for seconds; one just inside reads.
-TEST(VsqReader, AnOutsizedTrackStopsWithTheFilesName) {
+// A track whose sequence text runs past 4 MB (a bend list of 350,000 points) reads like any other: the
+// note's curve runs through the last point, a value every 1/96 beat (every 5 ticks) and two more.
+TEST(VsqReader, ATrackOfAnyLengthReads) {
     DefaultSettings restore;
     QByteArray bends = "[PitchBendBPList]\n";
-    for (int i = 0; bends.size() <= VsqSequenceLimit; ++i) bends += QByteArray::number(i) + "=" + QByteArray::number(i % 8000) + "\n";
+    int last = 0;
+    for (; bends.size() <= (qsizetype(4) << 20); ++last)
+        bends += QByteArray::number(last) + "=" + QByteArray::number(last % 8000) + "\n";
     const QByteArray head = vsqText({{0, 1920, 60, "a"}}, QByteArray(), "PMBendDepth=2\n");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bends.vsq"));
@@ -214,26 +216,55 @@ TEST(VsqReader, AnOutsizedTrackStopsWithTheFilesName) {
     float tempo = 120;
     NoteArrays notes;
     qint16 track = 2;
-    try {
-        ReadVsqFile(path, tempo, notes, track);
-        ADD_FAILURE() << "read";
-    } catch (const FileError& e) {
-        EXPECT_TRUE(e.description().contains(path)) << e.description().toStdString();
-        EXPECT_TRUE(e.description().contains(QStringLiteral("大きすぎるため読み込みません")));
-    }
-    EXPECT_EQ(notes.noteCount(), 0);
-    const Read inside = read(vsqFile({head + bends.left(VsqSequenceLimit - head.size() - 64)}));
-    EXPECT_EQ(inside.result, 1);
+    ASSERT_EQ(ReadVsqFile(path, tempo, notes, track), 1);
+    EXPECT_EQ(notes.Lyrics, QStringList({"a"}));
+    EXPECT_EQ(NoteExtField(notes.NoteExt[0], ExtPitches).count(u' ') + 1, (last - 1 + 4) / 5 + 3);
+}
+
+// What a file repeats costs what the file holds: records sharing one event renamed by one lyric record
+// thousands of times, thousands of bend lists over thousands of elements, a rest cut at hundreds of
+// tempo changes after a record whose `Dynamics` is 20,000 characters (each piece kept all of it: the
+// pieces held the value hundreds of times over; each keeps 32 characters, a number's worth, now).
+TEST(VsqReader, WhatAFileRepeatsCostsWhatTheFileHolds) {
+    DefaultSettings restore;
+    const QByteArray shared = "[EventList]\n0=ID#0001\n480=EOS\n";
+    const auto records = [](const QByteArray& more) {
+        QByteArray out;
+        for (int i = 0; i < 2000; ++i) out += "[ID#0001]\nLength=1\n" + more + "LyricHandle=h#1\n";
+        return out;
+    };
+    QStringList twice;
+    for (int i = 0; i < 2000; ++i) twice << QStringLiteral("ら") << QStringLiteral("R");
+
+    QByteArray renames = shared + records(QByteArray()) + "[h#1]\n";
+    for (int i = 0; i < 5000; ++i) renames += "L0=h#1\n";
+    const Read renamed = read(vsqFile({renames + "L0=\"\x82\xe7\",\"4 a\"\n"}));
+    ASSERT_EQ(renamed.result, 4000);
+    EXPECT_EQ(renamed.notes.Lyrics, twice);
+
+    QByteArray lists = shared + records("PMBendDepth=2\n");
+    for (int i = 0; i < 3000; ++i) lists += "[PitchBendBPList]\n0=1\n99999=2\n";
+    const Read bent = read(vsqFile({lists + "[PitchBendBPList]\n0=4096\n0=4096\n"}));
+    ASSERT_EQ(bent.result, 4000);
+    EXPECT_EQ(NoteExtField(bent.notes.NoteExt[0], ExtPitches), "100Q120.00 100 100");
+    EXPECT_EQ(NoteExtField(bent.notes.NoteExt[1], ExtPitches), "");
+    EXPECT_EQ(NoteExtField(bent.notes.NoteExt[3999], ExtPitches), "");
+
+    Track master;
+    master.name("Master Track").tempo(500000);
+    for (int i = 0; i < 400; ++i) master.tempo(400000 + 1000 * quint32(i % 7), 10);
+    const Read cut = read(vsqFile({"[EventList]\n0=ID#0001\n10000=EOS\n[ID#0001]\nLength=1\nDynamics=" +
+                                   QByteArray(20000, '7') + "\n"},
+                                  master.end()));
+    ASSERT_EQ(cut.result, 402);
+    for (qint32 i = 0; i < cut.result; ++i)
+        ASSERT_EQ(NoteExtField(cut.notes.NoteExt[i], ExtIntensity), QString(32, u'7')) << i;
 }
 
 TEST(VsqReader, SungNotesGetTheDefaultNoteSettings) {
     DefaultSettings restore;
     Settings& s = settings();
-    s.Mode2 = true;
-    s.Mode2PBS = QStringLiteral("-40");
-    s.Mode2PBW = QStringLiteral("80");
-    s.Mode2VBR = QStringLiteral("65,180,35");
-    s.Mode2VBRExclude = 1000;
+    useMode2Pitch(s);
     s.DefaultEnv = QStringLiteral("0 5 35 0 100 100 0");
     s.DefaultVolume = 90;
     s.DefaultModulation = 20;
