@@ -9,7 +9,8 @@
 #include "platform/Cp932.h"
 #include "platform/audio/FakeAudioDevices.h"
 #include "render/PlayState.h"
-#include "render/RenderSession.h"
+#include "render/PlaybackCommands.h"
+#include "render/SystemMci.h"
 #include "song/ProjectFile.h"
 #include "support/SubTickSong.h"
 
@@ -153,7 +154,10 @@ TEST_F(RenderLengthsTest, APlayedSelectionRendersWhereTheSongPlaysIt) {
     MciSystem::instance().closeAll();
     FakeAudioDevices devices;
     PlayState play;
-    RenderSession session(song, window, play);
+    SystemMci mci;
+    // The main window's selection player over this fixture's render commands, whose in-process renderer
+    // counts what tool 1 is given.
+    PlaybackCommands playback(song, window, play, mci, commands);
     const QString temp = TempFolder + QStringLiteral("/temp.wav");
     song.SelStart = 3;
     song.SelEnd = 8;
@@ -162,11 +166,13 @@ TEST_F(RenderLengthsTest, APlayedSelectionRendersWhereTheSongPlaysIt) {
         SCOPED_TRACE(roadName(road));
         useRoad(road);
         direct.lengths.clear();
-        session.playback().btnPlay_Click();
+        playback.btnPlay_Click();
         ASSERT_EQ(MciGetMode(temp), QStringLiteral("playing"));
-        ExpectWithinHalfATick(song, song.Tempo, 3, TicksOfLengthTexts(lengthTexts(road)), "tool 1's lengths");
+        const QStringList texts = lengthTexts(road);
+        ASSERT_EQ(texts.size(), 6) << "tool 1 is not given a length for each note of the selection";
+        ExpectWithinHalfATick(song, song.Tempo, 3, TicksOfLengthTexts(texts), "tool 1's lengths");
         EXPECT_NEAR(WaveDurationMs(readFile(temp)), expectedMs, 2.0);
-        session.playback().btnStop_Click();
+        playback.btnStop_Click();
     }
     MciSystem::instance().closeAll();
 }
