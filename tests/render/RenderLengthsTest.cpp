@@ -28,19 +28,7 @@ QStringList batchLengthTexts(const QString& batchPath) {
     QStringList texts;
     const QString text = Cp932::decodeMarked(readFile(batchPath));
     for (const QString& line : text.split(QStringLiteral("\r\n"))) {
-        // Blank-separated words, a double-quoted word kept whole.
-        QStringList words;
-        bool quoted = false;
-        QString word;
-        for (QChar c : line + u' ') {
-            if (c == u'"') quoted = !quoted;
-            if (c == u' ' && !quoted) {
-                if (!word.isEmpty()) words << word;
-                word.clear();
-            } else {
-                word += c;
-            }
-        }
+        const QStringList words = BatchLineWords(line);
         // "%tool%" "%output%" "%oto%\R.wav" 0 length 0 0; call %helper% sample note length ...
         if (line.startsWith(QStringLiteral("\"%tool%\"")) || line.startsWith(QStringLiteral("call %helper%")))
             texts << words.value(4);

@@ -143,4 +143,20 @@ double WaveDurationMs(const QByteArray& b) {
     return (b.size() - 44) / 2 / 44.1;
 }
 
+QStringList BatchLineWords(const QString& line) {
+    QStringList words;
+    bool quoted = false;
+    QString word;
+    for (QChar c : line + u' ') {
+        if (c == u'"') quoted = !quoted;
+        if (c == u' ' && !quoted) {
+            if (!word.isEmpty()) words << word;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
 }  // namespace tova::test

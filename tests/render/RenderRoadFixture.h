@@ -133,4 +133,7 @@ protected:
 // at 44100 Hz whose sizes match the file (-1 when it is not).
 double WaveDurationMs(const QByteArray& bytes);
 
+// The blank-separated words of a render batch's line, a double-quoted word kept whole.
+QStringList BatchLineWords(const QString& line);
+
 }  // namespace tova::test

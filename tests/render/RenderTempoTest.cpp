@@ -51,23 +51,6 @@ struct BatchLayout {
     QList<double> sung;       // ms
 };
 
-// The blank-separated words of a batch line, a double-quoted word kept whole.
-QStringList batchWords(const QString& line) {
-    QStringList words;
-    bool quoted = false;
-    QString word;
-    for (QChar c : line + u' ') {
-        if (c == u'"') quoted = !quoted;
-        if (c == u' ' && !quoted) {
-            if (!word.isEmpty()) words << word;
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    return words;
-}
-
 // Texts one a line, for a readable failure.
 std::string lines(const QStringList& texts) { return texts.join(u'\n').toStdString(); }
 
@@ -88,7 +71,7 @@ BatchLayout layOutBatch(const QString& batchPath) {
         return start;
     };
     for (const QString& line : Cp932::decodeMarked(readFile(batchPath)).split(QStringLiteral("\r\n"))) {
-        const QStringList w = batchWords(line);
+        const QStringList w = BatchLineWords(line);
         if (line.startsWith(QStringLiteral("@set env="))) {
             overlap = line.mid(9).split(u' ').value(7).toDouble();
         } else if (line.startsWith(QStringLiteral("\"%tool%\""))) {  // tool, output, R.wav, 0, length, 0, 0
