@@ -786,8 +786,10 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
         tell(l.line, l.notes > 1 ? what + QStringLiteral("（%1個のノート）").arg(l.notes) : what);
     }
     // The notes a recovery copy cut to the length a file holds, each by its number in the song, as an
-    // import says them. Entries that name no note read are passed over.
-    if (problems && !cutNotes.isEmpty()) {
+    // import says them. Only an open takes them (an append numbers notes otherwise and keeps no
+    // setting), and only of a note that holds the first part such a cut leaves: an entry that names no
+    // note read, or a note of another length, is passed over.
+    if (problems && settingsTaken && !cutNotes.isEmpty()) {
         qsizetype entries = 0;
         for (const QStringView entry : cutNotes.tokenize(u',')) {
             if (++entries > MaxCutNotesSaid) break;
@@ -800,6 +802,7 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
                 length > std::numeric_limits<qint32>::max() / 4)
                 continue;
             const qint32 at = qint32(index + number - 1);
+            if (notes.Lengths.at(at) != MaxFileLength * 4) continue;
             *problems << CutNoteText(qint64(at) + 1, notes.Lyrics.at(at), qint32(length * 4));
         }
     }

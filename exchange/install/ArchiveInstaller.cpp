@@ -168,9 +168,11 @@ bool ArchiveInstaller::ConfirmTarget(const QString& root, QString& folder, const
     const QString alternative = AlternativeFolder(root, folder);
     QString text = GetMessage(QStringLiteral("インストール先フォルダが存在します")) + kCrLf;
     text += GetMessage(QStringLiteral("【フォルダ名】'{1}'\\n【名　　　前】'{2}'\\nここに上書きしますか？\\n"),
-                       MessageArg::userText(folder), MessageArg::userText(existingName)) + kCrLf;
+                       folder, MessageArg::userText(existingName)) + kCrLf;
+    // The folder names as they stand: the alternative differs from the folder at its end alone, which a
+    // long line's middle cut keeps.
     text += GetMessage(QStringLiteral("「いいえ」を選択すると以下のフォルダ名に変えてインストールします。\\n【フォルダ名】'{1}'\\n"),
-                       MessageArg::userText(alternative)) +
+                       alternative) +
             kCrLf;
     if (!description.isEmpty()) text += GetMessage(QStringLiteral("'{1}'の説明：\\n{2}"), MessageArg::userText(newName), description);
     const MsgResult answer = Ports::msgBox(text, MsgButtons::YesNoCancel, MsgIcon::Exclamation,

@@ -614,6 +614,21 @@ TEST_F(Installer, ExistingBankOffersTheFirstFreeNumberedFolder) {
     EXPECT_EQ(host.profiles, QStringList{voice() + u"/aoi2"_s});
 }
 
+// A long folder name is not shortened in the question: the folder and the free one offered instead
+// differ at their ends alone, so both stand whole (a line too long for the box is cut in its middle,
+// keeping the end).
+TEST_F(Installer, ALongFolderNameAndItsFreeOneAreAskedWhole) {
+    const QString folder = u"aoi"_s + QString(92, u'x');
+    test::writeFile(voice() + u"/"_s + folder + u"/character.txt"_s, "name=Old Aoi\r\n");
+    ports.messageBox.answers.enqueue(MsgResult::No);
+    install(voiceBank("type=voiceset\r\nfolder=" + folder.toUtf8() + "\r\ncontentsdir=bank\r\n"));
+    ASSERT_EQ(ports.messageBox.shown.size(), 1);
+    const QString& text = ports.messageBox.shown[0].text;
+    EXPECT_TRUE(text.contains(u"【フォルダ名】'"_s + folder + u"'\r\n【名"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"【フォルダ名】'"_s + folder + u"0'"_s)) << text.toStdString();
+    EXPECT_EQ(test::readFile(voice() + u"/"_s + folder + u"0/a.wav"_s), "RIFF-a");
+}
+
 // A folder that holds a bank without a name (no profile, or one without "name=") is still someone's
 // samples: installing there asks as over a named bank (Cancel keeps every file, No takes a free
 // folder); only an empty folder is installed into without a question.

@@ -422,6 +422,35 @@ TEST(RecoveryCopyOfAnOverlongNote, KeepsEveryLaterEditAndTheSongsTime) {
     EXPECT_TRUE(openCopy(readFile(path), opened).isEmpty());
 }
 
+// A copy's word of a cut note is believed only where it is true: opening the copy says it of the note
+// the cut left at the length a file holds, but not of a note of another length under the same word (a
+// file edited by hand), and appending the copy to a song says nothing of it (an append keeps no
+// setting, and numbers the notes otherwise).
+TEST(RecoveryCopyOfAnOverlongNote, ItsCutIsSaidOnlyOfTheNoteTheCutLeftWhenTheCopyIsOpened) {
+    Song song;
+    fillSong(song, 3);
+    song.Lengths[1] = OverlongLength;
+    song.Lyrics[1] = u"ながい"_s;
+    const QString copy = RecoveryFileText(ProjectSettings{}, song);
+    const QString fileLength = u"Length=%1\r\n"_s.arg(MaxFileLength);
+    ASSERT_EQ(copy.count(fileLength), 1);
+    NoteArrays opened;
+    EXPECT_EQ(openCopy(Cp932::encodeMarked(copy), opened), QStringList{cutSaid(2, u"ながい"_s, OverlongLength)});
+    QString edited = copy;
+    edited.replace(fileLength, u"Length=480\r\n"_s);
+    EXPECT_EQ(openCopy(Cp932::encodeMarked(edited), opened), QStringList());
+
+    QTemporaryDir temp;
+    const QString path = temp.filePath(u"copy.tvx"_s);
+    writeFile(path, Cp932::encodeMarked(copy));
+    NoteArrays appended;
+    qint32 index = 0;
+    QStringList problems;
+    ReadProjectNotes(path, index, appended, &problems);
+    EXPECT_EQ(appended.noteCount(), 4);
+    EXPECT_EQ(problems, QStringList());
+}
+
 // Killed at each system call of its write in turn (the write the writer's thread makes, here on this
 // thread, where the kill sweep sees every call), the writer of a copy with an overlong note (the copy
 // before it holds that note too, cut, and the step writes a later edit) leaves the copy before the step
