@@ -483,8 +483,8 @@ void finish(std::vector<Element>& elements, float fileTempo, NoteArrays& out) {
 }
 
 // The sequence text of the chosen track: the "DM:" events' bytes after their "DM:nnnn:" heads, joined
-// and decoded.
-QString sequenceText(const QList<QByteArray>& texts) {
+// and decoded. A text beyond VsqSequenceLimit raises FileError naming the file (`name`).
+QString sequenceText(const QList<QByteArray>& texts, const QString& name) {
     const auto part = [](const QByteArray& t) {
         const qsizetype colon = t.indexOf(':', 3);
         return QByteArrayView(t).sliced(colon < 0 ? qMin<qsizetype>(8, t.size()) : colon + 1);
@@ -492,6 +492,11 @@ QString sequenceText(const QList<QByteArray>& texts) {
     qsizetype size = 0;
     for (const QByteArray& t : texts)
         if (t.startsWith("DM:")) size += part(t).size();
+    if (size > VsqSequenceLimit)
+        throw FileError(QStringLiteral("「%1」はトラックの内容が大きすぎるため読み込みません（%2 MBまで）。")
+                            .arg(name)
+                            .arg(VsqSequenceLimit >> 20),
+                        7);
     QByteArray joined;
     joined.reserve(size);
     for (const QByteArray& t : texts)
@@ -499,7 +504,7 @@ QString sequenceText(const QList<QByteArray>& texts) {
     return Cp932::decodeMarkedLines(joined);
 }
 
-qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
+qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, const QString& name, QStringList* problems) {
     try {
         SmfHeader header;
         if (!SmfReadHeader(file, header)) return -1;
@@ -520,7 +525,7 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, QS
             }
         }
         file.close();
-        const QString text = sequenceText(raw);
+        const QString text = sequenceText(raw, name);
         raw.clear();
         SequenceParser parser(text, tempos, header.division, tempo, &found);
         if (parser.run() <= 0) return 0;
@@ -549,13 +554,13 @@ qint32 readVsq(SmfFile& file, float& tempo, NoteArrays& notes, qint16& track, QS
 qint32 ReadVsqFile(const QString& path, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
     SmfFile file;
     file.open(path);
-    return readVsq(file, tempo, notes, track, problems);
+    return readVsq(file, tempo, notes, track, path, problems);
 }
 
 qint32 ReadVsqFile(QIODevice& device, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems) {
     SmfFile file;
     file.open(device);
-    return readVsq(file, tempo, notes, track, problems);
+    return readVsq(file, tempo, notes, track, QStringLiteral("VSQ"), problems);
 }
 
 }  // namespace tova

@@ -41,14 +41,17 @@ namespace tova {
 // where the next track starts); 0 when a track
 // chunk cannot be read or the file ends after the master track, or when no element was read. Only a
 // result above 0 changes `notes` (replaced by exactly those elements) and `tempo` (the first tempo of
-// the master track, unchanged when it has none). A file that cannot be opened raises FileError.
+// the master track, unchanged when it has none). A file that cannot be opened raises FileError, and so
+// does a track whose sequence text exceeds VsqSequenceLimit (the message names the file): far beyond
+// any song's notes and bend points (an export of 100,000 notes writes 23 MB; the export refuses a
+// song beyond the bound), it would hold the program for many seconds and gigabytes.
 //
-// The reading takes a track of any length, as long as the export writes for a song of any size, and its
-// work and memory follow the file's size, whatever the file repeats: records that share one event,
+// Within that bound the reading's work and memory follow the file's size, whatever the file repeats: records that share one event,
 // lyric records that rename the same elements again and again, many bend lists, rests cut at many tempo
 // changes. An element keeps at most 32 characters of its `Dynamics` (a number): the rests that a gap is
 // cut into at tempo changes each keep their record's.
 //
+inline constexpr qsizetype VsqSequenceLimit = qsizetype(64) << 20;
 // A tempo beyond what a song takes is held to it; on a result above 0, `problems` receives what was held,
 // with the values found and used.
 qint32 ReadVsqFile(const QString& path, float& tempo, NoteArrays& notes, qint16& track, QStringList* problems = nullptr);

@@ -3,6 +3,8 @@
 #include "exchange/midi/SmfBytes.h"
 #include "exchange/midi/SmfFormatError.h"
 #include "exchange/midi/SmfWriter.h"
+#include "exchange/vsq/VsqReader.h"
+#include "platform/Errors.h"
 #include "platform/Cp932.h"
 #include "platform/Vb.h"
 #include "song/NoteExtension.h"
@@ -173,6 +175,9 @@ QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextIn
     // ---- the voice track: the sequence text cut into "DM:" events ----
     bool exact = true;
     const QByteArray text = VsqSequenceBytes(VsqSequenceText(tempo, notes), &exact);
+    // A file the reader would refuse is not written: the user is told before anything changes.
+    if (text.size() > VsqSequenceLimit)
+        throw FileError(QStringLiteral("トラックの内容が大きすぎるため書き出せません（%1 MBまで）。").arg(VsqSequenceLimit >> 20), 7);
     for (qint32 i = 0; !exact && inUtf8 && i < notes.noteCount(); ++i)
         if (!IsRestLyric(notes.Lyrics.at(i)) && !Cp932::canEncode(notes.Lyrics.at(i)))
             inUtf8->append({i, notes.Lyrics.at(i)});

@@ -41,6 +41,7 @@ void AppendVsqTextEvents(QByteArray& track, const QByteArray& text);
 QByteArray VsqSequenceBytes(const QString& text, bool* exact = nullptr);
 // The bytes of the whole file, its sequence text as VsqSequenceBytes writes it; the notes whose lyrics
 // code page 932 lacks are listed in `inUtf8` (when given).
+// A sequence text longer than the reader takes (VsqSequenceLimit) raises FileError saying so.
 QByteArray VsqFileBytes(float tempo, const NoteArrays& notes, QList<ExportTextInUtf8>* inUtf8 = nullptr);
 // Writes the file at `path`, replacing an existing file only once the new one is complete; FileError or
 // IoError when it cannot be written.

@@ -678,3 +678,24 @@ TEST(ExchangeRoundTrip, ALongSongComesBackWholeThroughAVsqFile) {
                   GetNoteOption(song.NoteExt[i], QStringLiteral("tempo")));
     }
 }
+
+// A song whose sequence text would pass what the reader takes (here 3,400 notes each with a lyric of
+// 10,000 characters, 20,000 bytes in code page 932: about 69 MB) is not exported: the user is told why, and the file already there is
+// kept as it was.
+TEST(ExchangeRoundTrip, ASongTheReaderWouldRefuseIsNotExported) {
+    test::ImportRig r;
+    Song song;
+    song.Tempo = 120.0f;
+    const QString lyric(10000, u'あ');
+    song.resizeNotes(3400);
+    for (qint32 i = 0; i < song.noteCount(); ++i) {
+        song.Lengths[i] = 480;
+        song.Lyrics[i] = lyric;
+        song.NoteNums[i] = 60;
+    }
+    const QString path = r.dir.filePath(QStringLiteral("long.vsq"));
+    test::writeFile(path, "old");
+    EXPECT_FALSE(SongExport(song).ExportVsq(path));
+    EXPECT_EQ(r.said(), QStringLiteral("トラックの内容が大きすぎるため書き出せません（64 MBまで）。\n"));
+    EXPECT_EQ(test::readFile(path), "old");
+}

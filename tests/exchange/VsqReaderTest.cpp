@@ -203,7 +203,7 @@ TEST(VsqReader, BendPointsBecomeEachNotesPitch) {
 
 // A track whose sequence text runs past 4 MB (a bend list of 350,000 points) reads like any other: the
 // note's curve runs through the last point, a value every 1/96 beat (every 5 ticks) and two more.
-TEST(VsqReader, ATrackOfAnyLengthReads) {
+TEST(VsqReader, ATrackPastTheOldFourMegabytesReads) {
     DefaultSettings restore;
     QByteArray bends = "[PitchBendBPList]\n";
     int last = 0;
@@ -259,6 +259,25 @@ TEST(VsqReader, WhatAFileRepeatsCostsWhatTheFileHolds) {
     ASSERT_EQ(cut.result, 402);
     for (qint32 i = 0; i < cut.result; ++i)
         ASSERT_EQ(NoteExtField(cut.notes.NoteExt[i], ExtIntensity), QString(32, u'7')) << i;
+}
+
+// A track whose sequence text runs past the reader's bound, far beyond what any song's export writes,
+// stops with a message naming the file before its text is read, and leaves the notes as they were.
+TEST(VsqReader, ATrackBeyondTheBoundStopsWithTheFilesName) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.vsq"));
+    test::writeFile(path, vsqFile({vsqText({{0, 1920, 60, "a"}}) + QByteArray(VsqSequenceLimit, '\n')}));
+    float tempo = 120;
+    NoteArrays notes;
+    notes.resizeNotes(1);
+    qint16 track = 2;
+    try {
+        ReadVsqFile(path, tempo, notes, track);
+        ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("「%1」はトラックの内容が大きすぎるため読み込みません（64 MBまで）。").arg(path));
+    }
+    EXPECT_EQ(notes.noteCount(), 1);
 }
 
 TEST(VsqReader, SungNotesGetTheDefaultNoteSettings) {
