@@ -234,6 +234,9 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 compared << (missing ? run.keys.back() + QStringLiteral("\tmissing") : run.keys.back());
             }
             if (record) run.reuse = RenderReuse::findReuse(record->keys, compared);
+            // A record whose pieces do not lay out the output it describes (written by another build's
+            // arithmetic, or changed by hand) is not taken: the song is rendered whole.
+            if (run.reuse && run.reuse->oldTotal != run.oldOutput.dataFrames()) run.reuse.reset();
             if (run.reuse) {
                 run.appendTarget = PathText::join(run.cacheFolder, partsName);
                 // Parts a killed render left go first (the first of their spellings, as a look by name

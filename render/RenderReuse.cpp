@@ -25,7 +25,9 @@
 namespace tova::RenderReuse {
 namespace {
 
-const QByteArray kRecordVersion = QByteArrayLiteral("tova render record 1");
+// 2 since tool 1 carries the parts of a sample from piece to piece: a record of 1 lays its pieces out
+// otherwise than its output holds them, and is not taken (the song is rendered whole).
+const QByteArray kRecordVersion = QByteArrayLiteral("tova render record 2");
 
 std::string native(const QString& path) { return path.toUtf8().toStdString(); }
 std::string onDisk(const QString& path) { return lean::Files::resolve(native(path)); }

@@ -142,7 +142,9 @@ TEST(RenderReuseRecord, RoundTripAndDamage) {
 
     const QByteArray good = formatRecord(record);
     for (const QByteArray& damaged : {QByteArray(), good.left(good.size() - 1), good.left(good.size() / 2),
-                                      QByteArray(good).replace("tova render record 1", "tova render record 9"),
+                                      QByteArray(good).replace("tova render record 2", "tova render record 9"),
+                                      // an earlier build's, whose output's pieces lie otherwise
+                                      QByteArray(good).replace("tova render record 2", "tova render record 1"),
                                       QByteArray(good).replace("\n1\n", "\n2\n"), good + "extra\n",
                                       QByteArray(good).replace("\t0 0\t", "\t0 0\\q\t")}) {
         SCOPED_TRACE(damaged.toStdString());
@@ -311,6 +313,21 @@ TEST_F(RenderReuseTest, AnOutputChangedOnDiskOrADamagedRecordRendersEverything) 
         {"record of another output", [&] {
              QByteArray bytes = readFile(record(output));
              writeFile(record(output), bytes.replace("incremental.wav", "elsewhere.wav"));
+         }},
+        {"record whose pieces lay the output out otherwise (another build's arithmetic)", [&] {
+             // The output 8 samples shorter, whole, and the record describing it as it now stands.
+             QByteArray wave = readFile(output);
+             wave.chop(16);
+             qToLittleEndian<quint32>(quint32(wave.size() - 8), wave.data() + 4);
+             qToLittleEndian<quint32>(quint32(wave.size() - 44), wave.data() + 40);
+             writeFile(output, wave);
+             std::optional<Record> r = parseRecord(readFile(record(output)));
+             ASSERT_TRUE(r.has_value());
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(output).constData(), &st), 0);
+             r->size = st.st_size;
+             r->mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+             writeFile(record(output), formatRecord(*r));
          }},
     };
     for (const auto& c : cases) {

@@ -144,6 +144,7 @@ TEST_F(RunBatchTest, OnlyAnOutputThisRunFinishedCounts) {
         const char* batch;
         bool sameSecond;
         bool made;
+        const char* older = "out.wav";  // the earlier output's name
     } cases[] = {
         {"written whole", "@copy /Y /B seed.wav out.wav\n", false, true},
         {"written again in the old one's number, size and second", "@del out.wav\n@copy /Y /B old.wav out.wav\n",
@@ -153,13 +154,15 @@ TEST_F(RunBatchTest, OnlyAnOutputThisRunFinishedCounts) {
         {"left as an earlier render made it", "@rem nothing\n", false, false},
         {"left as an earlier render made it, in the same second", "@rem nothing\n", true, false},
         {"shorter than its header announces", "@copy /Y /B cut.wav out.wav\n", false, false},
+        {"written where an earlier one stood in another case", "@del out.wav\n@copy /Y /B seed.wav out.wav\n", false,
+         true, "OUT.WAV"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<SameSecondStat> sameSecond;
         if (c.sameSecond) sameSecond.emplace(TempFolder);
-        QFile::remove(TempFolder + QStringLiteral("/out.wav"));
-        QFile::copy(TempFolder + QStringLiteral("/old.wav"), TempFolder + QStringLiteral("/out.wav"));
+        for (const char* name : {"out.wav", "OUT.WAV"}) QFile::remove(TempFolder + u'/' + QLatin1StringView(name));
+        QFile::copy(TempFolder + QStringLiteral("/old.wav"), TempFolder + u'/' + QLatin1StringView(c.older));
         const QString batch = TempFolder + QStringLiteral("/b.bat");
         writeBatch(batch, QString::fromUtf8(c.batch));
         EXPECT_EQ(commands.RunBatchAndWait(batch, QStringLiteral("out.wav")), c.made);

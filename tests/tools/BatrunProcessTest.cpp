@@ -160,6 +160,9 @@ TEST(BatrunProcessTest, TheExitCodeAndTheOutputMadeReachTheStatusFile) {
         const char* what;
         const char* batch;
         const char* status;
+        // The earlier output's name, which the editor names (it finds the output under the name that
+        // stands): "out.wav" when not given.
+        const char* older = "out.wav";
     } cases[] = {
         {"ran to its end", "@rem fine\n", "0\n"},
         {"stopped at a line it cannot run", "if errorlevel 1 echo x\n", "1\n"},
@@ -169,16 +172,19 @@ TEST(BatrunProcessTest, TheExitCodeAndTheOutputMadeReachTheStatusFile) {
         {"left the output as it stood", "@rem nothing\n", "0\n"},
         {"made another file", "@copy /Y /B seed.wav other.wav\n", "0\n"},
         {"made the output, then removed it", "@copy /Y /B seed.wav out.wav\n@del out.wav\n", "0\n"},
+        {"made the output where an earlier one stood in another case", "@del out.wav\n@copy /Y /B seed.wav out.wav\n",
+         "0\noutput\n", "OUT.WAV"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(dir.filePath("out.wav"), "RIFF older");
+        for (const char* name : {"out.wav", "OUT.WAV"}) QFile::remove(dir.filePath(name));
+        writeFile(dir.filePath(c.older), "RIFF older");
         writeBatch(dir.filePath("run.bat"), QString::fromUtf8(c.batch));
         const QString status = dir.filePath("status");
         QProcess p;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TOVA_RUNNER_STATUS", status);
-        environment.insert("TOVA_RUNNER_OUTPUT", dir.filePath("out.wav"));
+        environment.insert("TOVA_RUNNER_OUTPUT", dir.filePath(c.older));
         p.setProcessEnvironment(environment);
         p.start(test::programFolder() + "/batrun", {dir.filePath("run.bat")});
         ASSERT_TRUE(p.waitForFinished(60000));

@@ -201,7 +201,7 @@ bool BatchRunner::wroteWatchedFile() const {
     if (!watchedMade_) return false;
     // Still there as the copy made it: a later line may have removed it.
     bool found = false;
-    const struct stat now = statOf(watched_, found);
+    const struct stat now = statOf(resolve(watched_), found);
     return found && now.st_dev == watchedDevice_ && now.st_ino == watchedInode_;
 }
 
@@ -540,10 +540,12 @@ BatchRunner::Flow BatchRunner::copyStatement(const BatchString& rest) {
     }
     listings_.added(batchUtf8(dest));
     if (!watched_.empty()) {
-        // The destination is the watched file when both names reach one file now, however spelled.
+        // The destination is the watched file when both names reach one file now, however spelled: the
+        // watched name is looked up as a batch line's name is (in any case), since the file the editor
+        // named may have been removed and made again in another case.
         bool madeFound = false, watchedFound = false;
         const struct stat made = statOf(dest, madeFound);
-        const struct stat watched = statOf(watched_, watchedFound);
+        const struct stat watched = statOf(resolve(watched_), watchedFound);
         if (madeFound && watchedFound && made.st_dev == watched.st_dev && made.st_ino == watched.st_ino) {
             watchedMade_ = true;
             watchedDevice_ = made.st_dev;

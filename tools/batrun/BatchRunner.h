@@ -62,7 +62,7 @@ public:
     // whether a copy of this run made it and the file there is still the one that copy made. What the
     // runner did decides it, not what the file's times and number tell afterwards: on a disk of
     // whole-second times a file made again in a removed one's place may take its number, size and
-    // times.
+    // times. The name is looked up in any case, as a batch line's names are.
     void watchFile(const BatchString& path) { watched_ = path; }
     bool wroteWatchedFile() const;
     BatchString currentFolder() const { return folder_; }
