@@ -368,13 +368,13 @@ TEST_F(CatenaAppendTest, EachPieceStartsAtTheSampleNearestWhereItBelongs) {
         const CatenaEnd end = CatenaParts(u8(o)).end();
         EXPECT_EQ(end.frames, r.frames);
         EXPECT_NEAR(end.carry, r.carry, 1e-6);
-        // A carry of 0 leaves no file beside the parts.
-        EXPECT_EQ(QFile::exists(o + ".carry"), r.carry != 0);
+        // Appends that never leave a carry make no file beside the parts.
+        if (r.carry == 0) EXPECT_FALSE(QFile::exists(o + ".carry"));
     }
 }
 
 // The carry counts only for the data part it was left with: parts begun anew, or a data part of another
-// length, start from a whole sample; an end on a whole sample takes the carry's file away.
+// length, start from a whole sample; an end on a whole sample keeps a carry of 0 in the file that stood.
 TEST_F(CatenaAppendTest, TheCarryCountsOnlyForTheDataPartItWasLeftWith) {
     const auto flat = words("0 0 0 100 100 100 100");
     Catena::append(u8(out()), u8(path("none.wav")), "0", "25@120.00+.0", flat);
@@ -386,7 +386,7 @@ TEST_F(CatenaAppendTest, TheCarryCountsOnlyForTheDataPartItWasLeftWith) {
     QFile::remove(out() + ".dat");
     Catena::append(u8(out()), u8(path("none.wav")), "0", "10", flat);
     EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{441, 0}));
-    EXPECT_FALSE(QFile::exists(out() + ".carry"));
+    EXPECT_EQ(readFile(out() + ".carry"), "441 0\n");
 
     // A data part of another length with the carry of the first: the next piece starts right at its end.
     writeFile(out() + ".carry", carry);
@@ -394,7 +394,7 @@ TEST_F(CatenaAppendTest, TheCarryCountsOnlyForTheDataPartItWasLeftWith) {
     EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1000, 0}));
     Catena::append(u8(out()), u8(path("none.wav")), "0", "10", flat);
     EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1441, 0}));
-    EXPECT_FALSE(QFile::exists(out() + ".carry"));
+    EXPECT_EQ(readFile(out() + ".carry"), "1441 0\n");
 
     // Texts that do not read as the concatenator writes them carry nothing.
     for (const char* text : {"1441 0.25", "1441 0.25\n\n", "1441 0,25\n", "1441 0.75\n", "1441 nan\n", "x 0.25\n", ""}) {

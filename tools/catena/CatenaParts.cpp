@@ -113,10 +113,18 @@ double keptCarry(const std::string& path, std::int64_t frames, bool& present) {
     return keptFrames == frames && std::abs(carry) <= 0.5 ? carry : 0;
 }
 
-// Keeps `end`'s carry at `path` (in place; a link is not followed), or removes what `present` says
-// stands there when the carry is 0.
+// Keeps `end`'s carry at `path` (in place; a link is not followed). A carry of 0 is written as such
+// over a file that stands (so that the appends of a render do not make and remove it again and again,
+// each time locking the folder its renders write into), and needs no file where none stands; anything
+// else that stands there is removed.
 void keepCarry(const std::string& path, const CatenaEnd& end, bool present) {
-    if (end.carry == 0) {
+    int fd = present ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (end.carry == 0 && fd < 0) {
         if (present && ::unlink(path.c_str()) != 0 && errno != ENOENT)
             throw lean::Failure(lean::Failure::Io, "cannot remove " + path);
         return;
@@ -126,7 +134,7 @@ void keepCarry(const std::string& path, const CatenaEnd& end, bool present) {
     *at++ = ' ';
     at = std::to_chars(at, text + sizeof text - 1, end.carry).ptr;
     *at++ = '\n';
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     const bool written = fd >= 0 && writeAt(fd, text, at - text, 0) && ::ftruncate(fd, off_t(at - text)) == 0;
     if (fd >= 0) ::close(fd);
     if (!written) throw lean::Failure(lean::Failure::Io, "cannot write " + path);

@@ -14,9 +14,11 @@ namespace tova {
 // header (PCM, 16-bit, mono, 44100 Hz), and "<output>.dat", the raw little-endian samples. After every
 // change the header's sizes match the data, so joining the two byte for byte gives a valid wave.
 //
-// Beside them, while the carry of the output's end (see CatenaPlacement) is not 0, "<output>.carry"
-// (named after the data part as found on disk) holds it, with the number of samples it was left at:
-// "<samples> <carry>", numbers as C writes them without a locale. Each append is a program run of its
+// Beside them, once an append has left a carry of the output's end (see CatenaPlacement) other than 0,
+// "<output>.carry" (named after the data part as found on disk) holds the carry, with the number of
+// samples it was left at: "<samples> <carry>", numbers as C writes them without a locale. A carry of 0
+// after that is written into the file as well, not by removing it: making and removing a file at each
+// append would lock the folder the renders write into. Each append is a program run of its
 // own on some roads, so the carry lives with the output being built, and every road reads the same.
 // It counts only while the data part holds that many samples: a data part begun anew, or replaced,
 // starts from a whole sample. The render removes it with the parts.
