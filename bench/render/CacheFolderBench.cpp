@@ -36,6 +36,9 @@ void application() {
     Q_UNUSED(app);
 }
 
+// The notes a play renders.
+constexpr qint32 kPlayed = 4;
+
 // Writes `count` renderings of the song's notes from `from` on (one a note, named as the renderer
 // names them) into its cache folder; false when one cannot be written.
 bool fillCache(const bench::SongRenderFixture& f, qint32 from, int count) {
@@ -49,24 +52,10 @@ bool fillCache(const bench::SongRenderFixture& f, qint32 from, int count) {
     return true;
 }
 
-// A play as F5 makes it, on the default road (the render batch run by the batch runner, the tool
-// programs started by it): 4 notes of a song of 100,004, with none or 100,000 renderings of the song's
-// other notes in its cache folder. Each play renders its 4 notes afresh (their renderings are removed
-// between plays, untimed).
-void BM_PlayFewNotesBesideManyRenderings(benchmark::State& state) {
-    application();
-    const int others = int(state.range(0));
-    constexpr qint32 kPlayed = 4;
-    bench::SongRenderFixture f(100000 + kPlayed, QStringLiteral(TOVA_PROGRAM_DIR));
-    settings().UseDLL = false;
-    settings().NonBatchMode = false;
-    f.song.CacheDir = f.cache;
-    const qint32 first = 100000;
-    QDir().mkpath(f.cache);
-    if (!fillCache(f, 0, others)) {
-        state.SkipWithError("cannot write the cache");
-        return;
-    }
+// Plays notes first..first + kPlayed - 1 as F5 does, once an iteration, each time rendered afresh (their
+// renderings and the last "temp.wav" removed between plays, untimed). Stops with the benchmark's error
+// when a play renders nothing.
+void playAfresh(benchmark::State& state, bench::SongRenderFixture& f, qint32 first) {
     QList<qint32> played;
     for (qint32 i = first; i < first + kPlayed; ++i) played << i;
     for (auto _ : state) {
@@ -80,6 +69,26 @@ void BM_PlayFewNotesBesideManyRenderings(benchmark::State& state) {
             return;
         }
     }
+}
+
+// A play as F5 makes it, on the default road (the render batch run by the batch runner, the tool
+// programs started by it): 4 notes of a song of 100,004, with none or 100,000 renderings of the song's
+// other notes in its cache folder. Each play renders its 4 notes afresh (their renderings are removed
+// between plays, untimed).
+void BM_PlayFewNotesBesideManyRenderings(benchmark::State& state) {
+    application();
+    const int others = int(state.range(0));
+    bench::SongRenderFixture f(100000 + kPlayed, QStringLiteral(TOVA_PROGRAM_DIR));
+    settings().UseDLL = false;
+    settings().NonBatchMode = false;
+    f.song.CacheDir = f.cache;
+    const qint32 first = 100000;
+    QDir().mkpath(f.cache);
+    if (!fillCache(f, 0, others)) {
+        state.SkipWithError("cannot write the cache");
+        return;
+    }
+    playAfresh(state, f, first);
     if (!f.ports.messageBox.shown.isEmpty()) state.SkipWithError(f.ports.messageBox.lastText().toStdString().c_str());
     state.SetLabel(std::to_string(others) + " renderings beside");
 }
@@ -98,7 +107,6 @@ BENCHMARK(BM_PlayFewNotesBesideManyRenderings)
 void BM_PlayFewNotesWhileRemovalsAreQueued(benchmark::State& state) {
     application();
     const int queued = int(state.range(0));
-    constexpr qint32 kPlayed = 4;
     bench::SongRenderFixture f(100000 + kPlayed, QStringLiteral(TOVA_PROGRAM_DIR));
     settings().UseDLL = false;
     settings().NonBatchMode = false;
@@ -124,19 +132,7 @@ void BM_PlayFewNotesWhileRemovalsAreQueued(benchmark::State& state) {
     // Listed before the first play, as after a command that the user made a while before.
     cache.HoldDeletions();
     cache.ReleaseDeletions();
-    QList<qint32> played;
-    for (qint32 i = first; i < first + kPlayed; ++i) played << i;
-    for (auto _ : state) {
-        state.PauseTiming();
-        DeleteCacheFilesOfNotes(f.cache, played);
-        QFile::remove(TempFolder + QStringLiteral("/temp.wav"));
-        state.ResumeTiming();
-        qint32 from = first, to = first + kPlayed - 1;
-        if (!f.commands.RenderSelectionToTemp(from, to)) {
-            state.SkipWithError("the play rendered nothing");
-            break;
-        }
-    }
+    playAfresh(state, f, first);
     cache.DropDeletions();
     ending.store(true);
     cache.WaitForDeletions();
@@ -194,7 +190,6 @@ void BM_PlayAgainBesideManyRenderings(benchmark::State& state) {
     application();
     const int road = int(state.range(0));
     const int others = int(state.range(1));
-    constexpr qint32 kPlayed = 4;
     bench::SongRenderFixture f(100000 + kPlayed, QStringLiteral(TOVA_PROGRAM_DIR));
     settings().UseDLL = road == 2;
     settings().NonBatchMode = road != 0;
