@@ -57,7 +57,9 @@ void removeFile(const QString& path) { QFile::remove(FileSystem::resolve(path));
 // What tool 1 keeps of an output while it is built: its two parts and, beside them, the carry of its
 // end (see tools/catena/CatenaParts.h).
 QStringList partsOf(const QString& output) {
-    return {output + QStringLiteral(".whd"), output + QStringLiteral(".dat"), output + QStringLiteral(".carry")};
+    QStringList parts;
+    for (const char* suffix : CatenaParts::PartSuffixes) parts << output + QLatin1StringView(suffix);
+    return parts;
 }
 
 void removeParts(const QString& output) {
@@ -285,7 +287,8 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         while (!run.pending.empty()) appendNext(run);
 
         if (!s.CacheEnable) removeFile(run.tempNoteFile);
-        const QString whd = run.output + QStringLiteral(".whd"), dat = run.output + QStringLiteral(".dat");
+        const QStringList parts = partsOf(run.output);
+        const QString &whd = parts[0], &dat = parts[1];
         if (run.reuse) {
             // The output once: the old data before the fresh pieces, theirs, and the old data after them.
             const QString freshData = run.partsMade ? run.appendTarget + QStringLiteral(".dat") : QString();
@@ -315,7 +318,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 }
                 removeFile(whd);
             }
-            removeFile(run.output + QStringLiteral(".carry"));
+            removeFile(parts[2]);
         }
     } catch (const RenderValueError&) {
         // Refused before anything was touched; the caller says why.

@@ -11,9 +11,7 @@ float RenderNoteTiming::FindTempoAt(const NoteArrays& notes, qint32 index) const
         // Note by note: each note's own tempo replaces the one in force before it.
         tempos_.resize(notes.noteCount());
         float tempo = projectTempo_;
-        tova::FindTempoAt(notes, projectTempo_, 0, tempo);
-        tempos_[0] = tempo;
-        for (qint32 i = 1; i < notes.noteCount(); ++i) {
+        for (qint32 i = 0; i < notes.noteCount(); ++i) {
             GetNoteTempo(notes, i, tempo);
             tempos_[i] = tempo;
         }

@@ -371,8 +371,8 @@ void WriteProjectFile(const QString& path, const ProjectSettings& settings, cons
 }
 
 QString RecoveryFileText(const ProjectSettings& settings, const NoteArrays& notes) {
-    if (FirstUnsavableLength(notes) < 0) return ProjectFileText(settings, notes);
-    // Rare: the song is laid out anew, from its first such entry on, in arrays of the copy's own.
+    // Arrays of the copy's own (shared with the song's until an entry is cut): rarely, the song is laid
+    // out anew from its first entry longer than a file holds.
     NoteArrays held = notes;
     QList<CutNote> cut;
     SplitUnsavableLengths(held, 0, nullptr, 0, &cut);

@@ -126,24 +126,6 @@ QString lineRefusal(const SampleRow& row, const QString& name, const QString& li
     return QString();
 }
 
-// True when the six values of a row are the fields of a line as the list read them (`fields`, the
-// line's OtoEntryFields; missing fields are empty).
-bool sameValues(const SampleRow& row, const QString& fields) {
-    qsizetype from = 0;
-    for (int n = 1; n <= 6; ++n) {
-        const QString& item = row.item(n);
-        if (from > fields.size()) {
-            if (!item.isEmpty()) return false;
-            continue;
-        }
-        qsizetype end = fields.indexOf(u'\t', from);
-        if (end < 0) end = fields.size();
-        if (QStringView(fields).mid(from, end - from) != item) return false;
-        from = end + 1;
-    }
-    return true;
-}
-
 bool hasValues(const SampleRow& row) {
     for (int n = 1; n <= 6; ++n)
         if (!row.item(n).isEmpty()) return true;
@@ -269,10 +251,12 @@ OtoSaveResult SaveOtoIni(QList<SampleRow>& rows, const QString& base, const QStr
         kept[o.file].insert(o.line);
         const KeptTextFile::Line& line = files[o.file].lines[o.line];
         const qsizetype eq = line.text.indexOf(u'=');
-        // The line's fields as the list read them (OtoEntryFields).
-        const QString read = OtoEntryFields(QStringView(line.text).mid(eq + 1));
-        if (sameValues(row, read)) continue;
-        const QStringList fields = read.split(u'\t');
+        // The line's fields as the list read them (OtoEntryFields; missing fields are empty): a row
+        // holding those values leaves its line as it is.
+        const QStringList fields = OtoEntryFields(QStringView(line.text).mid(eq + 1)).split(u'\t');
+        bool same = true;
+        for (int n = 1; n <= 6 && same; ++n) same = fields.value(n - 1) == row.item(n);
+        if (same) continue;
         if (!line.clean) return refused(uncleanFile(files[o.file].path));
         fillOverlap(row);
         const QString text = entryLine(o.name, row, fields.mid(6), aliasWithTabs(line.text));

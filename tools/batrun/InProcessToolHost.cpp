@@ -3,6 +3,7 @@
 #include "platform/lean/Files.h"
 #include "platform/lean/FrqTable.h"
 #include "tools/catena/Catena.h"
+#include "tools/catena/CatenaParts.h"
 #include "tools/vorsa/RenderFlags.h"
 #include "tools/vorsa/VorsaProgram.h"
 
@@ -213,7 +214,9 @@ void InProcessToolHost::runVorsa(const std::vector<std::string>& arguments) {
 void InProcessToolHost::runCatena(const std::vector<std::string>& arguments) {
     if (arguments.size() < 4) return runNow(Tool::Catena, arguments);
     const std::string output = place(arguments[0]);
-    const std::vector<std::string> reads{place(arguments[1])}, writes{output + ".whd", output + ".dat", output + ".carry"};
+    const std::vector<std::string> reads{place(arguments[1])};
+    std::vector<std::string> writes;
+    for (const char* suffix : CatenaParts::PartSuffixes) writes.push_back(output + suffix);
     forgetDone();
     // Appends run in the batch's order on one thread; each first waits for what writes its input.
     std::vector<std::shared_future<void>> before = conflicts(reads, writes);
@@ -261,9 +264,7 @@ bool InProcessToolHost::effectsOf(const BatchString& program, const BatchStrings
         return true;
     case Tool::Catena:
         if (!arguments.empty()) {
-            effects.madeFiles.push_back(arguments[0] + u".whd");
-            effects.madeFiles.push_back(arguments[0] + u".dat");
-            effects.madeFiles.push_back(arguments[0] + u".carry");
+            for (const char* suffix : CatenaParts::PartSuffixes) effects.madeFiles.push_back(arguments[0] + batchText(suffix));
         }
         return true;
     case Tool::Other: break;

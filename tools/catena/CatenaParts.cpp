@@ -142,7 +142,8 @@ void keepCarry(const std::string& path, const CatenaEnd& end, bool present) {
 
 }  // namespace
 
-CatenaParts::CatenaParts(const std::string& outputName) : whd_(outputName + ".whd"), dat_(outputName + ".dat") {}
+CatenaParts::CatenaParts(const std::string& outputName)
+    : whd_(outputName + PartSuffixes[0]), dat_(outputName + PartSuffixes[1]) {}
 
 std::string CatenaParts::headerPath() const { return lean::Files::resolve(whd_); }
 
@@ -164,10 +165,8 @@ CatenaEnd CatenaParts::end() const {
 }
 
 void CatenaParts::keepEnd(const CatenaEnd& end) const {
-    const std::string path = carryPathOf(dataPath());
-    bool present = false;
-    keptCarry(path, end.frames, present);
-    keepCarry(path, end, present);
+    // Whatever stands there is looked at by the keeping itself: a file missing is made or left so.
+    keepCarry(carryPathOf(dataPath()), end, true);
 }
 
 void CatenaParts::mix(double lengthMs, double overlapMs, const PieceSource& source) {

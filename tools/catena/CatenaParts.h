@@ -27,6 +27,10 @@ public:
     static constexpr int SampleRate = 44100;
     static constexpr int HeaderSize = lean::kPcmWaveHeaderSize;
 
+    // What is appended to an output's name to name its header part, its data part and the carry beside
+    // them: every file an append may write.
+    static constexpr std::array<const char*, 3> PartSuffixes{".whd", ".dat", ".carry"};
+
     // The parts of `outputName` (its name with ".whd" and with ".dat" appended).
     explicit CatenaParts(const std::string& outputName);
 
