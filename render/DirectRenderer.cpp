@@ -29,6 +29,7 @@
 #include "render/ToolTrust.h"
 #include "song/ProjectPaths.h"
 #include "song/Song.h"
+#include "tools/catena/CatenaCarry.h"
 #include "tools/catena/CatenaParts.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@
 #include <QHash>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -54,20 +56,27 @@ bool isRelative(const QString& path) { return !path.contains(u'/') && !path.cont
 
 void removeFile(const QString& path) { QFile::remove(FileSystem::resolve(path)); }
 
-// What tool 1 keeps of an output while it is built: its two parts and, beside them, the carry of its
-// end (see tools/catena/CatenaParts.h).
+// What tool 1 keeps of an output while it is built: its two parts (see tools/catena/CatenaParts.h).
 QStringList partsOf(const QString& output) {
     QStringList parts;
     for (const char* suffix : CatenaParts::PartSuffixes) parts << output + QLatin1StringView(suffix);
     return parts;
 }
 
+// Removes tool 1's parts of an output, and what its program form kept of their end in its own folder
+// (see tools/catena/CatenaCarry.h).
 void removeParts(const QString& output) {
-    for (const QString& part : partsOf(output)) removeFile(part);
+    const QStringList parts = partsOf(output);
+    CatenaCarry::forget(QFile::encodeName(FileSystem::resolve(parts[1])).toStdString());
+    for (const QString& part : parts) removeFile(part);
 }
 
-// Tool 1's parts of an output, to read or keep the carry of their end.
-CatenaParts toolParts(const QString& output) { return CatenaParts(QFile::encodeName(output).toStdString()); }
+// The carry tool 1's library keeps for the end of the parts of `output` (NaN when it cannot tell).
+double freshCarry(const QString& output) {
+    std::int64_t frames = 0;
+    double carry = 0;
+    return ToolLibraries::instance().CatenaOutputEnd(output, frames, carry) == 0 ? carry : std::nan("");
+}
 
 // An empty file at `path` as written (in place of one there): a failure is met at the first append.
 void makeEmpty(const QString& path) {
@@ -200,8 +209,8 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
         }
         // A stale output and parts left by an aborted run must not survive into this one: whatever
         // fails from here on, no output is taken for this render's (nor a record of one).
-        for (const QString& stale : QStringList{run.output} + partsOf(run.output))
-            if (FileSystem::exists(stale)) removeFile(stale);
+        if (FileSystem::exists(run.output)) removeFile(run.output);
+        removeParts(run.output);
         QFile::remove(run.recordPlace);
         if (s.CacheEnable && !FileSystem::isFolder(run.cacheFolder)) QDir().mkpath(FileSystem::resolve(run.cacheFolder));
         // Without the cache the one note file lives in the cache folder, or beside the path when that
@@ -252,7 +261,9 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 if (run.reuse->newEnd > run.reuse->first) {
                     for (const QString& part : parts.first(2)) makeEmpty(PathText::join(run.cacheFolder, part));
                     run.partsMade = true;
-                    toolParts(run.appendTarget).keepEnd({0, run.reuse->headCarry});
+                    // The carry lives where tool 1's library keeps it, for the appends to find.
+                    if (ToolLibraries::instance().CatenaKeepEnd(run.appendTarget, 0, run.reuse->headCarry) != 0)
+                        throw IoError(run.appendTarget + QStringLiteral(".dat"));
                 }
             } else {
                 run.oldOutput.close();
@@ -302,8 +313,7 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
                 done.newTotal = done.headFrames + done.middleFrames;
                 run.oldOutput.writeSpliced(done, freshData, run.output);
             } else if ((fresh ? fresh->size : 0) != run.reuse->middleFrames * 2 ||
-                       (run.partsMade && toolParts(run.appendTarget).end().carry !=
-                                             run.reuse->middleCarry)) {
+                       (run.partsMade && freshCarry(run.appendTarget) != run.reuse->middleCarry)) {
                 retryFull = true;  // not what the pieces make: render the whole output instead
             } else {
                 run.oldOutput.writeSpliced(*run.reuse, freshData, run.output);
@@ -311,14 +321,8 @@ RenderEnd DirectRenderer::RenderDirect(const QString& projectName, const QString
             run.oldOutput.closeInBackground();
             if (run.partsMade) removeParts(run.appendTarget);
         } else {
-            if (FileSystem::exists(whd)) {
-                if (FileSystem::exists(dat)) {
-                    ToolLibraries::instance().AppendFiles(whd, dat, run.output);
-                    removeFile(dat);
-                }
-                removeFile(whd);
-            }
-            removeFile(parts[2]);
+            if (FileSystem::exists(whd) && FileSystem::exists(dat)) ToolLibraries::instance().AppendFiles(whd, dat, run.output);
+            removeParts(run.output);
         }
     } catch (const RenderValueError&) {
         // Refused before anything was touched; the caller says why.

@@ -180,7 +180,6 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
         // Parts left by an aborted run would otherwise be appended to.
         b.line(QStringLiteral("@del \"%output%.whd\""));
         b.line(QStringLiteral("@del \"%output%.dat\""));
-        b.line(QStringLiteral("@del \"%output%.carry\""));
         if (s.CacheEnable) b.line(QStringLiteral("@mkdir \"%cachedir%\""));
         b.line();
 
@@ -242,7 +241,6 @@ void WriteRenderBatch(Song& song, const QString& projectName, const QString& bat
         b.line(QStringLiteral("del \"%output%.whd\""));
         b.line(QStringLiteral("del \"%output%.dat\""));
         b.line(QStringLiteral(":E"));
-        b.line(QStringLiteral("@del \"%output%.carry\""));
     } catch (...) {
         // What was written so far stays on disk; the failure goes on to the caller.
         try {

@@ -17,9 +17,9 @@ struct RenderNotePlan;
 // either calls the per-note batch (its base name followed by "_helper.bat") or runs tool 1 directly;
 // the per-note batch runs tool 2 for one note (reusing a cached rendering when there is one) and tool 1
 // to append the note to the output's two parts, the output name with ".whd" and with ".dat" appended,
-// which the end of the render batch joins into the output wave file; it removes them then, and the file
-// "<output>.carry" tool 1 keeps beside them (see tools/catena/CatenaParts.h). Both files are CP932 text with
-// CR LF line ends; a file that holds a character CP932 lacks (a path or lyric) is written whole in UTF-8
+// which the end of the render batch joins into the output wave file; it removes them then (tool 1 keeps
+// nothing else beside the output: see tools/catena/CatenaCarry.h). Both files are CP932 text with CR LF
+// line ends; a file that holds a character CP932 lacks (a path or lyric) is written whole in UTF-8
 // after the byte-order mark EF BB BF instead. The batch is run with its own folder as the current folder.
 //
 // Number formats: "plain" is the shortest text of a single-precision value; lengths and oto times use

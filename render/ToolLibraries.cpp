@@ -20,6 +20,8 @@ using CatenaExecFunction = std::int32_t (*)(const char*, const char*, const char
                                             const char*, const char*, const char*, const char*, const char*,
                                             const char*, const char*, const char*, const char*, const char*);
 using AppendFilesFunction = std::int32_t (*)(const char*, const char*, const char*);
+using OutputEndFunction = std::int32_t (*)(const char*, std::int64_t*, double*);
+using KeepEndFunction = std::int32_t (*)(const char*, std::int64_t, double);
 
 const QString kCatenaLibrary = QStringLiteral("catena2.so");
 
@@ -106,6 +108,18 @@ std::int32_t ToolLibraries::AppendFiles(const QString& headerPart, const QString
     const QByteArray h = Cp932::encodeMarked(headerPart), d = Cp932::encodeMarked(dataPart),
                      o = Cp932::encodeMarked(output);
     return append(h.constData(), d.constData(), o.constData());
+}
+
+std::int32_t ToolLibraries::CatenaOutputEnd(const QString& output, std::int64_t& frames, double& carry) {
+    auto end = reinterpret_cast<OutputEndFunction>(
+        entry(catena_, PathText::join(SystemPaths::programFolder(), kCatenaLibrary), "output_end"));
+    return end(Cp932::encodeMarked(output).constData(), &frames, &carry);
+}
+
+std::int32_t ToolLibraries::CatenaKeepEnd(const QString& output, std::int64_t frames, double carry) {
+    auto keep = reinterpret_cast<KeepEndFunction>(
+        entry(catena_, PathText::join(SystemPaths::programFolder(), kCatenaLibrary), "keep_end"));
+    return keep(Cp932::encodeMarked(output).constData(), frames, carry);
 }
 
 void ToolLibraries::Unload() {

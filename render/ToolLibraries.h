@@ -13,7 +13,7 @@ namespace tova {
 
 // The library forms of the two tools, called in process: `exec` of the note renderer ("vorsa10.so",
 // or another "vorsa*.so" of the program folder) and `exec` and `append_files` of the concatenator
-// ("catena2.so"). Each library is loaded with dlopen from the program folder at its first use and
+// ("catena2.so", with `output_end` and `keep_end` for the carry it keeps). Each library is loaded with dlopen from the program folder at its first use and
 // stays loaded. Texts are passed as NUL-terminated strings in code page 932, or, when a text holds a
 // character the code page lacks, in UTF-8 after the mark EF BB BF; the results are returned as the
 // libraries give them.
@@ -39,6 +39,13 @@ public:
     std::int32_t CatenaExec(const QStringList& arguments);
     // Tool 1's join of the header part and the data part into the output.
     std::int32_t AppendFiles(const QString& headerPart, const QString& dataPart, const QString& output);
+    // Tool 1's end of the parts of `output`: the samples its data part holds and the carry kept for them
+    // (see tools/catena/CatenaCarry.h: the library keeps its carries in memory, where its appends find
+    // them).
+    std::int32_t CatenaOutputEnd(const QString& output, std::int64_t& frames, double& carry);
+    // Keeps `carry` for the data part of `output` as it stands, holding `frames` samples (parts a render
+    // begins in the middle of a song).
+    std::int32_t CatenaKeepEnd(const QString& output, std::int64_t frames, double carry);
 
     // Releases both libraries (the next call loads them again).
     void Unload();

@@ -382,6 +382,72 @@ bool Files::makePath(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && isFolder(path));
 }
 
+std::vector<std::string> Files::ownFolderPlaces(std::string_view name) {
+    std::vector<std::string> out;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && cache[0] == '/') out.push_back(std::string(cache) + "/tova/" + std::string(name));
+    else if (home && home[0] == '/') out.push_back(std::string(home) + "/.cache/tova/" + std::string(name));
+    std::string root;
+    for (const char* variable : {"TEMP", "TMPDIR"}) {
+        const char* value = std::getenv(variable);
+        if (value && value[0] != '\0') {
+            root = value;
+            break;
+        }
+    }
+    const std::string own = "/tova-" + std::string(name) + "-" + std::to_string(::geteuid());
+    if (!root.empty() && root != "/tmp") out.push_back(root + own);
+    out.push_back("/tmp" + own);
+    return out;
+}
+
+bool Files::isPrivateFolder(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+namespace {
+
+bool makePrivate(const std::string& folder, int& error) {
+    // The folders above are made as needed, closed to others too.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        (void)::mkdir(folder.substr(0, slash).c_str(), 0700);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        error = EACCES;  // the name is taken by something not the user's own folder: never used
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool closed = fd >= 0 && ::fchmod(fd, 0700) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!closed) {
+            error = EACCES;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Files::ownFolder(std::string_view name, bool make, int* error) {
+    int first = 0;
+    for (const std::string& f : ownFolderPlaces(name)) {
+        int e = 0;
+        if (make ? makePrivate(f, e) : isPrivateFolder(f)) return f;
+        if (first == 0) first = e ? e : ENOENT;
+    }
+    if (error) *error = first ? first : EACCES;
+    return std::string();
+}
+
 std::string Files::cleanPath(const std::string& path) {
     const bool absolute = !path.empty() && path.front() == '/';
     std::vector<std::string> kept;

@@ -149,6 +149,18 @@ public:
     // Makes a folder with its parents; false when it cannot be made.
     static bool makePath(const std::string& path);
 
+    // The places of a folder the program keeps for itself under `name`, in the order they are tried:
+    // "$XDG_CACHE_HOME/tova/<name>" (or "$HOME/.cache/tova/<name>"), then "tova-<name>-<user id>" in the
+    // temporary root ($TEMP, else $TMPDIR) and in /tmp.
+    static std::vector<std::string> ownFolderPlaces(std::string_view name);
+    // Whether `folder` is a real folder (no link) of the running user closed to everyone else: what is
+    // found in it can only be the user's.
+    static bool isPrivateFolder(const std::string& folder);
+    // The first of ownFolderPlaces(name) that is (or, with `make`, can be made) a private folder of the
+    // user (mode 0700, owner checked; a name taken by anything else is never used); "" with `error` set
+    // (the first place's reason) when none is.
+    static std::string ownFolder(std::string_view name, bool make, int* error = nullptr);
+
     // Where a write into a folder tree that came from elsewhere (a voice bank: archives and clones keep
     // symbolic links) puts a file, so that it stays a file of that tree and nothing outside it is
     // written or made. `folder` is the tree's root. The file's own folder must lie inside the tree as

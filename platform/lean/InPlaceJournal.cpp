@@ -369,58 +369,6 @@ void removeUnheld(const std::string& path) {
 
 // ---- the folder
 
-std::vector<std::string> candidateFolders() {
-    std::vector<std::string> out;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (cache && cache[0] == '/') out.push_back(std::string(cache) + "/tova/saving");
-    else if (home && home[0] == '/') out.push_back(std::string(home) + "/.cache/tova/saving");
-    std::string root;
-    for (const char* name : {"TEMP", "TMPDIR"}) {
-        const char* value = std::getenv(name);
-        if (value && value[0] != '\0') {
-            root = value;
-            break;
-        }
-    }
-    const std::string own = "/tova-saving-" + std::to_string(::geteuid());
-    if (!root.empty() && root != "/tmp") out.push_back(root + own);
-    out.push_back("/tmp" + own);
-    return out;
-}
-
-// A real folder of the user closed to everyone else (records found there can only be the user's).
-bool trusted(const std::string& folder) {
-    struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-bool makePrivate(const std::string& folder, int& error) {
-    // The folders above are made as needed, closed to others too.
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        (void)::mkdir(folder.substr(0, slash).c_str(), 0700);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        error = EACCES;  // the name is taken by something not the user's own folder: never used
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool closed = fd >= 0 && ::fchmod(fd, 0700) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!closed) {
-            error = EACCES;
-            return false;
-        }
-    }
-    return true;
-}
-
 // ---- settling
 
 std::mutex meanwhileLock;
@@ -1241,8 +1189,8 @@ std::vector<InPlaceJournal::Settled> settleRecord(const std::string& folder, con
 
 std::vector<std::string> trustedFolders() {
     std::vector<std::string> out;
-    for (const std::string& f : candidateFolders())
-        if (trusted(f) && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    for (const std::string& f : Files::ownFolderPlaces("saving"))
+        if (Files::isPrivateFolder(f) && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
     return out;
 }
 
@@ -1435,16 +1383,7 @@ InPlaceJournal::Hook& InPlaceJournal::testHook() {
     return hook;
 }
 
-std::string InPlaceJournal::folder(bool make, int* error) {
-    int first = 0;
-    for (const std::string& f : candidateFolders()) {
-        int e = 0;
-        if (make ? makePrivate(f, e) : trusted(f)) return f;
-        if (first == 0) first = e ? e : ENOENT;
-    }
-    if (error) *error = first ? first : EACCES;
-    return std::string();
-}
+std::string InPlaceJournal::folder(bool make, int* error) { return Files::ownFolder("saving", make, error); }
 
 InPlaceJournal::~InPlaceJournal() {
     for (const Kept& k : kept_) {

@@ -45,6 +45,9 @@ const std::map<QString, const char*> kAllowed = {
     // The concatenator appends to the output the render batch names (its "<output>.whd"/".dat"
     // parts in the temporary folder), as the batch protocol has it.
     {QStringLiteral("tools/catena/CatenaParts.cpp"), "parts the batch appends to"},
+    // The concatenator program's carry between two runs, a small record a data part in its private
+    // per-user folder.
+    {QStringLiteral("tools/catena/CatenaCarry.cpp"), "carry records in the private carry folder"},
 };
 
 QString withoutComment(const QString& line) {

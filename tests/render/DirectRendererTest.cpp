@@ -25,8 +25,7 @@ protected:
         output = dir.filePath(QStringLiteral("direct.wav"));
     }
     bool partsLeft() const {
-        return QFile::exists(output + QStringLiteral(".whd")) || QFile::exists(output + QStringLiteral(".dat")) ||
-               QFile::exists(output + QStringLiteral(".carry"));
+        return QFile::exists(output + QStringLiteral(".whd")) || QFile::exists(output + QStringLiteral(".dat"));
     }
     QString output;
 };

@@ -125,13 +125,12 @@ TEST_F(RenderBatchRunTest, WithoutCacheNothingIsLeftBehind) {
     EXPECT_GT(QFileInfo(song.OutFile).size(), 44);
     EXPECT_TRUE(cacheFiles().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(PathText::join(TempFolder, u"temp$$$.wav"_s)));
-    // Parts left by an aborted run are not appended to; tool 1's carry beside them goes with them.
+    // Parts left by an aborted run are not appended to.
     writeFile(song.OutFile + u".whd"_s, QByteArray(100, 'x'));
     writeFile(song.OutFile + u".dat"_s, QByteArray(1000, 'x'));
     const QByteArray before = readFile(song.OutFile);
     render();
     EXPECT_EQ(readFile(song.OutFile), before);
-    EXPECT_FALSE(QFileInfo::exists(song.OutFile + u".carry"_s));
 }
 
 }  // namespace

@@ -102,14 +102,13 @@ protected:
 };
 
 // The lines a batch of the fixture song begins with: its settings, then the deletion of an earlier
-// output and of the parts (and tool 1's carry beside them) an aborted run left.
+// output and of the parts an aborted run left (and of no other file beside the output).
 QStringList batchHead(const QString& bank, const QString& cache, const QString& output = u"out.wav"_s) {
     return {
         u"@rem project=song"_s, u"@set tempo=120"_s, u"@set samples=44100"_s, u"@set oto="_s + bank,
         u"@set tool=catena"_s, u"@set vorsa=vorsa"_s, u"@set output="_s + output, u"@set helper=temp_helper.bat"_s,
         u"@set cachedir="_s + cache, u"@set flag=\"g-5\""_s, u"@set env=0 5 35 0 100 100 0"_s, u"@set stp=0"_s,
         u""_s, u"@del \"%output%\""_s, u"@del \"%output%.whd\""_s, u"@del \"%output%.dat\""_s,
-        u"@del \"%output%.carry\""_s,
     };
 }
 
@@ -186,7 +185,6 @@ TEST_F(RenderBatchTest, GoldenBatchWithCacheAndTickLengths) {
         u"del \"%output%.whd\""_s,
         u"del \"%output%.dat\""_s,
         u":E"_s,
-        u"@del \"%output%.carry\""_s,
     });
     EXPECT_EQ(readCp932(file(u"temp.bat"_s)), expected);
     EXPECT_EQ(readFile(file(u"temp.bat"_s)), Cp932::encodeMarked(expected));  // CP932 unless a path needs more
@@ -254,7 +252,6 @@ TEST_F(RenderBatchTest, GoldenBatchWithoutCacheAndMillisecondLengths) {
         u"del \"%output%.whd\""_s,
         u"del \"%output%.dat\""_s,
         u":E"_s,
-        u"@del \"%output%.carry\""_s,
     });
     EXPECT_EQ(readCp932(file(u"temp.bat"_s)), expected);
     EXPECT_EQ(readFile(file(u"temp_helper.bat"_s)), lines({
@@ -286,7 +283,7 @@ QString plainBatch(const QString& bank, const QString& cache, const QStringList&
     all += notes;
     all += {u""_s, u"@del temp$$$.wav"_s, u""_s, u"@if not exist \"%output%.whd\" goto E"_s,
             u"@if not exist \"%output%.dat\" goto E"_s, u"copy /Y \"%output%.whd\" /B + \"%output%.dat\" /B \"%output%\""_s,
-            u"del \"%output%.whd\""_s, u"del \"%output%.dat\""_s, u":E"_s, u"@del \"%output%.carry\""_s};
+            u"del \"%output%.whd\""_s, u"del \"%output%.dat\""_s, u":E"_s};
     return all.join(u"\r\n"_s) + u"\r\n"_s;
 }
 

@@ -58,7 +58,6 @@ protected:
             EXPECT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
             const QByteArray wave = readFile(output);
             EXPECT_NEAR(WaveDurationMs(wave), songMs, kToleranceMs) << "the wave is not as long as the song";
-            EXPECT_FALSE(QFile::exists(output + QStringLiteral(".carry")));
             if (first.isEmpty())
                 first = wave;
             else

@@ -9,6 +9,7 @@
 #include "tools/catena/Catena.h"
 #include "tools/catena/CatenaEnvelope.h"
 #include "tools/catena/CatenaInput.h"
+#include "tools/catena/CatenaCarry.h"
 #include "tools/catena/CatenaLength.h"
 #include "tools/catena/CatenaParts.h"
 
@@ -21,7 +22,9 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <map>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace tova {
 namespace {
@@ -368,41 +371,135 @@ TEST_F(CatenaAppendTest, EachPieceStartsAtTheSampleNearestWhereItBelongs) {
         const CatenaEnd end = CatenaParts(u8(o)).end();
         EXPECT_EQ(end.frames, r.frames);
         EXPECT_NEAR(end.carry, r.carry, 1e-6);
-        // Appends that never leave a carry make no file beside the parts.
-        if (r.carry == 0) EXPECT_FALSE(QFile::exists(o + ".carry"));
+        // Nothing but the parts is written beside the output.
+        EXPECT_FALSE(QFile::exists(o + ".carry"));
     }
 }
 
-// The carry counts only for the data part it was left with: parts begun anew, or a data part of another
-// length, start from a whole sample; an end on a whole sample keeps a carry of 0 in the file that stood.
+// The carry counts only for the data part it was left with, as it stands: parts begun anew, or a data
+// part replaced (of another length or the same), start from a whole sample.
 TEST_F(CatenaAppendTest, TheCarryCountsOnlyForTheDataPartItWasLeftWith) {
     const auto flat = words("0 0 0 100 100 100 100");
-    Catena::append(u8(out()), u8(path("none.wav")), "0", "25@120.00+.0", flat);
-    ASSERT_TRUE(QFile::exists(out() + ".carry"));
-    const QByteArray carry = readFile(out() + ".carry");
+    const std::string o = u8(out());
+    Catena::append(o, u8(path("none.wav")), "0", "25@120.00+.0", flat);
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{1148, 0.4375}));
 
     // Begun anew: the first piece is placed from nothing.
     QFile::remove(out() + ".whd");
     QFile::remove(out() + ".dat");
-    Catena::append(u8(out()), u8(path("none.wav")), "0", "10", flat);
-    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{441, 0}));
-    EXPECT_EQ(readFile(out() + ".carry"), "441 0\n");
+    Catena::append(o, u8(path("none.wav")), "0", "25@120.00+.0", flat);
+    Catena::append(o, u8(path("none.wav")), "0", "10", flat);
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{1589, 0.4375}));
+    QFile::remove(out() + ".whd");
+    QFile::remove(out() + ".dat");
+    Catena::append(o, u8(path("none.wav")), "0", "10", flat);
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{441, 0}));
 
-    // A data part of another length with the carry of the first: the next piece starts right at its end.
-    writeFile(out() + ".carry", carry);
+    // A data part of another length: the next piece starts right at its end.
+    Catena::append(o, u8(path("none.wav")), "0", "25@120.00+.0", flat);
+    ASSERT_EQ(CatenaParts(o).end(), (CatenaEnd{1589, 0.4375}));
     writeFile(out() + ".dat", QByteArray(1000 * 2, '\0'));
-    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1000, 0}));
-    Catena::append(u8(out()), u8(path("none.wav")), "0", "10", flat);
-    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1441, 0}));
-    EXPECT_EQ(readFile(out() + ".carry"), "1441 0\n");
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{1000, 0}));
+    Catena::append(o, u8(path("none.wav")), "0", "10", flat);
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{1441, 0}));
 
-    // Texts that do not read as the concatenator writes them carry nothing.
-    for (const char* text : {"1441 0.25", "1441 0.25\n\n", "1441 0,25\n", "1441 0.75\n", "1441 nan\n", "x 0.25\n", ""}) {
-        writeFile(out() + ".carry", text);
-        EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1441, 0})) << text;
+    // Another data part of the same length put in its place.
+    Catena::append(o, u8(path("none.wav")), "0", "25@120.00+.0", flat);
+    ASSERT_EQ(CatenaParts(o).end(), (CatenaEnd{2589, 0.4375}));
+    writeFile(path("other.dat"), QByteArray(2589 * 2, '\0'));
+    ASSERT_TRUE(::rename(QFile::encodeName(path("other.dat")).constData(), QFile::encodeName(out() + ".dat").constData()) == 0);
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{2589, 0}));
+
+    // An end kept for parts a render begins in the middle of a song: only for the samples they hold.
+    CatenaParts(o).keepEnd({2589, -0.25});
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{2589, -0.25}));
+    EXPECT_THROW(CatenaParts(o).keepEnd({2000, 0.25}), lean::Failure);
+    EXPECT_EQ(CatenaParts(o).end(), (CatenaEnd{2589, -0.25}));
+}
+
+// Tool 1 keeps the carry of an output's end away from the output: in memory where it runs inside a
+// program, in a file of its own private folder where it runs as a program of its own (a run a note).
+// Either way the pieces are placed alike, also when two outputs in one folder are appended to by turns;
+// nothing but the two parts is written beside an output, and the user's files there ("<output>.carry"
+// holding what an earlier concatenator kept there among them) stay byte for byte.
+TEST_F(CatenaAppendTest, TheCarryIsKeptAwayFromTheOutput) {
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path("cache")));
+    const QString carryFolder = path("cache/tova/carry");
+    std::vector<qint16> mark(44100, 0);
+    mark[0] = 1000;
+    writeFile(path("mark.wav"), catenaWaveBytes(mark, 1, 44100));
+    const QString songs = path("songs");
+    const QString outputs[2] = {songs + "/a.wav", songs + "/b.wav"};
+    const std::map<QString, QByteArray> users = {{outputs[0] + ".carry", "2297 -0.125\n"},
+                                                 {outputs[0] + ".txt", "a note of the user's\n"},
+                                                 {outputs[1] + ".carry", "1148 0.4375\n"}};
+    auto entries = [](const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "program" : "in process");
+        QDir(songs).removeRecursively();
+        for (const auto& [file, bytes] : users) writeFile(file, bytes);
+        // Four pieces of 1148.4375 samples each to both outputs, by turns.
+        for (int k = 0; k < 4; ++k) {
+            for (const QString& o : outputs) {
+                const QStringList arguments{o, path("mark.wav"), "0", "25@120.00+.0", "0", "0", "0", "100", "100", "100", "100", "0"};
+                if (program) {
+                    QProcess p;
+                    p.start(test::programFolder() + "/catena", arguments);
+                    ASSERT_TRUE(p.waitForFinished(60000));
+                    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+                } else {
+                    Catena::append(u8(arguments[0]), u8(arguments[1]), "0", "25@120.00+.0", u8(arguments.mid(4)));
+                }
+            }
+        }
+        for (const QString& o : outputs) {
+            const auto w = joined(o);
+            ASSERT_TRUE(w.valid) << w.problem.toStdString();
+            std::vector<qint64> starts;
+            for (std::size_t i = 0; i < w.samples.size(); ++i)
+                if (w.samples[i] == 1000) starts.push_back(qint64(i));
+            EXPECT_EQ(starts, (std::vector<qint64>{0, 1148, 2297, 3445})) << o.toStdString();
+            EXPECT_EQ(w.samples.size(), 4594u);
+        }
+        for (const auto& [file, bytes] : users) EXPECT_EQ(readFile(file), bytes) << file.toStdString();
+        EXPECT_EQ(entries(songs), (QStringList{"a.wav.carry", "a.wav.dat", "a.wav.txt", "a.wav.whd", "b.wav.carry",
+                                               "b.wav.dat", "b.wav.whd"}));
+        if (!program) {
+            EXPECT_FALSE(QFile::exists(carryFolder));
+            EXPECT_EQ(CatenaParts(u8(outputs[0])).end(), (CatenaEnd{4594, -0.25}));
+            continue;
+        }
+        // The program's files: one a data part, named after it, in a folder closed to others.
+        QStringList named;
+        for (const QString& o : outputs) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(o + ".dat").constData(), &st), 0);
+            named << QStringLiteral("%1-%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+        }
+        named.sort();
+        EXPECT_EQ(entries(carryFolder), named);
+        EXPECT_EQ(QFile::permissions(carryFolder) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions());
+        CatenaCarry::use(CatenaCarry::Store::Files);
+        EXPECT_EQ(CatenaParts(u8(outputs[0])).end(), (CatenaEnd{4594, -0.25}));
+        // A file that does not describe the data part as it stands (a killed render's, of a part since
+        // replaced in the same place) carries nothing.
+        for (const char* text : {"9188 1 2 -0.25\n", "9188 0 0 -0.25", "x\n", ""}) {
+            for (const QString& file : entries(carryFolder)) writeFile(carryFolder + "/" + file, text);
+            EXPECT_EQ(CatenaParts(u8(outputs[0])).end(), (CatenaEnd{4594, 0})) << text;
+        }
+        // A render lets go of the file with its parts.
+        CatenaCarry::forget(u8(outputs[0] + ".dat"));
+        CatenaCarry::forget(u8(outputs[1] + ".dat"));
+        EXPECT_EQ(entries(carryFolder), QStringList());
+        CatenaCarry::use(CatenaCarry::Store::Memory);
     }
-    writeFile(out() + ".carry", "1441 0.25\n");
-    EXPECT_EQ(CatenaParts(u8(out())).end(), (CatenaEnd{1441, 0.25}));
+    if (hadCache) qputenv("XDG_CACHE_HOME", savedCache);
+    else qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(CatenaAppendTest, OtherRatesAndChannelsAreConvertedToMonoAt44100) {

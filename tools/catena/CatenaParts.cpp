@@ -2,6 +2,7 @@
 
 #include "platform/lean/Failure.h"
 #include "platform/lean/Files.h"
+#include "tools/catena/CatenaCarry.h"
 #include "tools/catena/PositionedIo.h"
 
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,59 +87,6 @@ struct OpenFile {
 // The largest data part a RIFF header can describe.
 constexpr std::int64_t MaxDataBytes = std::int64_t(std::numeric_limits<std::uint32_t>::max()) - 36;
 
-// The carry's file beside a data part found at `dataOnDisk`: "<output>.dat" gives "<output>.carry".
-std::string carryPathOf(const std::string& dataOnDisk) { return dataOnDisk.substr(0, dataOnDisk.size() - 4) + ".carry"; }
-
-// The carry kept at `path` for a data part of `frames` samples: 0 when there is none for that many
-// (no file, one left at another number of samples, or one that does not read as the concatenator
-// writes it). `present` tells whether a file (or anything else) stands there. A link is not followed.
-double keptCarry(const std::string& path, std::int64_t frames, bool& present) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    present = fd >= 0 || errno != ENOENT;
-    if (fd < 0) return 0;
-    char text[64];
-    struct stat st {};
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < std::int64_t(sizeof text) &&
-                      readAt(fd, text, st.st_size, 0);
-    ::close(fd);
-    if (!read) return 0;
-    const char* const last = text + st.st_size;
-    std::int64_t keptFrames = -1;
-    double carry = 0;
-    auto [at, error] = std::from_chars(text, last, keptFrames);
-    if (error != std::errc() || at == last || *at != ' ') return 0;
-    const auto [next, carryError] = std::from_chars(at + 1, last, carry);
-    if (carryError != std::errc() || next + 1 != last || *next != '\n') return 0;
-    return keptFrames == frames && std::abs(carry) <= 0.5 ? carry : 0;
-}
-
-// Keeps `end`'s carry at `path` (in place; a link is not followed). A carry of 0 is written as such
-// over a file that stands (so that the appends of a render do not make and remove it again and again,
-// each time locking the folder its renders write into), and needs no file where none stands; anything
-// else that stands there is removed.
-void keepCarry(const std::string& path, const CatenaEnd& end, bool present) {
-    int fd = present ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
-    if (end.carry == 0 && fd < 0) {
-        if (present && ::unlink(path.c_str()) != 0 && errno != ENOENT)
-            throw lean::Failure(lean::Failure::Io, "cannot remove " + path);
-        return;
-    }
-    char text[64];
-    char* at = std::to_chars(text, text + 24, end.frames).ptr;
-    *at++ = ' ';
-    at = std::to_chars(at, text + sizeof text - 1, end.carry).ptr;
-    *at++ = '\n';
-    if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    const bool written = fd >= 0 && writeAt(fd, text, at - text, 0) && ::ftruncate(fd, off_t(at - text)) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!written) throw lean::Failure(lean::Failure::Io, "cannot write " + path);
-}
-
 }  // namespace
 
 CatenaParts::CatenaParts(const std::string& outputName)
@@ -159,14 +106,17 @@ std::int64_t CatenaParts::frames() const {
 }
 
 CatenaEnd CatenaParts::end() const {
-    const std::int64_t held = frames();
-    bool present = false;
-    return {held, keptCarry(carryPathOf(dataPath()), held, present)};
+    struct stat st {};
+    if (::stat(dataPath().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return {std::int64_t(st.st_size) / 2, CatenaCarry::of(st)};
 }
 
 void CatenaParts::keepEnd(const CatenaEnd& end) const {
-    // Whatever stands there is looked at by the keeping itself: a file missing is made or left so.
-    keepCarry(carryPathOf(dataPath()), end, true);
+    const std::string path = dataPath();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != end.frames * 2)
+        throw lean::Failure(lean::Failure::Io, path + " does not hold the samples its end is kept for");
+    CatenaCarry::keep(st, end.carry);
 }
 
 void CatenaParts::mix(double lengthMs, double overlapMs, const PieceSource& source) {
@@ -179,9 +129,7 @@ void CatenaParts::mix(double lengthMs, double overlapMs, const PieceSource& sour
     if (st.st_size % 2 != 0 && ::ftruncate(dat.fd, off_t(end * 2)) != 0)
         throw lean::Failure(lean::Failure::Io, "cannot trim " + dat.path);
 
-    const std::string carryPath = carryPathOf(dat.path);
-    bool carryPresent = false;
-    const CatenaEnd before{end, keptCarry(carryPath, end, carryPresent)};
+    const CatenaEnd before{end, CatenaCarry::of(st)};
     const CatenaPlacement placed = CatenaPlacement::of(before, lengthMs, overlapMs);
     const std::int64_t start = placed.start;
     const std::int64_t pieceEnd = start + placed.pieceFrames;
@@ -233,8 +181,10 @@ void CatenaParts::mix(double lengthMs, double overlapMs, const PieceSource& sour
         (st.st_size != HeaderSize && ::ftruncate(whd.fd, HeaderSize) != 0))
         throw lean::Failure(lean::Failure::Io, "cannot write " + whd.path);
 
-    // The carry last: a piece that ended inside the output leaves what is kept as it was.
-    if (placed.endAfter != before || (before.carry == 0 && carryPresent)) keepCarry(carryPath, placed.endAfter, carryPresent);
+    // The carry last, for the data part as it now stands (a piece that ended inside the output leaves
+    // the carry as it was).
+    if (::fstat(dat.fd, &st) != 0) throw lean::Failure(lean::Failure::Io, "cannot read " + dat.path);
+    CatenaCarry::keep(st, placed.endAfter.carry);
 }
 
 void CatenaParts::join(const std::string& headerPart, const std::string& dataPart, const std::string& output) {

@@ -14,22 +14,16 @@ namespace tova {
 // header (PCM, 16-bit, mono, 44100 Hz), and "<output>.dat", the raw little-endian samples. After every
 // change the header's sizes match the data, so joining the two byte for byte gives a valid wave.
 //
-// Beside them, once an append has left a carry of the output's end (see CatenaPlacement) other than 0,
-// "<output>.carry" (named after the data part as found on disk) holds the carry, with the number of
-// samples it was left at: "<samples> <carry>", numbers as C writes them without a locale. A carry of 0
-// after that is written into the file as well, not by removing it: making and removing a file at each
-// append would lock the folder the renders write into. Each append is a program run of its
-// own on some roads, so the carry lives with the output being built, and every road reads the same.
-// It counts only while the data part holds that many samples: a data part begun anew, or replaced,
-// starts from a whole sample. The render removes it with the parts.
+// The part of a sample an append could not write (the carry of the output's end, see CatenaPlacement)
+// is kept by CatenaCarry, away from the output: nothing but the two parts is written beside it.
 class CatenaParts {
 public:
     static constexpr int SampleRate = 44100;
     static constexpr int HeaderSize = lean::kPcmWaveHeaderSize;
 
-    // What is appended to an output's name to name its header part, its data part and the carry beside
-    // them: every file an append may write.
-    static constexpr std::array<const char*, 3> PartSuffixes{".whd", ".dat", ".carry"};
+    // What is appended to an output's name to name its header part and its data part: every file beside
+    // the output that an append may write.
+    static constexpr std::array<const char*, 2> PartSuffixes{".whd", ".dat"};
 
     // The parts of `outputName` (its name with ".whd" and with ".dat" appended).
     explicit CatenaParts(const std::string& outputName);
@@ -47,7 +41,7 @@ public:
     CatenaEnd end() const;
     // Keeps `end`'s carry for the data part as it stands, which must hold end.frames samples (for parts
     // that a render begins in the middle of a song); a carry of 0 keeps none. Throws a lean::Failure when
-    // it cannot be written.
+    // the data part does not hold that many, or the carry cannot be kept.
     void keepEnd(const CatenaEnd& end) const;
 
     // Places a piece `lengthMs` long with the overlap `overlapMs` at the output's end (see

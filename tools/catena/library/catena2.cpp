@@ -3,6 +3,7 @@
 // 0 on success and 1 on failure.
 #include "platform/lean/Cp932Text.h"
 #include "tools/catena/Catena.h"
+#include "tools/catena/CatenaParts.h"
 
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,30 @@ __attribute__((visibility("default"))) int32_t append_files(const char* headerPa
                                                             const char* output) {
     try {
         tova::Catena::appendFiles(text(headerPart), text(dataPart), text(output));
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+// The end of the output's parts as the appends so far left it: the samples its data part holds and the
+// carry kept for them (kept in this library's memory: see CatenaCarry).
+__attribute__((visibility("default"))) int32_t output_end(const char* output, int64_t* frames, double* carry) {
+    try {
+        const tova::CatenaEnd end = tova::CatenaParts(text(output)).end();
+        *frames = end.frames;
+        *carry = end.carry;
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+// Keeps `carry` for the output's data part as it stands, which must hold `frames` samples: parts that a
+// render begins in the middle of a song.
+__attribute__((visibility("default"))) int32_t keep_end(const char* output, int64_t frames, double carry) {
+    try {
+        tova::CatenaParts(text(output)).keepEnd({frames, carry});
         return 0;
     } catch (...) {
         return 1;
