@@ -9,8 +9,10 @@
 //
 // - process start of `vorsa`, `catena` and `batrun` (no arguments: they print their usage and end)
 //   against /bin/true, the median of 30 starts;
-// - the 300-note song of 150 s on the batch road (render batch run by the folder's `batrun`), cold (no
-//   cached notes; the bank's frequency tables exist) and warm (every note cached);
+// - the 300-note song of 150 s on the batch road (render batch run by the folder's `batrun`, started on
+//   the batch and awaited as the editor starts it: a runner of a build before the runner said that its
+//   copy made the output runs so too), cold (no cached notes; the bank's frequency tables exist) and
+//   warm (every note cached);
 // - the same song on the library road with the folder's libraries, cold (the libraries loaded afresh,
 //   nothing kept from an earlier render), and on the program road (the tool programs one command line at
 //   a time), cold: the earlier folder's with the notes one after the other as the editor rendered them
@@ -20,7 +22,8 @@
 // - a re-render after one edited note on the library road, against the time to write the output file;
 // - the peak memory of `catena` appending a one-hour piece;
 // - the time per note against the song's length (LENGTHS) on the library and batch roads, cold, this
-//   build's tools: a render that stays linear in the song's length keeps it flat.
+//   build's tools: a render that stays linear in the song's length keeps it flat; and a whole render's
+//   processor time (user and system, of this process and the batch runner it waits for).
 // Each road's output is compared byte for byte between the two folders.
 
 #include "SongRenderFixture.h"
@@ -130,8 +133,10 @@ bool stillLoaded(const QString& folder) {
 void runRoads(Fixture& f, const QString& folder, bool earlier, Samples& s, Figures& r) {
     f.use(folder);
     QDir(f.cache).removeRecursively();
-    s.batchCold.push_back(timed([&] { f.renderBatch(); }));
-    s.batchWarm.push_back(timed([&] { f.renderBatch(); }));
+    // The runner started and awaited as the editor starts it, for both folders alike: an earlier
+    // runner does not say that its copy made the output, which the editor's wait now takes it on.
+    s.batchCold.push_back(timed([&] { f.renderBatch(true); }));
+    s.batchWarm.push_back(timed([&] { f.renderBatch(true); }));
     r.batchWave = f.outputBytes();
 
     f.direct.SetWorkers(earlier ? 1 : 0);
@@ -186,29 +191,53 @@ void measure(Fixture& f, const QString& earlier, const QString& current, int rou
     after.catenaHourKb = catenaHourKb(f, current);
 }
 
+// Processor time (seconds) of this process and of the children it has waited for.
+struct ProcessTime {
+    double user = 0, system = 0;
+};
+
+ProcessTime processTime() {
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return {s(self.ru_utime) + s(children.ru_utime), s(self.ru_stime) + s(children.ru_stime)};
+}
+
 // Cold renders of songs of several lengths on the library and batch roads, in paired rounds (the road
-// that goes first taking turns): seconds per note, medians of the rounds.
+// that goes first taking turns): seconds per note and a whole render's processor time, medians of the
+// rounds.
 struct LengthFigures {
     int notes = 0;
     double libraryPerNote = 0, batchPerNote = 0;
+    ProcessTime library, batch;
     bool sameBytes = false;
 };
 
 LengthFigures perNote(int notes, const QString& folder, int rounds, bool libraryOnly) {
     Fixture f(notes, folder);
     f.renderLibrary();  // the bank's frequency tables, as after a bank's first render
-    std::vector<double> library, batch;
+    std::vector<double> library, batch, libraryUser, librarySystem, batchUser, batchSystem;
     QByteArray libraryWave, batchWave;
+    // The processor time `render` takes.
+    auto timedWork = [](const std::function<void()>& render, std::vector<double>& user, std::vector<double>& system) {
+        const ProcessTime before = processTime();
+        const double wall = timed(render);
+        const ProcessTime after = processTime();
+        user.push_back(after.user - before.user);
+        system.push_back(after.system - before.system);
+        return wall;
+    };
     auto libraryRound = [&] {
         ToolLibraries::instance().Unload();
         QDir(f.cache).removeRecursively();
-        library.push_back(timed([&] { f.renderLibrary(); }) / notes);
+        library.push_back(timedWork([&] { f.renderLibrary(); }, libraryUser, librarySystem) / notes);
         libraryWave = f.outputBytes();
     };
     auto batchRound = [&] {
         QDir(f.cache).removeRecursively();
         if (libraryOnly) return;
-        batch.push_back(timed([&] { f.renderBatch(); }) / notes);
+        batch.push_back(timedWork([&] { f.renderBatch(); }, batchUser, batchSystem) / notes);
         batchWave = f.outputBytes();
     };
     for (int i = 0; i < rounds; ++i) {
@@ -220,7 +249,11 @@ LengthFigures perNote(int notes, const QString& folder, int rounds, bool library
             libraryRound();
         }
     }
-    return {notes, median(library), libraryOnly ? 0.0 : median(batch),
+    return {notes,
+            median(library),
+            libraryOnly ? 0.0 : median(batch),
+            {median(libraryUser), median(librarySystem)},
+            {median(batchUser), median(batchSystem)},
             !libraryWave.isEmpty() && (libraryOnly || libraryWave == batchWave)};
 }
 
@@ -347,6 +380,10 @@ int main(int argc, char** argv) {
                         "note (%.2fx of the first); same bytes on both: %s\n",
                         l.notes, l.libraryPerNote * 1e3, l.libraryPerNote / byLength.front().libraryPerNote,
                         l.batchPerNote * 1e3, l.batchPerNote / byLength.front().batchPerNote, l.sameBytes ? "yes" : "NO");
+            std::printf("%5d notes, cold, a whole render's processor time: library road %.3f s (user %.3f, system "
+                        "%.3f), batch road %.3f s (user %.3f, system %.3f)\n",
+                        l.notes, l.library.user + l.library.system, l.library.user, l.library.system,
+                        l.batch.user + l.batch.system, l.batch.user, l.batch.system);
             std::fflush(stdout);
         }
         if (byLength.size() > 1) {

@@ -22,7 +22,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <stdexcept>
 
@@ -116,13 +119,32 @@ struct SongRenderFixture {
         QString out = output;
         direct.RenderDirect(song.ProjectName, song.ProjectPath, 0, song.noteCount() - 1, out);
     }
-    void renderBatch() {
+    // The batch road: the render batch run by the program folder's batch runner, waited for as the editor
+    // waits (the output taken when the runner says its copy made it). With `byRunner` the runner is
+    // started on the batch as the editor starts it and waited for, and the output taken when it is a
+    // whole wave: so a runner of a build before the runner said so renders here too.
+    void renderBatch(bool byRunner = false) {
         settings().UseDLL = false;
         settings().NonBatchMode = false;
         QString path = song.ProjectPath;
         song.OutFile = output;
         writer.GetRenderFileNames(path);
-        if (!commands.RunBatchAndWait(path, output)) throw std::runtime_error("the batch made no wave");
+        if (!byRunner) {
+            if (!commands.RunBatchAndWait(path, output)) throw std::runtime_error("the batch made no wave");
+            return;
+        }
+        QFile::remove(output);
+        QProcess runner;
+        runner.setWorkingDirectory(QFileInfo(path).path());
+        runner.setStandardOutputFile(QProcess::nullDevice());
+        runner.setStandardErrorFile(QProcess::nullDevice());
+        runner.start(SystemPaths::programFolder() + QStringLiteral("/batrun"), {path});
+        const bool ended = runner.waitForFinished(-1) && runner.exitStatus() == QProcess::NormalExit;
+        const QByteArray wave = outputBytes();
+        const bool whole = wave.size() > 44 && wave.startsWith("RIFF") &&
+                           qFromLittleEndian<quint32>(wave.constData() + 4) == quint32(wave.size() - 8);
+        if (!ended || runner.exitCode() != 0 || !whole)
+            throw std::runtime_error("the batch run by " + SystemPaths::programFolder().toStdString() + "/batrun made no wave");
     }
     QByteArray outputBytes() const {
         QFile f(output);
