@@ -604,6 +604,65 @@ bool isNumberedHeader(QStringView line) {
     return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// Says the notes a recovery copy's "CutNotes=" line names (`line`, its value) as an import says them,
+// each by its number in the song, once, and up to MaxCutNotesSaid of them: only those the copy holds as
+// the cut left them, which is a sung note at the longest length a file holds followed by rests that
+// hold the rest of the length the line names: as many rests of the longest length as that needs, and a
+// last one of what remains or more. (The writer rounds the cut length to whole file ticks and carries
+// on the time of the entries before the note, which can lengthen that last rest, never shorten it.)
+// An entry that names no note of the file, a rest, or a note that the file does not hold so (a file
+// edited by hand, a line typed into a project) is passed over. `first` and `end` bound the file's notes
+// in `notes`.
+void sayCutNotes(QStringView line, const NoteArrays& notes, qint32 first, qint32 end, QStringList& problems) {
+    constexpr qint32 Longest = MaxFileLength * 4;  // internal ticks
+    // What stands at a note: whether it is a sung note at the longest length, and if so how many rests
+    // of the longest length follow it, and the length of the rest after those (0 where none follows).
+    // Looked at once a note, however often the line names it; the rests after one sung note are no
+    // other's, so a line of any size is weighed in time linear in its size and the song's.
+    struct Cut {
+        bool note = false;
+        qint32 longestRests = 0;
+        qint32 lastRest = 0;
+    };
+    QHash<qint32, Cut> seen;
+    const auto cutAt = [&](qint32 at) {
+        if (const auto known = seen.constFind(at); known != seen.cend()) return *known;
+        Cut cut;
+        if (!IsRestLyric(notes.Lyrics.at(at)) && notes.Lengths.at(at) == Longest) {
+            cut.note = true;
+            qint32 i = at + 1;
+            for (; i < end && notes.Lengths.at(i) == Longest && IsRestLyric(notes.Lyrics.at(i)); ++i) ++cut.longestRests;
+            if (i < end && IsRestLyric(notes.Lyrics.at(i))) cut.lastRest = notes.Lengths.at(i);
+        }
+        seen.insert(at, cut);
+        return cut;
+    };
+    QList<qint32> said;
+    for (const QStringView entry : line.tokenize(u',')) {
+        if (said.size() >= MaxCutNotesSaid) break;
+        const qsizetype colon = entry.indexOf(u':');
+        if (colon < 0) continue;
+        bool numbered = false, measured = false;
+        const qint64 number = entry.first(colon).toLongLong(&numbered);
+        const qint64 length = entry.sliced(colon + 1).toLongLong(&measured);  // file ticks
+        if (!numbered || !measured || number < 1 || number > qint64(end) - first || length <= MaxFileLength ||
+            length > std::numeric_limits<qint32>::max() / 4)
+            continue;
+        const qint32 at = qint32(first + number - 1);
+        if (said.contains(at)) continue;
+        const Cut cut = cutAt(at);
+        // The rests of the longest length before the last rest, and what the last one holds (file ticks).
+        const qint64 left = length - MaxFileLength;
+        const qint64 longestRests = (left - 1) / MaxFileLength;
+        const qint64 lastRest = left - longestRests * MaxFileLength;
+        if (!cut.note || cut.longestRests < longestRests ||
+            (cut.longestRests == longestRests && cut.lastRest / 4 < lastRest))
+            continue;
+        said << at;
+        problems << CutNoteText(qint64(at) + 1, notes.Lyrics.at(at), qint32(length * 4));
+    }
+}
+
 // ReadProjectText; `settingsTaken` false when the caller keeps none of the settings (an append): what
 // would change in them is then not said.
 qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, NoteArrays& notes,
@@ -785,27 +844,9 @@ qint32 readProjectText(const QString& text, ProjectSettings& s, qint32& index, N
         const Loss& l = losses.value(what);
         tell(l.line, l.notes > 1 ? what + QStringLiteral("（%1個のノート）").arg(l.notes) : what);
     }
-    // The notes a recovery copy cut to the length a file holds, each by its number in the song, as an
-    // import says them. Only an open takes them (an append numbers notes otherwise and keeps no
-    // setting), and only of a note that holds the first part such a cut leaves: an entry that names no
-    // note read, or a note of another length, is passed over.
-    if (problems && settingsTaken && !cutNotes.isEmpty()) {
-        qsizetype entries = 0;
-        for (const QStringView entry : cutNotes.tokenize(u',')) {
-            if (++entries > MaxCutNotesSaid) break;
-            const qsizetype colon = entry.indexOf(u':');
-            if (colon < 0) continue;
-            bool numbered = false, measured = false;
-            const qint64 number = entry.first(colon).toLongLong(&numbered);
-            const qint64 length = entry.sliced(colon + 1).toLongLong(&measured);
-            if (!numbered || !measured || number < 1 || number > qint64(current) - index || length <= MaxFileLength ||
-                length > std::numeric_limits<qint32>::max() / 4)
-                continue;
-            const qint32 at = qint32(index + number - 1);
-            if (notes.Lengths.at(at) != MaxFileLength * 4) continue;
-            *problems << CutNoteText(qint64(at) + 1, notes.Lyrics.at(at), qint32(length * 4));
-        }
-    }
+    // The notes a recovery copy cut to the length a file holds. Only an open takes them (an append
+    // numbers notes otherwise and keeps no setting).
+    if (problems && settingsTaken && !cutNotes.isEmpty()) sayCutNotes(cutNotes, notes, index, current, *problems);
 
     if (s.Tempo == 0) s.Tempo = 120.0f;
     index = current;

@@ -55,7 +55,9 @@ QString RecoveryFileText(const ProjectSettings& settings, const NoteArrays& note
 // will not carry (one of its program or path names, a name it cannot carry: song/ReservedNoteVariables.h)
 // is said. Each such event, and text that does not decode cleanly, adds a line to `problems` (when
 // given) naming the line of the file that holds the value. A recovery copy's notes cut to the length a
-// file holds (its "CutNotes=" line, WriteRecoveryFile) are said too, each by its number in the song.
+// file holds (its "CutNotes=" line, WriteRecoveryFile) are said too, each once by its number in the
+// song, where the file holds the note as the cut left it: at the longest length a file holds, followed
+// by rests that hold the rest of the length the line names.
 qint32 ReadProjectFile(const QString& path, ProjectSettings& settings, qint32& index, NoteArrays& notes,
                        QStringList* problems = nullptr);
 // The notes of a project file alone, as ReadProjectFile reads them, for an append: the project's

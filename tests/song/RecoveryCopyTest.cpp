@@ -422,24 +422,189 @@ TEST(RecoveryCopyOfAnOverlongNote, KeepsEveryLaterEditAndTheSongsTime) {
     EXPECT_TRUE(openCopy(readFile(path), opened).isEmpty());
 }
 
-// A copy's word of a cut note is believed only where it is true: opening the copy says it of the note
-// the cut left at the length a file holds, but not of a note of another length under the same word (a
-// file edited by hand), and appending the copy to a song says nothing of it (an append keeps no
-// setting, and numbers the notes otherwise).
+// The longest entry a project file holds, in internal ticks: the first part of a cut, and each of its
+// rests but the last.
+constexpr qint32 Part = MaxFileLength * 4;
+
+// One entry of a song: lyric, length (internal ticks) and extension string.
+struct Entry {
+    QString lyric;
+    qint32 length = 480;
+    QString ext = {};
+};
+NoteArrays songOf(const QList<Entry>& entries) {
+    NoteArrays song;
+    song.resizeNotes(qint32(entries.size()));
+    for (qint32 i = 0; i < song.noteCount(); ++i) {
+        song.Lyrics[i] = entries.at(i).lyric;
+        song.Lengths[i] = entries.at(i).length;
+        song.NoteNums[i] = 30 + i;
+        song.NoteExt[i] = entries.at(i).ext;
+    }
+    return song;
+}
+
+// An extension string with a tempo of the note's own.
+QString withTempo(const QString& tempo) {
+    QString ext;
+    SetNoteOption(ext, u"tempo"_s, tempo);
+    return ext;
+}
+
+// A file's text with its "CutNotes=" line (if any) replaced by `line` (none for an empty one), which
+// stands after the song's settings.
+QString withCutNotesLine(const QString& file, const QString& line) {
+    QString text = file;
+    const qsizetype at = text.indexOf(u"CutNotes="_s);
+    if (at >= 0) text.remove(at, text.indexOf(u"\r\n"_s, at) + 2 - at);
+    if (!line.isEmpty()) text.insert(text.indexOf(u"[#0000]"_s), line + u"\r\n"_s);
+    return text;
+}
+
+// A file's text without the note section headed `header`.
+QString withoutSection(const QString& file, const QString& header) {
+    QString text = file;
+    const qsizetype at = text.indexOf(header);
+    text.remove(at, text.indexOf(u"[#"_s, at + 1) - at);
+    return text;
+}
+
+// A note that opening a copy says was cut: its number, lyric and length before the cut (internal ticks).
+struct Said {
+    int number = 0;
+    QString lyric;
+    qint32 length = 0;
+};
+
+struct CutNotesCase {
+    const char* what;
+    QString file;
+    QList<Said> said;  // what opening it says, in this order
+};
+
+// The copies the program's writer gives, and files with a "CutNotes=" line that it never gives.
+QList<CutNotesCase> cutNotesCases() {
+    QList<CutNotesCase> cases;
+    const auto copy = [&](const char* what, const NoteArrays& song, const QList<Said>& said) {
+        cases << CutNotesCase{what, RecoveryFileText(ProjectSettings{}, song), said};
+    };
+    const auto byHand = [&](const char* what, const QString& file, const QList<Said>& said) {
+        cases << CutNotesCase{what, file, said};
+    };
+
+    // As the program writes them.
+    copy("one cut note", songOf({{u"a"_s, 1920}, {u"ながい"_s, OverlongLength}, {u"c"_s}}),
+         {{2, u"ながい"_s, OverlongLength}});
+    const NoteArrays twoCut =
+        songOf({{u"a"_s}, {u"b"_s, OverlongLength}, {u"c"_s}, {u"d"_s, 2 * Part + 8}, {u"e"_s}});
+    copy("two cut notes, one into two rests", twoCut, {{2, u"b"_s, OverlongLength}, {5, u"d"_s, 2 * Part + 8}});
+    copy("a note cut into five rests", songOf({{u"a"_s}, {u"x"_s, 5 * Part + 1234 * 4 + 3}}),
+         {{2, u"x"_s, 5 * Part + 1234 * 4 + 3}});
+    copy("a cut whose last rest is of the longest length too", songOf({{u"x"_s, 3 * Part}, {u"y"_s}}),
+         {{1, u"x"_s, 3 * Part}});
+    copy("a cut that leaves a rest of less than one file tick (written as one)",
+         songOf({{u"x"_s, 2 * Part + 1}, {u"y"_s}}), {{1, u"x"_s, 2 * Part + 1}});
+    copy("a cut note followed by a rest of the song's own", songOf({{u"x"_s, OverlongLength}, {u"R"_s}, {u"y"_s}}),
+         {{1, u"x"_s, OverlongLength}});
+    copy("a cut rest, which is not named", songOf({{u"a"_s}, {u"R"_s, OverlongLength}, {u"b"_s}}), {});
+    // Five internal ticks leave the file one internal tick behind the song; the note's tempo, four times
+    // the song's, makes that four ticks of its own, which the cut's last rest takes up.
+    copy("a cut whose last rest takes up the file's lead from before a tempo change",
+         songOf({{u"a"_s, 5}, {u"x"_s, OverlongLength, withTempo(u"480"_s)}, {u"y"_s}}),
+         {{2, u"x"_s, OverlongLength}});
+    QList<Entry> many;
+    QList<Said> firstTwenty;
+    for (int i = 0; i < 25; ++i) {
+        many << Entry{u"x%1"_s.arg(i), OverlongLength};
+        if (i < MaxCutNotesSaid) firstTwenty << Said{2 * i + 1, u"x%1"_s.arg(i), OverlongLength};
+    }
+    copy("more cut notes than a message shows", songOf(many), firstTwenty);
+    QStringList all;
+    for (int i = 0; i < 25; ++i) all << u"%1:4000480"_s.arg(2 * i + 1);
+    const QString manyCut = RecoveryFileText(ProjectSettings{}, songOf(many));
+    byHand("a line naming more cut notes than a message shows",
+           withCutNotesLine(manyCut, u"CutNotes="_s + all.join(u',')), firstTwenty);
+
+    // Made or edited by hand.
+    const QString plain =
+        ProjectFileText(ProjectSettings{}, songOf({{u"a"_s}, {u"b"_s}, {u"c"_s, Part}, {u"d"_s}, {u"e"_s}}));
+    byHand("a typed line over an uncut note of the longest length followed by sung notes",
+           withCutNotesLine(plain, u"CutNotes=3:3456001"_s), {});
+    byHand("a typed line over a note of the longest length followed by a rest of what it names",
+           withCutNotesLine(ProjectFileText(ProjectSettings{},
+                                            songOf({{u"a"_s}, {u"b"_s}, {u"c"_s, Part}, {u"R"_s, 8}, {u"d"_s}})),
+                            u"CutNotes=3:3456001"_s),
+           {{3, u"c"_s, 3456001 * 4}});
+    const QString twiceCut = RecoveryFileText(ProjectSettings{}, songOf({{u"ながい"_s, 2 * Part + 400}}));
+    byHand("a copy whose first note section was deleted: the line names a rest",
+           withoutSection(twiceCut, u"[#0000]"_s), {});
+    const QString cutOnce = RecoveryFileText(ProjectSettings{}, songOf({{u"x"_s, Part + 4000 * 4}, {u"y"_s}}));
+    byHand("a copy whose last rest was shortened", QString(cutOnce).replace(u"Length=4000\r\n"_s, u"Length=3999\r\n"_s),
+           {});
+    const QString cutThrice = RecoveryFileText(ProjectSettings{}, songOf({{u"x"_s, 3 * Part + 4000 * 4}, {u"y"_s}}));
+    byHand("a copy one of whose rests of the longest length was deleted", withoutSection(cutThrice, u"[#0001]"_s), {});
+    byHand("a copy whose last rest was deleted", withoutSection(cutThrice, u"[#0003]"_s), {});
+    byHand("a line naming one of a cut's rests, followed by the others",
+           withCutNotesLine(cutThrice, u"CutNotes=2:%1"_s.arg(2 * MaxFileLength + 4000)), {});
+    byHand("a copy whose rest was made a sung note", QString(cutOnce).replace(u"Lyric=R\r\n"_s, u"Lyric=ら\r\n"_s), {});
+
+    const QString one = RecoveryFileText(ProjectSettings{}, songOf({{u"a"_s}, {u"x"_s, OverlongLength}, {u"c"_s}}));
+    const Said x{2, u"x"_s, OverlongLength};
+    const auto line = [&](const char* what, const QString& cutNotes, const QList<Said>& said) {
+        byHand(what, withCutNotesLine(one, cutNotes), said);
+    };
+    byHand("a copy whose cut note was shortened",
+           QString(one).replace(u"Length=%1\r\n"_s.arg(MaxFileLength), u"Length=480\r\n"_s), {});
+    line("the note named three times", u"CutNotes=2:4000480,2:4000480,2:4000480"_s, {x});
+    QString lots = u"CutNotes="_s;
+    for (int i = 0; i < 200000; ++i) lots += u"2:4000480,"_s;
+    byHand("200,000 entries naming one note, then another cut note",
+           withCutNotesLine(RecoveryFileText(ProjectSettings{}, twoCut), lots + u"5:%1"_s.arg((2 * Part + 8) / 4)),
+           {{2, u"b"_s, OverlongLength}, {5, u"d"_s, 2 * Part + 8}});
+    line("the note named with another length first", u"CutNotes=2:9000000,2:4000480"_s, {x});
+    line("names past the end, and none", u"CutNotes=5:4000480,0:4000480,-1:4000480,2:4000480"_s, {x});
+    line("an empty line", u"CutNotes="_s, {});
+    line("no length", u"CutNotes=2"_s, {});
+    line("an empty length", u"CutNotes=2:"_s, {});
+    line("no number", u"CutNotes=:4000480"_s, {});
+    line("a number that is no number", u"CutNotes=x:4000480"_s, {});
+    line("a length that is no number", u"CutNotes=2:4000480x"_s, {});
+    line("a second colon", u"CutNotes=2:4000480:5"_s, {});
+    line("a length a file holds", u"CutNotes=2:3455999"_s, {});
+    line("a negative length", u"CutNotes=2:-4000480"_s, {});
+    line("a length past what a song holds", u"CutNotes=2:99999999999"_s, {});
+    line("empty entries", u"CutNotes=,,2:4000480,,"_s, {x});
+    line("another key", u"CutNote=2:4000480"_s, {});
+    line("no equals sign", u"CutNotes 2:4000480"_s, {});
+    return cases;
+}
+
+// A copy's word of a cut note is believed only where it is true: opening the copy says it of each note
+// the cut left, once, where that note stands at the length a file holds and is followed by the rests
+// the cut leaves for the length the word names; never of a rest, nor of a note the file does not hold
+// so. What opening reads is the same whatever is said. Appending the copy to a song says nothing of
+// it (an append keeps no setting, and numbers the notes otherwise).
 TEST(RecoveryCopyOfAnOverlongNote, ItsCutIsSaidOnlyOfTheNoteTheCutLeftWhenTheCopyIsOpened) {
+    for (const CutNotesCase& c : cutNotesCases()) {
+        SCOPED_TRACE(c.what);
+        QStringList expected;
+        for (const Said& s : c.said) expected << cutSaid(s.number, s.lyric, s.length);
+        NoteArrays opened;
+        EXPECT_EQ(openCopy(Cp932::encodeMarked(c.file), opened).join(u'\n').toStdString(),
+                  expected.join(u'\n').toStdString());
+        ProjectSettings settings;
+        qint32 index = 0;
+        NoteArrays unsaid;
+        ReadProjectText(c.file, settings, index, unsaid);
+        EXPECT_EQ(opened.Lyrics, unsaid.Lyrics);
+        EXPECT_EQ(opened.Lengths, unsaid.Lengths);
+        EXPECT_EQ(opened.NoteExt, unsaid.NoteExt);
+    }
+
     Song song;
     fillSong(song, 3);
     song.Lengths[1] = OverlongLength;
-    song.Lyrics[1] = u"ながい"_s;
     const QString copy = RecoveryFileText(ProjectSettings{}, song);
-    const QString fileLength = u"Length=%1\r\n"_s.arg(MaxFileLength);
-    ASSERT_EQ(copy.count(fileLength), 1);
-    NoteArrays opened;
-    EXPECT_EQ(openCopy(Cp932::encodeMarked(copy), opened), QStringList{cutSaid(2, u"ながい"_s, OverlongLength)});
-    QString edited = copy;
-    edited.replace(fileLength, u"Length=480\r\n"_s);
-    EXPECT_EQ(openCopy(Cp932::encodeMarked(edited), opened), QStringList());
-
     QTemporaryDir temp;
     const QString path = temp.filePath(u"copy.tvx"_s);
     writeFile(path, Cp932::encodeMarked(copy));
