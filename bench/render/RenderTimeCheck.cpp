@@ -88,8 +88,8 @@ SongClock songClock(const Song& song) {
 // The sung notes of a render of notes from `first` on that lie more than half a file tick (at the tempo
 // of the note before, where the file's lead over the song was last made) from where the song plays them,
 // counted from note `first`, but for the moves of pieces to start at the output's start. A tenth of a ms
-// more is the arithmetic's: the sample each piece starts at, and the length texts' thousandths of a ms,
-// which add up over thousands of notes.
+// more is the arithmetic's: the sample each piece starts at, and the rounding of the milliseconds the
+// render works in, which adds up over thousands of notes.
 struct HalfTickOff {
     qint64 count = 0, renders = 0;
     double worst = 0;  // ms, of the notes off

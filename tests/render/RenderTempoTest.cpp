@@ -158,7 +158,8 @@ QStringList notesOff(const BatchLayout& render, const NoteArrays& song, float so
     return off;
 }
 
-// The length texts' thousandths of a ms, over a few tens of notes.
+// The rounding of the milliseconds the render works in (the length texts' thousandths of a ms among them),
+// over a few tens of notes.
 constexpr double kSlackMs = 0.05;
 
 class RenderTempoTest : public RenderRoadFixture {
