@@ -242,12 +242,13 @@ TEST_F(RenderTempoTest, EveryNoteRendersWhereTheSongPlaysIt) {
     }
 }
 
-// Played selections of songs with tempo changes on notes and on one-tick rests, and of a song whose lengths
-// are no whole file ticks, starting at the song's first note, at a later note and at a rest, on every road:
-// the selection's notes get the lines (tool 2's arguments and so the cache names) the whole song's render
-// gives them, so none is rendered again after the whole song; tool 1 is given the same lengths on every
-// road, so every road writes the same wave; each sung note lies within half a file tick of where the song
-// plays it, counted from the selection's first note; and the wave ends where the pieces do.
+// Played selections of songs with tempo changes on notes and on one-tick rests, of a song whose lengths are
+// no whole file ticks and of one whose rest before a note of a long pre-utterance is carried a file tick
+// shorter from a later note, starting at the song's first note, at a later note and at a rest, on every
+// road: the selection's notes get the lines (tool 2's arguments and so the cache names) the whole song's
+// render gives them, so none is rendered again after the whole song; tool 1 is given the same lengths on
+// every road, so every road writes the same wave; each sung note lies within half a file tick of where the
+// song plays it, counted from the selection's first note; and the wave ends where the pieces do.
 TEST_F(RenderTempoTest, APlayedSelectionRendersItsNotesAsTheWholeSong) {
     using Range = std::pair<qint32, qint32>;
     const struct {
@@ -259,6 +260,10 @@ TEST_F(RenderTempoTest, APlayedSelectionRendersItsNotesAsTheWholeSong) {
         {"the first note's own tempo", 120, pairs(6, 101, 19, "40"), {{0, 4}, {1, 6}, {4, 8}}},
         {"tempo changes on one-tick rests", 20, oneTickRests(), {{0, 5}, {2, 9}, {4, 12}}},
         {"lengths of no whole file ticks", kSubTickSongTempo, subTickSong(), {{1, 5}, {3, 8}, {4, 9}}},
+        // Played from note 1, tool 1 is given the rest "3@4.21-118.765": its 3 file ticks less the next
+        // note's pre-utterance fitted to the song's 4, below 0, which tool 1 counts as 0. The note after
+        // it sounds where the song plays it all the same, not 22 ms late.
+        {"a rest carried a file tick shorter", kFittedRestTempo, kFittedRest, {{1, 4}, {0, 4}, {2, 4}}},
     };
     MciSystem::instance().closeAll();
     FakeAudioDevices devices;
@@ -307,51 +312,6 @@ TEST_F(RenderTempoTest, APlayedSelectionRendersItsNotesAsTheWholeSong) {
                 playback.btnStop_Click();
             }
         }
-    }
-    MciSystem::instance().closeAll();
-}
-
-// The song at tempo 4.21 whose rest before a note of a long pre-utterance is 4 file ticks in the song's
-// file and 3 carried from note 1, played from note 1 to note 4 on every road. Tool 1 is given the rest's
-// length carried from the selection's start, less the next note's pre-utterance fitted to the song's 4
-// ticks: below 0, which it counts as 0. The note after it still sounds within half a file tick of where
-// the song plays it (3,659.5 ms after note 1), not the 29.7 ms the rest could not take off the output's
-// end later; and the wave is the same on every road.
-TEST_F(RenderTempoTest, APlayedSelectionPlacesTheNoteAfterARestCarriedShorterWhereTheSongPlaysIt) {
-    makeSong(kFittedRestTempo, kFittedRest);
-    const QString output = dir.filePath(QStringLiteral("whole.wav"));
-    ASSERT_EQ(generate(output), output + QStringLiteral("を作成しました。"));
-    EXPECT_EQ(layOutBatch(batchPath()).lengthTexts.value(2).toStdString(), "rest 4@4.21-118.765");
-
-    MciSystem::instance().closeAll();
-    FakeAudioDevices devices;
-    PlayState play;
-    SystemMci mci;
-    PlaybackCommands playback(song, window, play, mci, commands);
-    const QString temp = TempFolder + QStringLiteral("/temp.wav");
-    song.SelStart = 1;
-    song.SelEnd = 4;
-    BatchLayout played;
-    QByteArray wave;
-    for (Road road : {Road::Batch, Road::Program, Road::Library}) {
-        SCOPED_TRACE(roadName(road));
-        useRoad(road);
-        direct.lengths.clear();
-        QFile::remove(RenderReuse::recordPath(song.CacheDir, temp));
-        playback.btnPlay_Click();
-        ASSERT_EQ(MciGetMode(temp), QStringLiteral("playing"));
-        if (road == Road::Batch) {
-            played = layOutBatch(batchPath());
-            EXPECT_EQ(played.lengthTexts.value(1).toStdString(), "rest 3@4.21-118.765");
-            ASSERT_EQ(played.sung.size(), 3);
-            EXPECT_NEAR(played.sung[1] - played.sung[0], SongMs(song, song.Tempo, 1, 2), 62.5 / kFittedRestTempo);
-            expectWhereTheSongPlays(played, 1);
-            wave = readFile(temp);
-        } else {
-            EXPECT_EQ(lines(direct.lengths), lines(played.lengthTexts));
-            EXPECT_TRUE(readFile(temp) == wave) << "the wave differs from the batch road's";
-        }
-        playback.btnStop_Click();
     }
     MciSystem::instance().closeAll();
 }
