@@ -301,6 +301,9 @@ TEST_F(RenderTempoTest, APlayedSelectionRendersItsNotesAsTheWholeSong) {
                 if (road == Road::Batch) {
                     const BatchLayout played = layOutBatch(batchPath());
                     EXPECT_EQ(lines(played.tool2Lines), lines(tool2LinesOf(whole, first, last)));
+                    // Lengths of whole file ticks carry alike from any note: tool 1's lengths are the same too.
+                    if (std::all_of(song.Lengths.cbegin(), song.Lengths.cend(), [](qint32 t) { return t % 4 == 0; }))
+                        EXPECT_EQ(lines(played.toolLines), lines(whole.toolLines.mid(first, last - first + 1)));
                     expectWhereTheSongPlays(played, first);
                     EXPECT_NEAR(WaveDurationMs(wave), played.endMs, 0.05);
                     batchRoad[k] = played;
@@ -316,13 +319,14 @@ TEST_F(RenderTempoTest, APlayedSelectionRendersItsNotesAsTheWholeSong) {
     MciSystem::instance().closeAll();
 }
 
-// Random songs at slow tempos (4 to 20) and at ordinary ones (60 to 200), of sung notes of 1 to 2,000
-// internal ticks with their own pre-utterance (up to 200 ms) and overlap, rests of 1 to 200 internal ticks
-// (the next note's pre-utterance mostly fitted to them) and now and then a note of its own tempo, rendered
+// Random songs at slow tempos (4 to 20) and at ordinary ones (60 to 200), of sung notes of up to 1.5 s with
+// their own pre-utterance (up to 200 ms) and overlap, rests of up to 200 ms (the next note's pre-utterance
+// often fitted to them), each at least a file tick long, and now and then a note of its own tempo, rendered
 // whole and as selections between random notes, as the render batch lays them out: every note of a
 // selection gets the whole render's tool 2 arguments and cache name, and lies within half a file tick of
 // where the song plays it, counted from the selection's first note, as the whole render's notes lie from
-// the song's first.
+// the song's first. (An entry shorter than a file tick keeps one in the file, which may move the notes
+// after it further.)
 TEST_F(RenderTempoTest, APlayedSelectionPlacesEveryNoteWhereTheSongPlaysIt) {
     std::mt19937 random(99);
     const auto uniform = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
