@@ -12,10 +12,12 @@ namespace tova {
 // A note's plan is the same whether the render starts at the song's first note or at a later one up to
 // the note (a played selection against the whole song: the same lines, tool 2 arguments and cache name),
 // with two exceptions. Tool 1's length (`fileTicks`, `toolShift`), carried from the render's first note,
-// may differ by a file tick where the song's lengths before the note are not whole file ticks. And a note
-// whose options hold "tempo=" ahead of its own `tempo` entry or without one (a key that ends in "tempo",
-// a label "tempo=75") sets the running tempo of a render that passes it to the number after that text,
-// while a render that starts after it starts from the tempo the notes' `tempo` entries give.
+// may differ by a file tick where the song's lengths before the note are not whole file ticks; so may the
+// overlap in its envelope (`env`) after a piece whose length then comes out below 0 (see
+// RenderNotePlanner::Plan). And a note whose options hold "tempo=" ahead of its own `tempo` entry or
+// without one (a key that ends in "tempo", a label "tempo=75") sets the running tempo of a render that
+// passes it to the number after that text, while a render that starts after it starts from the tempo the
+// notes' `tempo` entries give.
 struct RenderNotePlan {
     qint32 index = 0;
     bool rest = false;
@@ -52,7 +54,7 @@ struct RenderNotePlan {
     float stp = 0;
     float required = 0;   // the length tool 2 renders: a multiple of 50 with at least 50 to spare
     double sounding = 0;  // pre + length - next pre-utterance + next overlap
-    QString env;          // the envelope fitted to the sounding length, its overlap marker filled in
+    QString env;          // the envelope fitted to the sounding length, its overlap (tool 1's) filled in
     QString pitchText;    // as tool 2 gets it in the batch (compact only while EncodePitchData is on)
     QString expression;   // the encoded expression curve, or ""
     QString flags;        // the note's flags, the project flags after them, "E"/"e" written "/E"/"/e"

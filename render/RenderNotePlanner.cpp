@@ -11,6 +11,7 @@
 #include "render/MissingSampleMarks.h"
 #include "render/NoteRenderParams.h"
 #include "render/NoteTiming.h"
+#include "render/RenderBatch.h"
 #include "render/RenderValueCheck.h"
 #include "song/LyricText.h"
 #include "song/NoteExtension.h"
@@ -18,6 +19,7 @@
 #include "song/PitchText.h"
 #include "song/ReservedNoteVariables.h"
 #include "song/Song.h"
+#include "tools/catena/CatenaLength.h"
 
 #include <cmath>
 
@@ -33,6 +35,15 @@ QStringList atEntries(const QString& ext) {
         if (entry.startsWith(u'@')) out << entry;
     }
     return out;
+}
+
+// An envelope with its overlap, the eighth value, set to `overlap`.
+QString withOverlap(const QString& env, float overlap) {
+    QStringList values = env.split(u' ');
+    values.resize(11);
+    values[7] = Vb::SingleText(overlap);
+    while (!values.isEmpty() && values.back().isEmpty()) values.removeLast();
+    return values.join(u' ');
 }
 
 }  // namespace
@@ -129,7 +140,21 @@ RenderNotePlan RenderNotePlanner::Plan(qint32 i) {
         p = plan(i);
     }
     p.fileTicks = toolTicks;
-    if (p.ticks >= 1 && toolTicks * 4 != p.ticks) p.toolShift = NoteLengthMs(qint32(toolTicks * 4), p.tempo) - p.length;
+    const bool carriedOtherwise = p.ticks >= 1 && toolTicks * 4 != p.ticks;
+    if (carriedOtherwise) p.toolShift = NoteLengthMs(qint32(toolTicks * 4), p.tempo) - p.length;
+    // A note's pre-utterance and overlap are fitted to the length of the note before as the song's file
+    // holds it (a rest's whole length). A render from a later note gives tool 1 that length carried from
+    // there, up to a file tick shorter: a rest's piece, its length less the next note's pre-utterance
+    // and plus its overlap, may then come out below 0. Tool 1 counts such a length as 0 and leaves the
+    // output's end where it was; the next piece, placed its overlap before that end, and every note after
+    // it would sound that much late. So that piece's overlap takes what the length could not: it starts
+    // where the song places it, as a render from the first note starts it.
+    if (!p.rest && shortfall_ > 0) p.env = withOverlap(p.env, p.ovl + shortfall_);
+    shortfall_ = 0;
+    if (carriedOtherwise) {
+        const double toolMs = CatenaLength::milliseconds(ToolLengthText(p, settings().OldTime).toStdString());
+        if (toolMs < 0) shortfall_ = float(-toolMs);
+    }
     return p;
 }
 
@@ -258,16 +283,7 @@ RenderNotePlan RenderNotePlanner::plan(qint32 i) {
     flags.replace(u'E', QStringLiteral("/E"));
     flags.replace(u'e', QStringLiteral("/e"));
     p.flags = flags;
-    if (ovl != 0) {
-        QStringList values = env.split(u' ');
-        values.resize(11);
-        values[7] = Vb::SingleText(ovl);
-        while (!values.isEmpty() && values.back().isEmpty()) values.removeLast();
-        env = values.join(u' ');
-    } else {
-        env.replace(u'%', u'0');
-    }
-    p.env = env;
+    p.env = ovl != 0 ? withOverlap(env, ovl) : env.replace(u'%', u'0');
     p.velocity = velocity;
     p.pre = pre;
     p.ovl = ovl;

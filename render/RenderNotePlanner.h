@@ -69,6 +69,9 @@ private:
     qint32 carried_ = 0;
     FileLengths songCarry_;      // from the song's first note
     FileLengths rangeCarry_;     // from the first note planned
+    // The ms by which tool 1's length of the note planned last falls below 0 where it is carried otherwise
+    // than the song's: added to the next sung note's overlap (see Plan).
+    float shortfall_ = 0;
     QHash<QString, bool> sampleFiles_;  // sample path -> exists, for this walk
     QHash<QString, QString> spelledExtensions_;  // sample path -> extension as on disk, for this walk (no record)
 };

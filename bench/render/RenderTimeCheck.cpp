@@ -8,7 +8,10 @@
 // rendering a sound. A sung note falls where its piece starts plus its pre-utterance. Prints, per track
 // whose two renders differ ("--list": every track), the two render lengths in seconds and the number of
 // sung notes more than 100 ms and more than 2 ms apart between them, and how many sung notes each render
-// puts more than 2 ms from where the song plays them, then totals.
+// puts more than 2 ms from where the song plays them, then totals. Last, as the play command renders a
+// selection, ten selections a track between random notes (the same ones every run): how many of their sung
+// notes, and of the whole renders', lie more than half a file tick (and a tenth of a ms) from where the song
+// plays them, counted from the render's first note.
 #include "core/Processes.h"
 #include "core/Settings.h"
 #include "exchange/midi/SmfReader.h"
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 using namespace tova;
 
@@ -39,7 +43,14 @@ namespace {
 
 struct Render {
     double seconds = 0;
-    QList<double> sung;  // where each sung note falls, ms
+    QList<double> sung;        // where each sung note falls, ms
+    QList<qint32> sungIndex;   // its note
+    // A piece that belongs before the output's start (its pre-utterance or overlap reaches back past it)
+    // starts there, and the notes from there on are moved by as much: where each sung note would fall
+    // had no piece been moved so, and where the render's first note would start (the output's start for
+    // a rest), ms.
+    QList<double> unmoved;
+    double origin = 0;
 };
 
 // Where the song itself plays its sung notes, ms from its start: each entry lasts length x 60000 / 1920 /
@@ -55,6 +66,47 @@ QList<double> songTimes(const Song& song) {
     }
     return out;
 }
+
+// Where the song starts each note, ms from its start, and the tempo in force at each.
+struct SongClock {
+    QList<double> starts;
+    QList<double> tempos;
+};
+SongClock songClock(const Song& song) {
+    SongClock c;
+    double ms = 0;
+    float tempo = song.Tempo;
+    for (qint32 i = 0; i < song.noteCount(); ++i) {
+        GetNoteTempo(song, i, tempo);
+        c.starts << ms;
+        c.tempos << double(tempo);
+        ms += song.Lengths[i] * 60000.0 / 1920.0 / double(tempo);
+    }
+    return c;
+}
+
+// The sung notes of a render of notes from `first` on that lie more than half a file tick (at the tempo
+// of the note before, where the file's lead over the song was last made) from where the song plays them,
+// counted from note `first`, but for the moves of pieces to start at the output's start. A tenth of a ms
+// more is the arithmetic's: the sample each piece starts at, and the rounding of the milliseconds the
+// render works in, which adds up over thousands of notes.
+struct HalfTickOff {
+    qint64 count = 0, renders = 0;
+    double worst = 0;  // ms, of the notes off
+    void add(const Render& r, const SongClock& clock, qint32 first) {
+        qint64 off = 0;
+        for (qsizetype k = 0; k < r.sung.size(); ++k) {
+            const qint32 i = r.sungIndex[k];
+            if (i == first) continue;
+            const double d = std::abs((r.unmoved[k] - r.origin) - (clock.starts[i] - clock.starts[first]));
+            if (d <= 62.5 / clock.tempos[i - 1] + 0.1) continue;
+            ++off;
+            worst = std::max(worst, d);
+        }
+        count += off;
+        if (off > 0) ++renders;
+    }
+};
 
 // How far the render puts each sung note from where the song plays it, the first sung note's own
 // distance (its pre-utterance when the song starts with it) taken as the render's lead: the number more
@@ -97,22 +149,28 @@ QStringList words(const QString& line) {
     return out;
 }
 
-// The render batch of the whole song laid out as the concatenator lays out its pieces.
-Render render(Song& song, const QString& folder) {
+// The render batch of notes first..last (the whole song by default) laid out as the concatenator lays out
+// its pieces.
+Render render(Song& song, const QString& folder, qint32 first = 0, qint32 last = -1) {
     const QString batch = folder + QStringLiteral("/temp.bat");
     QString output = QStringLiteral("out.wav");
-    WriteRenderBatch(song, song.ProjectName, batch, 0, song.lastNote(), output);
+    WriteRenderBatch(song, song.ProjectName, batch, first, last < 0 ? song.lastNote() : last, output);
     QFile f(batch);
     f.open(QIODevice::ReadOnly);
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
     Render r;
     CatenaEnd end;
     double overlap = 0;  // of the envelope in force (%env%)
+    double moved = 0;    // ms
     const auto place = [&](const QString& length, double ovl) {
+        // Where the piece belongs, in samples (before the output's start when less than 0).
+        const double belongs = double(end.frames) + end.carry - ovl * 44.1;
+        moved += std::max(0.0, -belongs) / 44.1;
         const CatenaPlacement p = CatenaPlacement::of(end, CatenaLength::milliseconds(length.toStdString()), ovl);
         end = p.endAfter;
         return p.start;
     };
+    bool any = false;
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("@set env="))) {
             const QStringList env = line.mid(9).split(u' ');
@@ -120,10 +178,15 @@ Render render(Song& song, const QString& folder) {
         } else if (line.startsWith(QStringLiteral("\"%tool%\""))) {
             const QStringList w = words(line);  // tool, output, R.wav, 0, length, 0, 0
             place(w.value(4), 0);
+            any = true;
         } else if (line.startsWith(QStringLiteral("call %helper%"))) {
-            const QStringList w = words(line);  // call, helper, sample, note, length, pre, ...
+            const QStringList w = words(line);  // call, helper, sample, note, length, pre, ..., index
             const qint64 start = place(w.value(4), overlap);
             r.sung << double(start) * 1000.0 / 44100.0 + w.value(5).toDouble();
+            r.sungIndex << w.last().toInt();
+            r.unmoved << r.sung.back() - moved;
+            if (!any) r.origin = r.unmoved.back();
+            any = true;
         }
     }
     r.seconds = double(end.frames) / 44100.0;
@@ -134,6 +197,9 @@ struct Totals {
     qint64 tracks = 0, sung = 0, apart2 = 0, apart100 = 0, differing = 0;
     double worst = 0;
     Off imported, reopened;  // sung notes off where the song plays them, in the two renders
+    qint64 selections = 0;
+    HalfTickOff selected, whole;  // more than half a file tick off, in the selections and the whole renders
+    std::mt19937 random{99};
     void add(Off& to, const Off& off) {
         to.count += off.count;
         to.worst = std::max(to.worst, off.worst);
@@ -192,6 +258,14 @@ void check(const QString& name, const QByteArray& data, const QString& voice, To
         const Off off = offTheSong(imported, times), offReopened = offTheSong(reopened, times);
         all.add(all.imported, off);
         all.add(all.reopened, offReopened);
+        const SongClock clock = songClock(song);
+        all.whole.add(imported, clock, 0);
+        for (int k = 0; k < 10; ++k) {
+            const qint32 first = std::uniform_int_distribution<qint32>(0, song.lastNote())(all.random);
+            const qint32 last = std::uniform_int_distribution<qint32>(first, song.lastNote())(all.random);
+            all.selected.add(render(song, dir.path(), first, last), clock, first);
+            ++all.selections;
+        }
         const bool differs = imported.seconds != reopened.seconds || apart2 > 0;
         if (differs) ++all.differing;
         if (list || differs)
@@ -237,5 +311,11 @@ int main(int argc, char** argv) {
                 "(worst %.3f ms)\n",
                 static_cast<long long>(all.imported.count), all.imported.worst,
                 static_cast<long long>(all.reopened.count), all.reopened.worst);
+    std::printf("played selections %lld: sung notes more than half a file tick off where the song plays them, "
+                "from the selection's first note, %lld in %lld selections (worst %.3f ms); the whole renders %lld "
+                "(worst %.3f ms)\n",
+                static_cast<long long>(all.selections), static_cast<long long>(all.selected.count),
+                static_cast<long long>(all.selected.renders), all.selected.worst,
+                static_cast<long long>(all.whole.count), all.whole.worst);
     return 0;
 }
