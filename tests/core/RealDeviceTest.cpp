@@ -29,8 +29,10 @@
 #include <mutex>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace tova;
@@ -72,7 +74,9 @@ private:
     int fd_ = -1;
 };
 
-// A JACK server with a name of its own, so tests running side by side never meet.
+// A JACK server with a name of its own, so tests running side by side never meet. It ends with the
+// test program, also when the program dies without running the destructor (a crash, a kill by the
+// test runner's time-out).
 class JackServer {
 public:
     JackServer()
@@ -100,6 +104,13 @@ public:
             return false;
         }
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        const pid_t parent = ::getpid();
+        process_.setChildProcessModifier([parent] {
+            // In the child before jackd runs: the end of the thread that started it (the test program's
+            // main thread) ends the server; a program that ended before this was set ends it here.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+        });
         process_.start(jackd, {"-n", QString::fromUtf8(name_), "-r", "-d", "dummy", "-r", "44100", "-p", "512"});
         if (!process_.waitForStarted(5000)) {
             *why = QStringLiteral("jackd did not start: ") + process_.errorString();
