@@ -8,6 +8,7 @@
 #include "platform/EventWait.h"
 #include "platform/audio/AudioOutputs.h"
 #include "platform/audio/RtAudioOutput.h"
+#include "platform/midi/JackMidi.h"
 #include "platform/midi/RtMidiSystem.h"
 #include "support/TestWave.h"
 
@@ -21,12 +22,10 @@
 #include <QThread>
 
 #include <RtAudio.h>
-#include <RtMidi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include <cerrno>
 #include <csignal>
@@ -197,33 +196,20 @@ struct Host : MidiHost {
     void LocateTimeInNotes(int32_t&, int32_t&, int32_t&) override {}
 };
 
-struct Received {
-    std::mutex lock;
-    QList<QByteArray> messages;
-    static void callback(double, std::vector<unsigned char>* m, void* self) {
-        auto* me = static_cast<Received*>(self);
-        std::lock_guard<std::mutex> g(me->lock);
-        me->messages << QByteArray(reinterpret_cast<const char*>(m->data()), qsizetype(m->size()));
-    }
-    QList<QByteArray> get() {
-        std::lock_guard<std::mutex> g(lock);
-        return messages;
-    }
-};
-
 TEST(RealDevices, NotesPassThroughMidiPortsOfTheServer) {
     JackServer jack;
     QString why;
     if (!jack.start(&why)) GTEST_SKIP() << "No JACK server could be started: " << why.toStdString();
 
-    // The other end: a keyboard that sends and a synthesizer that receives, as virtual ports.
-    RtMidiOut keyboard(RtMidi::UNIX_JACK, "tova-keys");
-    keyboard.openVirtualPort("out");
-    Received heard;
-    RtMidiIn synth(RtMidi::UNIX_JACK, "tova-synth");
-    synth.ignoreTypes(false, false, false);
-    synth.setCallback(&Received::callback, &heard);
-    synth.openVirtualPort("in");
+    // The other end: a keyboard that sends and a synthesizer that receives, as ports other clients
+    // connect to.
+    JackMidiOutput keyboard("tova-keys");
+    ASSERT_EQ(keyboard.openVirtual("out"), MidiResult::Ok);
+    QStringList heard;
+    JackMidiInput synth("tova-synth");
+    QObject::connect(&synth, &MidiInputDevice::received,
+                     [&](const QByteArray& m) { heard << QString::fromLatin1(m.toHex(' ')); });
+    ASSERT_EQ(synth.openVirtual("in"), MidiResult::Ok);
 
     RtMidiSystem system(QStringLiteral("jack"));
     MidiSystem::setCurrent(&system);
@@ -245,38 +231,33 @@ TEST(RealDevices, NotesPassThroughMidiPortsOfTheServer) {
         ASSERT_EQ(midi.OpenMidiOut(out, &window), 0);
         // The connections take effect at the server's next cycles, which come late on a loaded machine,
         // and a cycle a client finishes late drops what that client sent in it: a message can be lost on
-        // the way, so the key is played again until a note-on and its note-off come through both ways.
-        const unsigned char noteOn[3] = {0x90, 60, 100};
-        const unsigned char noteOff[3] = {0x80, 60, 0};
-        const auto monitored = [&] {
-            QStringList list;
-            for (const QByteArray& m : heard.get()) list << QString::fromLatin1(m.toHex(' '));
-            return list;
-        };
-        const auto onThenOff = [&] {
-            return monitored().join(u'|').contains(QStringLiteral("90 3c 64|80 3c 00")) && !host.entered.isEmpty();
+        // the way, so the key is played again until all of it comes through both ways. Between the key's
+        // note-on and note-off the keyboard sends a system-exclusive message in two pieces, as the server
+        // may hand one over: it goes on whole.
+        const QStringList played = {"90 3c 64", "f0 7e 7f", "09 01 f7", "80 3c 00"};
+        const QStringList passed = {"90 3c 64", "f0 7e 7f 09 01 f7", "80 3c 00"};
+        const auto allThrough = [&] {
+            return heard.join(u'|').contains(passed.join(u'|')) && !host.entered.isEmpty();
         };
         QElapsedTimer waited;
         waited.start();
         bool through = false;
         while (!through && waited.elapsed() < 20000) {
-            keyboard.sendMessage(noteOn, 3);
-            keyboard.sendMessage(noteOff, 3);
-            through = EventWait::until(onThenOff, 10, nullptr, 300);
+            for (const QString& m : played) keyboard.send(QByteArray::fromHex(m.toLatin1()));
+            through = EventWait::until(allThrough, 10, nullptr, 300);
         }
-        // Every note-on entered a note; the synthesizer heard the key's messages unchanged, a note-on
-        // followed by its note-off among them.
-        EXPECT_TRUE(through) << monitored().join(u'|').toStdString();
+        // Every note-on entered a note; the synthesizer heard the keyboard's messages, each whole and
+        // unchanged, all of them in order among them. A message lost on the way (or a piece of one) is
+        // missing, never garbled.
+        EXPECT_TRUE(through) << heard.join(u'|').toStdString();
         ASSERT_FALSE(host.entered.isEmpty());
         for (int entered : host.entered) EXPECT_EQ(entered, 36);
-        for (const QString& m : monitored()) EXPECT_TRUE(m == "90 3c 64" || m == "80 3c 00") << m.toStdString();
+        for (const QString& m : heard) EXPECT_TRUE(passed.contains(m)) << m.toStdString();
         midi.CloseMidiIn();
         midi.CloseMidiOut();
     }
     settings() = saved;
     MidiSystem::setCurrent(nullptr);
-    synth.closePort();
-    keyboard.closePort();
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/midi/MidiInputDevice.h"
+#include "platform/midi/MidiOutputDevice.h"
+
+#include <QByteArray>
+
+#include <jack/jack.h>
+#include <jack/ringbuffer.h>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace tova {
+
+// MIDI devices on a JACK server: each one a JACK client of its own with one port.
+//
+// The JACK server's client library stops a client's process thread by cancelling it wherever it is,
+// and may do so while a late cycle's process callback still runs (on a loaded machine the thread can
+// be held up there for a long while). So the process callbacks here only move bytes through a ring
+// buffer, take no lock and allocate nothing, and nothing they touch is freed until the client is
+// closed. (RtMidi's JACK devices do not hold to this: its output frees the ring buffer its process
+// callback reads before it closes the client, which crashes when a cycle runs late, and its input
+// calls into the program, which allocates and locks, from the process thread.)
+//
+// Device ids are the order in which the server lists the ports, as RtMidi numbers them.
+
+// Receives from an output port of another client. `received` is emitted on the thread that opened
+// the device, from its event loop.
+class JackMidiInput : public MidiInputDevice {
+    Q_OBJECT
+public:
+    explicit JackMidiInput(const QByteArray& clientName = "tova");
+    ~JackMidiInput() override;
+    int open(int id) override;
+    // An input port named `portName` that other clients connect to, connected to nothing.
+    int openVirtual(const QByteArray& portName);
+    void close() override;
+
+private:
+    static int process(jack_nframes_t frames, void* self);
+    int start(const QByteArray& portName);
+    void deliver();
+    void take(const QByteArray& event);
+    QByteArray clientName_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    jack_ringbuffer_t* ring_ = nullptr;
+    int wake_ = -1;  // an event counter the process thread bumps when it queued messages
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QByteArray sysex_;  // a system-exclusive message whose end has not come yet
+};
+
+// Sends to an input port of another client. `send` is called from one thread at a time.
+class JackMidiOutput : public MidiOutputDevice {
+public:
+    explicit JackMidiOutput(const QByteArray& clientName = "tova");
+    ~JackMidiOutput() override;
+    int open(int id) override;
+    // An output port named `portName` that other clients connect to, connected to nothing.
+    int openVirtual(const QByteArray& portName);
+    void close() override;
+    void send(const QByteArray& bytes) override;
+
+private:
+    static int process(jack_nframes_t frames, void* self);
+    int start(const QByteArray& portName);
+    QByteArray clientName_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    jack_ringbuffer_t* ring_ = nullptr;
+    bool running_ = false;  // activated: the server runs its cycles
+};
+
+}  // namespace tova
