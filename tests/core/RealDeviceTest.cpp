@@ -13,9 +13,7 @@
 #include "support/TestWave.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,13 +52,15 @@ private:
     QByteArray saved_;
 };
 
-// Holds a lock shared by every test program on this machine (all worktrees and test runs), so that
-// only one test JACK server runs at a time: servers started side by side fail to take clients.
+// Holds a lock shared by every test program on this machine (all worktrees and test runs, whatever
+// their TMPDIR), so that only one test JACK server runs at a time. JACK names the socket through which
+// a server reaches a client after the client's name and the user alone, in /dev/shm: the program's
+// client "tova" on one server and another program's "tova" on another take each other's socket, and
+// the server then fails to take the client. The lock lives there too.
 class MachineLock {
 public:
-    explicit MachineLock(const QString& name) {
-        const QByteArray path = QFile::encodeName(QDir::temp().filePath(name));
-        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    explicit MachineLock(const char* path) {
+        fd_ = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0)
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -79,7 +79,7 @@ private:
 class JackServer {
 public:
     JackServer()
-        : lock_(QStringLiteral("tova-test-jack.lock")),
+        : lock_("/dev/shm/tova-test-jack.lock"),
           name_("tova-test-" + QByteArray::number(QCoreApplication::applicationPid()) + "-" +
                 QByteArray::number(counter()++)),
           server_("JACK_DEFAULT_SERVER", name_),
@@ -93,6 +93,8 @@ public:
                 process_.waitForFinished(5000);
             }
         }
+        // What the server said tells why a client failed.
+        if (::testing::Test::HasFailure()) std::printf("[ jackd ] %s\n", process_.readAll().constData());
     }
 
     // Starts the server and waits until a client can connect. False with the reason otherwise.
