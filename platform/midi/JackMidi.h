@@ -19,10 +19,11 @@ namespace tova {
 // The JACK server's client library stops a client's process thread by cancelling it wherever it is,
 // and may do so while a late cycle's process callback still runs (on a loaded machine the thread can
 // be held up there for a long while). So the process callbacks here only move bytes through a ring
-// buffer, take no lock and allocate nothing, and nothing they touch is freed until the client is
-// closed. (RtMidi's JACK devices do not hold to this: its output frees the ring buffer its process
-// callback reads before it closes the client, which crashes when a cycle runs late, and its input
-// calls into the program, which allocates and locks, from the process thread.)
+// buffer, take no lock and allocate nothing; nothing they touch is freed, and no port removed, until
+// the client is closed. (RtMidi's JACK devices do not hold to this: its output frees the ring buffer
+// its process callback reads before it closes the client, and removes its port while the client
+// runs, and either crashes when a cycle runs late; its input calls into the program, which
+// allocates and locks, from the process thread.)
 //
 // Device ids are the order in which the server lists the ports, as RtMidi numbers them.
 
