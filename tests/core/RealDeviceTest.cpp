@@ -262,4 +262,35 @@ TEST(RealDevices, NotesPassThroughMidiPortsOfTheServer) {
     MidiSystem::setCurrent(nullptr);
 }
 
+TEST(RealDevices, MidiPortsOpenAndCloseWhileKeysArePlayed) {
+    JackServer jack;
+    QString why;
+    if (!jack.start(&why)) GTEST_SKIP() << "No JACK server could be started: " << why.toStdString();
+
+    JackMidiOutput keyboard("tova-keys");
+    ASSERT_EQ(keyboard.openVirtual("out"), MidiResult::Ok);
+    JackMidiInput synth("tova-synth");
+    ASSERT_EQ(synth.openVirtual("in"), MidiResult::Ok);
+    RtMidiSystem system(QStringLiteral("jack"));
+    const int keys = int(system.inputNames().indexOf(QStringLiteral("tova-keys:out")));
+    const int sound = int(system.outputNames().indexOf(QStringLiteral("tova-synth:in")));
+    ASSERT_GE(keys, 0);
+    ASSERT_GE(sound, 0);
+    // The program's devices open and close again and again while keys are played into them and they
+    // send: closing one while a cycle of the server runs late (as on a loaded machine) must stop it
+    // cleanly, without a crash, and leave nothing that keeps the next one from opening.
+    const QByteArray noteOn = QByteArray::fromHex("903c64");
+    for (int i = 0; i < 50; ++i) {
+        std::unique_ptr<MidiInputDevice> in = system.createInput();
+        std::unique_ptr<MidiOutputDevice> out = system.createOutput();
+        ASSERT_EQ(in->open(keys), MidiResult::Ok) << i;
+        ASSERT_EQ(out->open(sound), MidiResult::Ok) << i;
+        for (int k = 0; k < 10; ++k) {
+            keyboard.send(noteOn);
+            out->send(noteOn);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
