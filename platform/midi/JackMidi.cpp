@@ -44,23 +44,49 @@ void takeMessage(jack_ringbuffer_t* ring, quint32 size, char* to) {
         jack_ringbuffer_read_advance(ring, size);
 }
 
-// A client of the server that runs (never one started for it); nullptr when none runs.
-jack_client_t* openClient(const QByteArray& name) {
-    return jack_client_open(name.constData(), JackNoStartServer, nullptr);
-}
-
-// The full name of MIDI port `id` among the server's ports with these flags; empty past the last.
-QByteArray portName(jack_client_t* client, unsigned long flags, int id) {
-    QByteArray name;
-    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-        for (int i = 0; ports[i]; ++i)
-            if (i == id) name = ports[i];
-        jack_free(ports);
-    }
-    return name;
-}
-
 }  // namespace
+
+// ---- one client
+
+int JackMidiClient::open(const QByteArray& clientName, const QByteArray& portName, unsigned long portFlags, int id) {
+    flags = portFlags;
+    // A client of the server that runs, never one started for it.
+    client = jack_client_open(clientName.constData(), JackNoStartServer, nullptr);
+    if (!client) return MidiResult::NoDriver;
+    if (id >= 0) {
+        const unsigned long other = flags == JackPortIsInput ? JackPortIsOutput : JackPortIsInput;
+        if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, other)) {
+            for (int i = 0; ports[i]; ++i)
+                if (i == id) peer = ports[i];
+            jack_free(ports);
+        }
+        if (peer.isEmpty()) return MidiResult::BadDeviceId;
+    }
+    ring = jack_ringbuffer_create(kRingSize);
+    port = jack_port_register(client, portName.constData(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+    return ring && port ? MidiResult::Ok : MidiResult::NoDriver;
+}
+
+int JackMidiClient::run(JackProcessCallback process, void* arg) {
+    if (jack_set_process_callback(client, process, arg) != 0 || jack_activate(client) != 0)
+        return MidiResult::NoDriver;
+    if (!peer.isEmpty()) {
+        if (flags == JackPortIsInput)
+            jack_connect(client, peer.constData(), jack_port_name(port));
+        else
+            jack_connect(client, jack_port_name(port), peer.constData());
+    }
+    return MidiResult::Ok;
+}
+
+void JackMidiClient::close() {
+    if (client) jack_client_close(client);
+    client = nullptr;
+    port = nullptr;
+    if (ring) jack_ringbuffer_free(ring);
+    ring = nullptr;
+    peer.clear();
+}
 
 // ---- input
 
@@ -68,62 +94,44 @@ JackMidiInput::JackMidiInput(const QByteArray& clientName) : clientName_(clientN
 
 JackMidiInput::~JackMidiInput() { close(); }
 
-int JackMidiInput::open(int id) {
-    close();
-    client_ = openClient(clientName_);
-    if (!client_) return MidiResult::NoDriver;
-    const QByteArray source = portName(client_, JackPortIsOutput, id);
-    const int result = source.isEmpty() ? MidiResult::BadDeviceId : start("tova in");
-    if (result != MidiResult::Ok) {
-        close();
-        return result;
-    }
-    jack_connect(client_, source.constData(), jack_port_name(port_));
-    return MidiResult::Ok;
-}
+int JackMidiInput::open(int id) { return start(id, "tova in"); }
 
-int JackMidiInput::openVirtual(const QByteArray& portName) {
+int JackMidiInput::openVirtual(const QByteArray& portName) { return start(-1, portName); }
+
+int JackMidiInput::start(int id, const QByteArray& portName) {
     close();
-    client_ = openClient(clientName_);
-    const int result = client_ ? start(portName) : MidiResult::NoDriver;
+    int result = jack_.open(clientName_, portName, JackPortIsInput, id);
+    if (result == MidiResult::Ok) {
+        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_ < 0) {
+            result = MidiResult::NoDriver;
+        } else {
+            notifier_ = std::make_unique<QSocketNotifier>(wake_, QSocketNotifier::Read);
+            connect(notifier_.get(), &QSocketNotifier::activated, this, &JackMidiInput::deliver);
+            result = jack_.run(&JackMidiInput::process, this);
+        }
+    }
     if (result != MidiResult::Ok) close();
     return result;
 }
 
-int JackMidiInput::start(const QByteArray& portName) {
-    ring_ = jack_ringbuffer_create(kRingSize);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    port_ = jack_port_register(client_, portName.constData(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (!ring_ || wake_ < 0 || !port_) return MidiResult::NoDriver;
-    notifier_ = std::make_unique<QSocketNotifier>(wake_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &JackMidiInput::deliver);
-    if (jack_set_process_callback(client_, &JackMidiInput::process, this) != 0 || jack_activate(client_) != 0)
-        return MidiResult::NoDriver;
-    return MidiResult::Ok;
-}
-
 void JackMidiInput::close() {
-    // Closing the client stops its process thread; only then goes what that thread uses.
-    if (client_) jack_client_close(client_);
-    client_ = nullptr;
-    port_ = nullptr;
+    jack_.close();  // first: its process thread uses what follows
     notifier_.reset();
     if (wake_ >= 0) ::close(wake_);
     wake_ = -1;
-    if (ring_) jack_ringbuffer_free(ring_);
-    ring_ = nullptr;
     sysex_.clear();
 }
 
 int JackMidiInput::process(jack_nframes_t frames, void* self) {
     auto* me = static_cast<JackMidiInput*>(self);
-    void* buffer = jack_port_get_buffer(me->port_, frames);
+    void* buffer = jack_port_get_buffer(me->jack_.port, frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
     bool queued = false;
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
-            queued |= writeMessage(me->ring_, reinterpret_cast<const char*>(event.buffer), quint32(event.size));
+            queued |= writeMessage(me->jack_.ring, reinterpret_cast<const char*>(event.buffer), quint32(event.size));
     }
     if (queued) {
         const uint64_t one = 1;
@@ -138,9 +146,9 @@ void JackMidiInput::deliver() {
     [[maybe_unused]] const ssize_t read = ::read(wake_, &count, sizeof count);
     quint32 size = 0;
     // A receiver connected directly may close the device.
-    while (ring_ && peekMessage(ring_, &size)) {
+    while (jack_.ring && peekMessage(jack_.ring, &size)) {
         QByteArray event(qsizetype(size), Qt::Uninitialized);
-        takeMessage(ring_, size, event.data());
+        takeMessage(jack_.ring, size, event.data());
         take(event);
     }
 }
@@ -176,36 +184,17 @@ JackMidiOutput::JackMidiOutput(const QByteArray& clientName) : clientName_(clien
 
 JackMidiOutput::~JackMidiOutput() { close(); }
 
-int JackMidiOutput::open(int id) {
-    close();
-    client_ = openClient(clientName_);
-    if (!client_) return MidiResult::NoDriver;
-    const QByteArray target = portName(client_, JackPortIsInput, id);
-    const int result = target.isEmpty() ? MidiResult::BadDeviceId : start("tova out");
-    if (result != MidiResult::Ok) {
-        close();
-        return result;
-    }
-    jack_connect(client_, jack_port_name(port_), target.constData());
-    return MidiResult::Ok;
-}
+int JackMidiOutput::open(int id) { return start(id, "tova out"); }
 
-int JackMidiOutput::openVirtual(const QByteArray& portName) {
+int JackMidiOutput::openVirtual(const QByteArray& portName) { return start(-1, portName); }
+
+int JackMidiOutput::start(int id, const QByteArray& portName) {
     close();
-    client_ = openClient(clientName_);
-    const int result = client_ ? start(portName) : MidiResult::NoDriver;
-    if (result != MidiResult::Ok) close();
+    int result = jack_.open(clientName_, portName, JackPortIsOutput, id);
+    if (result == MidiResult::Ok) result = jack_.run(&JackMidiOutput::process, this);
+    running_ = result == MidiResult::Ok;
+    if (!running_) close();
     return result;
-}
-
-int JackMidiOutput::start(const QByteArray& portName) {
-    ring_ = jack_ringbuffer_create(kRingSize);
-    port_ = jack_port_register(client_, portName.constData(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (!ring_ || !port_) return MidiResult::NoDriver;
-    if (jack_set_process_callback(client_, &JackMidiOutput::process, this) != 0 || jack_activate(client_) != 0)
-        return MidiResult::NoDriver;
-    running_ = true;
-    return MidiResult::Ok;
 }
 
 void JackMidiOutput::close() {
@@ -213,31 +202,26 @@ void JackMidiOutput::close() {
         // What was sent goes out at the server's next cycle: wait for it to be taken, though not for
         // ever, as a server that stopped cycling takes nothing.
         const QDeadlineTimer deadline(1000);
-        while (jack_ringbuffer_read_space(ring_) > 0 && !deadline.hasExpired()) QThread::msleep(1);
+        while (jack_ringbuffer_read_space(jack_.ring) > 0 && !deadline.hasExpired()) QThread::msleep(1);
     }
     running_ = false;
-    // Closing the client stops its process thread; only then goes what that thread uses.
-    if (client_) jack_client_close(client_);
-    client_ = nullptr;
-    port_ = nullptr;
-    if (ring_) jack_ringbuffer_free(ring_);
-    ring_ = nullptr;
+    jack_.close();
 }
 
 void JackMidiOutput::send(const QByteArray& bytes) {
     if (!running_ || bytes.isEmpty()) return;
-    writeMessage(ring_, bytes.constData(), quint32(bytes.size()));
+    writeMessage(jack_.ring, bytes.constData(), quint32(bytes.size()));
 }
 
 int JackMidiOutput::process(jack_nframes_t frames, void* self) {
     auto* me = static_cast<JackMidiOutput*>(self);
-    void* buffer = jack_port_get_buffer(me->port_, frames);
+    void* buffer = jack_port_get_buffer(me->jack_.port, frames);
     jack_midi_clear_buffer(buffer);
     quint32 size = 0;
-    while (peekMessage(me->ring_, &size)) {
+    while (peekMessage(me->jack_.ring, &size)) {
         // All at the start of the cycle, in the order sent; what the cycle has no room for is dropped.
         jack_midi_data_t* data = jack_midi_event_reserve(buffer, 0, size);
-        takeMessage(me->ring_, size, reinterpret_cast<char*>(data));
+        takeMessage(me->jack_.ring, size, reinterpret_cast<char*>(data));
     }
     return 0;
 }

@@ -27,6 +27,24 @@ namespace tova {
 //
 // Device ids are the order in which the server lists the ports, as RtMidi numbers them.
 
+// A client of the running server with one MIDI port and a ring buffer of messages between its
+// process thread and the program.
+struct JackMidiClient {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    jack_ringbuffer_t* ring = nullptr;
+    unsigned long flags = 0;  // JackPortIsInput or JackPortIsOutput
+    QByteArray peer;          // the other client's port to connect to once running; empty: none
+
+    // Opens the client with its port of this kind and its ring. With `id` >= 0 the peer is the
+    // server's port `id` among those of the other kind; a `MidiResult` code.
+    int open(const QByteArray& clientName, const QByteArray& portName, unsigned long portFlags, int id);
+    // Starts the server's cycles on `process` and connects the peer.
+    int run(JackProcessCallback process, void* arg);
+    // Closes the client, which stops its process thread, and only then frees the ring.
+    void close();
+};
+
 // Receives from an output port of another client. `received` is emitted on the thread that opened
 // the device, from its event loop.
 class JackMidiInput : public MidiInputDevice {
@@ -41,13 +59,11 @@ public:
 
 private:
     static int process(jack_nframes_t frames, void* self);
-    int start(const QByteArray& portName);
+    int start(int id, const QByteArray& portName);
     void deliver();
     void take(const QByteArray& event);
     QByteArray clientName_;
-    jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
-    jack_ringbuffer_t* ring_ = nullptr;
+    JackMidiClient jack_;
     int wake_ = -1;  // an event counter the process thread bumps when it queued messages
     std::unique_ptr<QSocketNotifier> notifier_;
     QByteArray sysex_;  // a system-exclusive message whose end has not come yet
@@ -66,11 +82,9 @@ public:
 
 private:
     static int process(jack_nframes_t frames, void* self);
-    int start(const QByteArray& portName);
+    int start(int id, const QByteArray& portName);
     QByteArray clientName_;
-    jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
-    jack_ringbuffer_t* ring_ = nullptr;
+    JackMidiClient jack_;
     bool running_ = false;  // activated: the server runs its cycles
 };
 
