@@ -1,5 +1,6 @@
 #include "platform/midi/RtMidiSystem.h"
 
+#include "platform/midi/JackMidi.h"
 #include "platform/midi/RtMidiInput.h"
 #include "platform/midi/RtMidiOutput.h"
 
@@ -75,12 +76,17 @@ QStringList RtMidiSystem::inputNames() { return names<RtMidiIn>(RtMidi::Api(reso
 
 QStringList RtMidiSystem::outputNames() { return names<RtMidiOut>(RtMidi::Api(resolveApi(false))); }
 
+// Devices on a JACK server are the program's own (JackMidi.h says why); RtMidi lists them.
 std::unique_ptr<MidiInputDevice> RtMidiSystem::createInput() {
-    return std::make_unique<RtMidiInput>(resolveApi(true));
+    const int api = resolveApi(true);
+    if (api == RtMidi::UNIX_JACK) return std::make_unique<JackMidiInput>();
+    return std::make_unique<RtMidiInput>(api);
 }
 
 std::unique_ptr<MidiOutputDevice> RtMidiSystem::createOutput() {
-    return std::make_unique<RtMidiOutput>(resolveApi(false));
+    const int api = resolveApi(false);
+    if (api == RtMidi::UNIX_JACK) return std::make_unique<JackMidiOutput>();
+    return std::make_unique<RtMidiOutput>(api);
 }
 
 }  // namespace tova

@@ -6,9 +6,9 @@
 
 namespace tova {
 
-// The machine's MIDI devices through RtMidi. `api` names the MIDI system to use ("alsa", "jack");
+// The machine's MIDI devices as RtMidi finds them. `api` names the MIDI system to use ("alsa", "jack");
 // empty takes the first one that works and has devices of the kind asked for (else the first one
-// that works at all).
+// that works at all). Devices open through RtMidi, except those on a JACK server (JackMidi.h).
 class RtMidiSystem : public MidiSystem {
 public:
     explicit RtMidiSystem(const QString& api = QString());

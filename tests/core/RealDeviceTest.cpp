@@ -8,29 +8,28 @@
 #include "platform/EventWait.h"
 #include "platform/audio/AudioOutputs.h"
 #include "platform/audio/RtAudioOutput.h"
+#include "platform/midi/JackMidi.h"
 #include "platform/midi/RtMidiSystem.h"
 #include "support/TestWave.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <RtAudio.h>
-#include <RtMidi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace tova;
@@ -53,13 +52,15 @@ private:
     QByteArray saved_;
 };
 
-// Holds a lock shared by every test program on this machine (all worktrees and test runs), so that
-// only one test JACK server runs at a time: servers started side by side fail to take clients.
+// Holds a lock shared by every test program on this machine (all worktrees and test runs, whatever
+// their TMPDIR), so that only one test JACK server runs at a time. JACK names the socket through which
+// a server reaches a client after the client's name and the user alone, in /dev/shm: the program's
+// client "tova" on one server and another program's "tova" on another take each other's socket, and
+// the server then fails to take the client. The lock lives there too.
 class MachineLock {
 public:
-    explicit MachineLock(const QString& name) {
-        const QByteArray path = QFile::encodeName(QDir::temp().filePath(name));
-        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    explicit MachineLock(const char* path) {
+        fd_ = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0)
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -72,11 +73,13 @@ private:
     int fd_ = -1;
 };
 
-// A JACK server with a name of its own, so tests running side by side never meet.
+// A JACK server with a name of its own, so tests running side by side never meet. It ends with the
+// test program, also when the program dies without running the destructor (a crash, a kill by the
+// test runner's time-out).
 class JackServer {
 public:
     JackServer()
-        : lock_(QStringLiteral("tova-test-jack.lock")),
+        : lock_("/dev/shm/tova-test-jack.lock"),
           name_("tova-test-" + QByteArray::number(QCoreApplication::applicationPid()) + "-" +
                 QByteArray::number(counter()++)),
           server_("JACK_DEFAULT_SERVER", name_),
@@ -90,6 +93,8 @@ public:
                 process_.waitForFinished(5000);
             }
         }
+        // What the server said tells why a client failed.
+        if (::testing::Test::HasFailure()) std::printf("[ jackd ] %s\n", process_.readAll().constData());
     }
 
     // Starts the server and waits until a client can connect. False with the reason otherwise.
@@ -100,6 +105,13 @@ public:
             return false;
         }
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        const pid_t parent = ::getpid();
+        process_.setChildProcessModifier([parent] {
+            // In the child before jackd runs: the end of the thread that started it (the test program's
+            // main thread) ends the server; a program that ended before this was set ends it here.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+        });
         process_.start(jackd, {"-n", QString::fromUtf8(name_), "-r", "-d", "dummy", "-r", "44100", "-p", "512"});
         if (!process_.waitForStarted(5000)) {
             *why = QStringLiteral("jackd did not start: ") + process_.errorString();
@@ -186,33 +198,20 @@ struct Host : MidiHost {
     void LocateTimeInNotes(int32_t&, int32_t&, int32_t&) override {}
 };
 
-struct Received {
-    std::mutex lock;
-    QList<QByteArray> messages;
-    static void callback(double, std::vector<unsigned char>* m, void* self) {
-        auto* me = static_cast<Received*>(self);
-        std::lock_guard<std::mutex> g(me->lock);
-        me->messages << QByteArray(reinterpret_cast<const char*>(m->data()), qsizetype(m->size()));
-    }
-    QList<QByteArray> get() {
-        std::lock_guard<std::mutex> g(lock);
-        return messages;
-    }
-};
-
 TEST(RealDevices, NotesPassThroughMidiPortsOfTheServer) {
     JackServer jack;
     QString why;
     if (!jack.start(&why)) GTEST_SKIP() << "No JACK server could be started: " << why.toStdString();
 
-    // The other end: a keyboard that sends and a synthesizer that receives, as virtual ports.
-    RtMidiOut keyboard(RtMidi::UNIX_JACK, "tova-keys");
-    keyboard.openVirtualPort("out");
-    Received heard;
-    RtMidiIn synth(RtMidi::UNIX_JACK, "tova-synth");
-    synth.ignoreTypes(false, false, false);
-    synth.setCallback(&Received::callback, &heard);
-    synth.openVirtualPort("in");
+    // The other end: a keyboard that sends and a synthesizer that receives, as ports other clients
+    // connect to.
+    JackMidiOutput keyboard("tova-keys");
+    ASSERT_EQ(keyboard.openVirtual("out"), MidiResult::Ok);
+    QStringList heard;
+    JackMidiInput synth("tova-synth");
+    QObject::connect(&synth, &MidiInputDevice::received,
+                     [&](const QByteArray& m) { heard << QString::fromLatin1(m.toHex(' ')); });
+    ASSERT_EQ(synth.openVirtual("in"), MidiResult::Ok);
 
     RtMidiSystem system(QStringLiteral("jack"));
     MidiSystem::setCurrent(&system);
@@ -234,38 +233,64 @@ TEST(RealDevices, NotesPassThroughMidiPortsOfTheServer) {
         ASSERT_EQ(midi.OpenMidiOut(out, &window), 0);
         // The connections take effect at the server's next cycles, which come late on a loaded machine,
         // and a cycle a client finishes late drops what that client sent in it: a message can be lost on
-        // the way, so the key is played again until a note-on and its note-off come through both ways.
-        const unsigned char noteOn[3] = {0x90, 60, 100};
-        const unsigned char noteOff[3] = {0x80, 60, 0};
-        const auto monitored = [&] {
-            QStringList list;
-            for (const QByteArray& m : heard.get()) list << QString::fromLatin1(m.toHex(' '));
-            return list;
-        };
-        const auto onThenOff = [&] {
-            return monitored().join(u'|').contains(QStringLiteral("90 3c 64|80 3c 00")) && !host.entered.isEmpty();
+        // the way, so the key is played again until all of it comes through both ways. Between the key's
+        // note-on and note-off the keyboard sends a system-exclusive message in two pieces, as the server
+        // may hand one over: it goes on whole.
+        const QStringList played = {"90 3c 64", "f0 7e 7f", "09 01 f7", "80 3c 00"};
+        const QStringList passed = {"90 3c 64", "f0 7e 7f 09 01 f7", "80 3c 00"};
+        const auto allThrough = [&] {
+            return heard.join(u'|').contains(passed.join(u'|')) && !host.entered.isEmpty();
         };
         QElapsedTimer waited;
         waited.start();
         bool through = false;
         while (!through && waited.elapsed() < 20000) {
-            keyboard.sendMessage(noteOn, 3);
-            keyboard.sendMessage(noteOff, 3);
-            through = EventWait::until(onThenOff, 10, nullptr, 300);
+            for (const QString& m : played) keyboard.send(QByteArray::fromHex(m.toLatin1()));
+            through = EventWait::until(allThrough, 10, nullptr, 300);
         }
-        // Every note-on entered a note; the synthesizer heard the key's messages unchanged, a note-on
-        // followed by its note-off among them.
-        EXPECT_TRUE(through) << monitored().join(u'|').toStdString();
+        // Every note-on entered a note; the synthesizer heard the keyboard's messages, each whole and
+        // unchanged, all of them in order among them. A message lost on the way (or a piece of one) is
+        // missing, never garbled.
+        EXPECT_TRUE(through) << heard.join(u'|').toStdString();
         ASSERT_FALSE(host.entered.isEmpty());
         for (int entered : host.entered) EXPECT_EQ(entered, 36);
-        for (const QString& m : monitored()) EXPECT_TRUE(m == "90 3c 64" || m == "80 3c 00") << m.toStdString();
+        for (const QString& m : heard) EXPECT_TRUE(passed.contains(m)) << m.toStdString();
         midi.CloseMidiIn();
         midi.CloseMidiOut();
     }
     settings() = saved;
     MidiSystem::setCurrent(nullptr);
-    synth.closePort();
-    keyboard.closePort();
+}
+
+TEST(RealDevices, MidiPortsOpenAndCloseWhileKeysArePlayed) {
+    JackServer jack;
+    QString why;
+    if (!jack.start(&why)) GTEST_SKIP() << "No JACK server could be started: " << why.toStdString();
+
+    JackMidiOutput keyboard("tova-keys");
+    ASSERT_EQ(keyboard.openVirtual("out"), MidiResult::Ok);
+    JackMidiInput synth("tova-synth");
+    ASSERT_EQ(synth.openVirtual("in"), MidiResult::Ok);
+    RtMidiSystem system(QStringLiteral("jack"));
+    const int keys = int(system.inputNames().indexOf(QStringLiteral("tova-keys:out")));
+    const int sound = int(system.outputNames().indexOf(QStringLiteral("tova-synth:in")));
+    ASSERT_GE(keys, 0);
+    ASSERT_GE(sound, 0);
+    // The program's devices open and close again and again while keys are played into them and they
+    // send: closing one while a cycle of the server runs late (as on a loaded machine) must stop it
+    // cleanly, without a crash, and leave nothing that keeps the next one from opening.
+    const QByteArray noteOn = QByteArray::fromHex("903c64");
+    for (int i = 0; i < 50; ++i) {
+        std::unique_ptr<MidiInputDevice> in = system.createInput();
+        std::unique_ptr<MidiOutputDevice> out = system.createOutput();
+        ASSERT_EQ(in->open(keys), MidiResult::Ok) << i;
+        ASSERT_EQ(out->open(sound), MidiResult::Ok) << i;
+        for (int k = 0; k < 10; ++k) {
+            keyboard.send(noteOn);
+            out->send(noteOn);
+        }
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace
