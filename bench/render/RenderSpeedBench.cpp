@@ -23,10 +23,13 @@
 // - the peak memory of `catena` appending a one-hour piece;
 // - the time per note against the song's length (LENGTHS) on the library and batch roads, cold, this
 //   build's tools: a render that stays linear in the song's length keeps it flat; and a whole render's
-//   processor time (user and system, of this process and the batch runner it waits for).
+//   processor time (user and system, of this process and the batch runner it waits for), cold and warm
+//   (every note cached, every piece appended: the concatenator's share).
 // Each road's output is compared byte for byte between the two folders.
 
 #include "SongRenderFixture.h"
+
+#include "render/RenderReuse.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -210,7 +213,8 @@ ProcessTime processTime() {
 struct LengthFigures {
     int notes = 0;
     double libraryPerNote = 0, batchPerNote = 0;
-    ProcessTime library, batch;
+    ProcessTime library, batch;            // cold
+    ProcessTime libraryWarm, batchWarm;    // every note cached: tool 1's appends and the join
     bool sameBytes = false;
 };
 
@@ -218,6 +222,7 @@ LengthFigures perNote(int notes, const QString& folder, int rounds, bool library
     Fixture f(notes, folder);
     f.renderLibrary();  // the bank's frequency tables, as after a bank's first render
     std::vector<double> library, batch, libraryUser, librarySystem, batchUser, batchSystem;
+    std::vector<double> libraryWarmUser, libraryWarmSystem, batchWarmUser, batchWarmSystem;
     QByteArray libraryWave, batchWave;
     // The processor time `render` takes.
     auto timedWork = [](const std::function<void()>& render, std::vector<double>& user, std::vector<double>& system) {
@@ -233,12 +238,17 @@ LengthFigures perNote(int notes, const QString& folder, int rounds, bool library
         QDir(f.cache).removeRecursively();
         library.push_back(timedWork([&] { f.renderLibrary(); }, libraryUser, librarySystem) / notes);
         libraryWave = f.outputBytes();
+        // Again with every note cached and without the record of the render before, which would let
+        // the render take the whole output from it: every piece appended afresh.
+        QFile::remove(RenderReuse::recordPath(f.cache, f.output));
+        timedWork([&] { f.renderLibrary(); }, libraryWarmUser, libraryWarmSystem);
     };
     auto batchRound = [&] {
         QDir(f.cache).removeRecursively();
         if (libraryOnly) return;
         batch.push_back(timedWork([&] { f.renderBatch(); }, batchUser, batchSystem) / notes);
         batchWave = f.outputBytes();
+        timedWork([&] { f.renderBatch(); }, batchWarmUser, batchWarmSystem);
     };
     for (int i = 0; i < rounds; ++i) {
         if (i % 2 == 0) {
@@ -254,6 +264,8 @@ LengthFigures perNote(int notes, const QString& folder, int rounds, bool library
             libraryOnly ? 0.0 : median(batch),
             {median(libraryUser), median(librarySystem)},
             {median(batchUser), median(batchSystem)},
+            {median(libraryWarmUser), median(libraryWarmSystem)},
+            {median(batchWarmUser), median(batchWarmSystem)},
             !libraryWave.isEmpty() && (libraryOnly || libraryWave == batchWave)};
 }
 
@@ -384,6 +396,10 @@ int main(int argc, char** argv) {
                         "%.3f), batch road %.3f s (user %.3f, system %.3f)\n",
                         l.notes, l.library.user + l.library.system, l.library.user, l.library.system,
                         l.batch.user + l.batch.system, l.batch.user, l.batch.system);
+            std::printf("%5d notes, warm (every note cached), a whole render's processor time: library road %.3f s "
+                        "(user %.3f, system %.3f), batch road %.3f s (user %.3f, system %.3f)\n",
+                        l.notes, l.libraryWarm.user + l.libraryWarm.system, l.libraryWarm.user, l.libraryWarm.system,
+                        l.batchWarm.user + l.batchWarm.system, l.batchWarm.user, l.batchWarm.system);
             std::fflush(stdout);
         }
         if (byLength.size() > 1) {
