@@ -26,16 +26,10 @@ protected:
         RenderRoadFixture::SetUp();
         // The fixture's five notes three times over (about 5.4 s).
         const qint32 five = song.noteCount();
-        for (int k = 0; k < 2; ++k) {
-            for (qint32 i = 0; i < five; ++i) {
-                const qint32 at = song.noteCount();
-                song.resizeNotes(at + 1);
-                song.Lyrics[at] = song.Lyrics[i];
-                song.Lengths[at] = song.Lengths[i];
-                song.NoteNums[at] = song.NoteNums[i];
-                song.NoteExt[at] = song.NoteExt[i];
-            }
-        }
+        for (int k = 0; k < 2; ++k)
+            for (qint32 i = 0; i < five; ++i)
+                addNote(song.Lyrics[i].toUtf8().constData(), song.Lengths[i], song.NoteNums[i],
+                        song.NoteExt[i].toUtf8().constData());
         // The concatenator program's own folder (its carry between two runs), watched by the test.
         hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
         savedCache = qgetenv("XDG_CACHE_HOME");

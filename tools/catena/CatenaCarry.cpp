@@ -49,10 +49,11 @@ struct Kept {
 // The data parts appended to last, the most recent at the end. A render appends to one data part at a
 // time, so a few are plenty; one pushed out only loses its part of a sample.
 constexpr std::size_t MemoryParts = 64;
+// Never destroyed: an append still running on another thread as the program ends finds it standing.
 std::mutex memoryLock;
 std::vector<Kept>& memory() {
-    static std::vector<Kept> kept;
-    return kept;
+    static auto* const kept = new std::vector<Kept>;
+    return *kept;
 }
 
 std::vector<Kept>::iterator findKept(std::vector<Kept>& kept, const PartState& part) {
